@@ -1,0 +1,10 @@
+#include "error.h"
+
+namespace voran::db {
+
+Error::Error(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+} // namespace voran::db

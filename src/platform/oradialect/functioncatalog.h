@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace voran::oradialect {
+
+class Session;
+
+// A function that Oracle SQL may call: a built-in the dialect provides, or a
+// schema/package function (VORAN.PKG_VORAN.GET_EMPRESA) a higher layer registers.
+struct FunctionDef
+{
+    using Impl = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+    QString oracleName;        // upper case, dotted: "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO"
+    int minArgs = 0;
+    int maxArgs = 0;           // -1: any number
+    bool callableWithoutParens = false; // Oracle allows "VORAN.PKG_VORAN.GET_EMPRESA" with no "()"
+    bool deterministic = false;
+    bool procedure = false;    // callable only in BEGIN ... END; blocks
+    Impl impl = nullptr;
+    void *userData = nullptr;  // passed through sqlite3_user_data
+};
+
+// The set of functions a connection knows. The translator consults it to tell a
+// dotted name that is a function from alias.column, and to reject unknown ones.
+class FunctionCatalog
+{
+public:
+    void add(FunctionDef def);
+    const FunctionDef *find(const QString &upperDottedName) const;
+    // SQLite-side name the translator emits for an Oracle name.
+    static QString sqliteName(const QString &upperDottedName);
+    // Registers every function on the handle (sqlite3_create_function_v2).
+    void install(sqlite3 *db) const;
+    const std::map<QString, FunctionDef> &all() const { return m_defs; }
+
+private:
+    std::map<QString, FunctionDef> m_defs;
+};
+
+} // namespace voran::oradialect

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <any>
+#include <map>
+#include <string>
+
+namespace voran::oradialect {
+
+// Per-connection state that Oracle keeps in the session and our SQL functions read:
+// NLS characters, the connected user, the server clock and slots for the suite's
+// package state (working company, enabled roles...). One Session per sqlite3 handle.
+class Session
+{
+public:
+    // NLS_NUMERIC_CHARACTERS: decimal then group character ("." and "," until changed).
+    QChar decimalChar = QLatin1Char('.');
+    QChar groupChar = QLatin1Char(',');
+    // NLS_DATE_FORMAT as an Oracle format model, used when a date becomes text implicitly.
+    QString dateFormat = QStringLiteral("DD-MON-RR");
+
+    // Upper-case database user returned by USER.
+    QString user;
+
+    // Milliseconds added to the local clock to give SYSDATE (tests of the clock check).
+    qint64 clockOffsetMs = 0;
+
+    // Server clock, to the second, as SYSDATE sees it.
+    QDateTime sysdate() const;
+
+    // Extension state of higher layers (the suite database keeps its package state
+    // here). Not named "slots": Qt defines that word as a macro.
+    std::map<std::string, std::any> extensionSlots;
+};
+
+} // namespace voran::oradialect
