@@ -1,0 +1,182 @@
+#include "uiseam.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace voran::framework {
+
+namespace {
+
+UiSeam *g_installed = nullptr;
+
+QString messageTitle()
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Voran") : name;
+}
+
+void applyAnswer(QPrinter &printer, const PrintAnswer &answer)
+{
+    if (!answer.pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer.pdfFile);
+    }
+    if (answer.fromPage > 0 && answer.toPage >= answer.fromPage) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(answer.fromPage, answer.toPage);
+    } else {
+        printer.setPrintRange(QPrinter::AllPages);
+    }
+}
+
+void writeToStderr(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool isHeadlessEnvironment()
+{
+    // Widgets need a QApplication; with one, only the display-less platforms are headless.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+UiSeam &uiSeam()
+{
+    if (g_installed)
+        return *g_installed;
+    if (isHeadlessEnvironment())
+        return HeadlessSeam::instance();
+    static QtDialogSeam dialogs;
+    return dialogs;
+}
+
+void installUiSeam(UiSeam *seam) { g_installed = seam; }
+UiSeam *installedUiSeam() { return g_installed; }
+
+void showWarning(const QString &text, QWidget *parent) { uiSeam().message(parent, MessageKind::Warning, text); }
+void showInformation(const QString &text, QWidget *parent) { uiSeam().message(parent, MessageKind::Information, text); }
+void showError(const QString &text, QWidget *parent) { uiSeam().message(parent, MessageKind::Error, text); }
+
+QString exceptionText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+bool runHandler(const std::function<void()> &handler, QWidget *parent)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        showError(exceptionText(e), parent);
+    } catch (...) {
+        showError(QStringLiteral("Erro desconhecido."), parent);
+    }
+    return false;
+}
+
+bool execPrintDialog(QPrinter &printer, QWidget *parent, const PrintDialogRequest &request)
+{
+    return uiSeam().printDialog(parent, printer, request);
+}
+
+void QtDialogSeam::message(QWidget *parent, MessageKind kind, const QString &text)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        HeadlessSeam::instance().message(parent, kind, text);
+        return;
+    }
+    const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning
+                                 : kind == MessageKind::Information ? QMessageBox::Information
+                                                                     : QMessageBox::Critical;
+    QMessageBox box(icon, messageTitle(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogSeam::printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.pageRangeEnabled);
+    dialog.setMinMax(request.minPage, request.maxPage);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+HeadlessSeam::HeadlessSeam()
+{
+    const QString pdf = qEnvironmentVariable("VORAN_PRINT_PDF");
+    if (!pdf.isEmpty()) {
+        m_answer.accept = true;
+        m_answer.pdfFile = pdf;
+    }
+}
+
+HeadlessSeam &HeadlessSeam::instance()
+{
+    static HeadlessSeam seam;
+    return seam;
+}
+
+void HeadlessSeam::message(QWidget *, MessageKind kind, const QString &text)
+{
+    const char *label = kind == MessageKind::Warning ? "Aviso" : kind == MessageKind::Information ? "Informação" : "Erro";
+    writeToStderr(QString::fromUtf8(label) + QStringLiteral(": ") + text);
+}
+
+bool HeadlessSeam::printDialog(QWidget *, QPrinter &printer, const PrintDialogRequest &)
+{
+    if (!m_answer.accept) {
+        writeToStderr(QStringLiteral("Impressão cancelada: sem tela e sem arquivo de saída (VORAN_PRINT_PDF)."));
+        return false;
+    }
+    applyAnswer(printer, m_answer);
+    return true;
+}
+
+RecordingSeam::RecordingSeam() : m_previous(installedUiSeam()) { installUiSeam(this); }
+
+RecordingSeam::~RecordingSeam()
+{
+    if (installedUiSeam() == this)
+        installUiSeam(m_previous);
+}
+
+QStringList RecordingSeam::texts(MessageKind kind) const
+{
+    QStringList out;
+    for (const Message &m : m_messages)
+        if (m.kind == kind)
+            out << m.text;
+    return out;
+}
+
+void RecordingSeam::clear()
+{
+    m_messages.clear();
+    m_printDialogs.clear();
+}
+
+void RecordingSeam::message(QWidget *parent, MessageKind kind, const QString &text)
+{
+    m_messages.push_back({kind, text, parent ? parent->window()->objectName() : QString()});
+}
+
+bool RecordingSeam::printDialog(QWidget *, QPrinter &printer, const PrintDialogRequest &request)
+{
+    m_printDialogs.push_back(request);
+    if (m_answer.accept)
+        applyAnswer(printer, m_answer);
+    return m_answer.accept;
+}
+
+} // namespace voran::framework

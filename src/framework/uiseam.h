@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace voran::framework {
+
+// Every message box, standard error box and print dialog of the library goes through
+// the current seam, so tests and headless runs can answer them instead of blocking.
+enum class MessageKind { Warning, Information, Error };
+
+struct PrintDialogRequest
+{
+    bool pageRangeEnabled = true; // the page-number range option of the dialog
+    int minPage = 1;
+    int maxPage = 9999;
+};
+
+// How a print dialog that nobody sees is answered: accepted or not, and where the
+// output goes (a PDF file when set; otherwise the printer as configured).
+struct PrintAnswer
+{
+    bool accept = false;
+    QString pdfFile;
+    int fromPage = 0; // 0: all pages
+    int toPage = 0;
+};
+
+class UiSeam
+{
+public:
+    virtual ~UiSeam() = default;
+    // A message box with the kind's icon and a single OK button; returns when dismissed.
+    virtual void message(QWidget *parent, MessageKind kind, const QString &text) = 0;
+    // The print dialog on printer; true when the user chose to print (the printer then
+    // holds the choices: printer, output file, page range).
+    virtual bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) = 0;
+};
+
+// The seam in effect: the installed one, else headless when no window can be seen
+// (no QApplication, or the offscreen/minimal platform), else Qt dialogs.
+UiSeam &uiSeam();
+// Installs a seam for the whole process (not owned); nullptr returns to the automatic choice.
+void installUiSeam(UiSeam *seam);
+UiSeam *installedUiSeam();
+bool isHeadlessEnvironment();
+
+void showWarning(const QString &text, QWidget *parent = nullptr);
+void showInformation(const QString &text, QWidget *parent = nullptr);
+// The standard error box: how an error that ended a handler or an export is shown.
+void showError(const QString &text, QWidget *parent = nullptr);
+QString exceptionText(const std::exception &e); // what() read as UTF-8
+// Runs a handler; an exception ends it and is shown in the standard error box.
+// Returns false when the handler failed.
+bool runHandler(const std::function<void()> &handler, QWidget *parent = nullptr);
+bool execPrintDialog(QPrinter &printer, QWidget *parent = nullptr, const PrintDialogRequest &request = {});
+
+// Qt's own dialogs (QMessageBox, QPrintDialog).
+class QtDialogSeam : public UiSeam
+{
+public:
+    void message(QWidget *parent, MessageKind kind, const QString &text) override;
+    bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
+};
+
+// No display: messages go to standard error, the print dialog is answered from the
+// settings (initially from VORAN_PRINT_PDF: print to that file; unset: cancelled).
+class HeadlessSeam : public UiSeam
+{
+public:
+    HeadlessSeam();
+    void setPrintAnswer(const PrintAnswer &answer) { m_answer = answer; }
+    const PrintAnswer &printAnswer() const { return m_answer; }
+
+    void message(QWidget *parent, MessageKind kind, const QString &text) override;
+    bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
+
+    static HeadlessSeam &instance();
+
+private:
+    PrintAnswer m_answer;
+};
+
+// For tests: records every message and print dialog and answers the dialog with the
+// configured answer. Installs itself while it lives and restores the previous seam.
+class RecordingSeam : public UiSeam
+{
+public:
+    struct Message
+    {
+        MessageKind kind;
+        QString text;
+        QString parentName; // objectName() of the parent window, "" when none
+    };
+
+    RecordingSeam();
+    ~RecordingSeam() override;
+    RecordingSeam(const RecordingSeam &) = delete;
+    RecordingSeam &operator=(const RecordingSeam &) = delete;
+
+    void setPrintAnswer(const PrintAnswer &answer) { m_answer = answer; }
+
+    const std::vector<Message> &messages() const { return m_messages; }
+    const std::vector<PrintDialogRequest> &printDialogs() const { return m_printDialogs; }
+    QStringList texts(MessageKind kind) const;
+    void clear();
+
+    void message(QWidget *parent, MessageKind kind, const QString &text) override;
+    bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
+
+private:
+    UiSeam *m_previous;
+    PrintAnswer m_answer;
+    std::vector<Message> m_messages;
+    std::vector<PrintDialogRequest> m_printDialogs;
+};
+
+} // namespace voran::framework

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace voran::library {
+
+// Runs the body of an export so that no C++ exception reaches the host: a failure is
+// shown in the standard error box (standard error when headless) and recorded.
+void runExport(const char *exportName, const std::function<void()> &body) noexcept;
+
+// The failure of the most recent export call: "" when it succeeded. Each export call
+// starts by clearing it.
+QString lastError();
+QString lastErrorExport(); // the export that failed, "" when none
+void clearLastError();
+
+} // namespace voran::library

@@ -1,0 +1,148 @@
+#include "lifecycle.h"
+
+#include "U_Global_Library.h"
+
+#include "platform/db/formatsettings.h"
+
+#ifdef VORAN_HAVE_SUITEDB
+#  include "platform/suitedb/suitedb.h"
+#endif
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace voran::library {
+
+namespace {
+
+struct State
+{
+    WindowFactories factories;
+    bool initialised = false;
+    QApplication *ownedApplication = nullptr;
+    QPointer<QWidget> applicationWindow;
+    QPointer<QWidget> pesquisaGlobal7;
+    QPointer<QWidget> pesquisaGlobal7Report;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void setLibraryFormats()
+{
+    FormatSettings &f = FormatSettings::library();
+    f.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    f.decimalSeparator = QLatin1Char(',');
+    f.thousandSeparator = QLatin1Char('.');
+}
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance()) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw std::runtime_error("O programa hospedeiro criou um QCoreApplication sem janelas; "
+                                     "as janelas da biblioteca precisam de um QApplication.");
+        return;
+    }
+    // Qt keeps pointers to argc/argv for the application's whole life.
+    static int argc = 1;
+    static char arg0[] = "voran_reports";
+    static char optPlatform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char *argv[] = {arg0, optPlatform, offscreen, nullptr};
+    argc = 1;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without any display Qt would abort the host; draw off screen instead.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        argc = 3;
+#endif
+    state().ownedApplication = new QApplication(argc, argv);
+}
+
+} // namespace
+
+QWidget *createWindow(WindowFactory factory, const char *className)
+{
+    if (!factory)
+        throw std::logic_error(std::string("no window factory installed for ") + className);
+    QWidget *window = factory(state().applicationWindow);
+    if (!window)
+        throw std::logic_error(std::string("the window factory returned no window for ") + className);
+    if (!window->isWindow())
+        window->setWindowFlag(Qt::Window, true);
+    return window;
+}
+
+void setWindowFactories(const WindowFactories &factories) { state().factories = factories; }
+const WindowFactories &windowFactories() { return state().factories; }
+
+void initialise()
+{
+    State &s = state();
+    if (s.initialised)
+        return;
+    s.initialised = true;
+    setLibraryFormats();
+#ifdef VORAN_HAVE_SUITEDB
+    suitedb::registerEmbeddedExtension();
+#endif
+}
+
+void startUp()
+{
+    initialise();
+    State &s = state();
+    ensureApplication();
+    if (!s.applicationWindow) {
+        auto *window = new QWidget;
+        window->setObjectName(QStringLiteral("Application"));
+        window->setAttribute(Qt::WA_DontShowOnScreen, true);
+        s.applicationWindow = window;
+    }
+    if (!Global_Library)
+        Global_Library = new TGlobal_Library(s.applicationWindow);
+    if (!s.pesquisaGlobal7)
+        s.pesquisaGlobal7 = createWindow(s.factories.pesquisaGlobal7, "TF_PesquisaGlobal7");
+    if (!s.pesquisaGlobal7Report)
+        s.pesquisaGlobal7Report = createWindow(s.factories.pesquisaGlobal7Report, "TF_PesquisaGlobal7Report");
+    setLibraryFormats();
+}
+
+bool isStarted() { return Global_Library != nullptr; }
+
+void LibExit()
+{
+    State &s = state();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete s.pesquisaGlobal7.data();
+    delete s.pesquisaGlobal7Report.data();
+    // The report windows still open (modeless ones) go before the connection their
+    // statements use.
+    QWidget *window = s.applicationWindow.data();
+    if (window) {
+        for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            delete child;
+    }
+    delete Global_Library;
+    Global_Library = nullptr;
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (s.ownedApplication) {
+        delete s.ownedApplication;
+        s.ownedApplication = nullptr;
+    }
+}
+
+bool ownsApplication() { return state().ownedApplication != nullptr; }
+QWidget *applicationWindow() { return state().applicationWindow; }
+QWidget *F_PesquisaGlobal7() { return state().pesquisaGlobal7; }
+QWidget *F_PesquisaGlobal7Report() { return state().pesquisaGlobal7Report; }
+
+} // namespace voran::library

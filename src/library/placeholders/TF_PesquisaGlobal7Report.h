@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+// Stands in for the multi-choice search dialog in builds without its layer: the class name, caption and
+// size the library's start-up and exports rely on, and a way to close it.
+class TF_PesquisaGlobal7Report : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal7Report(QWidget *owner = nullptr);
+};
