@@ -1,0 +1,47 @@
+#include "suitefixture.h"
+
+#include "platform/suitedb/suiteadmin.h"
+#include "platform/suitedb/suitedb.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+QString hexOf(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+SuiteFixture::SuiteFixture()
+{
+    voran::suitedb::registerEmbeddedExtension();
+    m_path = m_dir.filePath(QStringLiteral("suite.db"));
+    voran::suitedb::SuiteAdmin admin(m_path);
+    admin.createSchema();
+    admin.createUser(QStringLiteral("VORAN"), QStringLiteral("voran"));
+    for (int company : {1, 2, 3})
+        admin.grantCompany(QStringLiteral("VORAN"), company);
+    admin.setRolePassword(QString::fromLatin1(kRolePassword));
+    QImage logo(4, 3, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    admin.execute(QStringLiteral("INSERT INTO \"VORAN_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES "
+                                 "(1, 'Frigorífico Um', X'%1'), (2, 'Frigorífico Dois', NULL), (3, 'Frigorífico Três', X'%2')")
+                      .arg(hexOf(logo, "BMP"), hexOf(logo, "PNG")));
+}
+
+void SuiteFixture::setClockOffset(qint64 milliseconds)
+{
+    voran::suitedb::SuiteAdmin(m_path).setClockOffset(milliseconds);
+}
+
+void SuiteFixture::useRolePassword()
+{
+    qputenv("VORAN_ROLE_PASSWORD", kRolePassword);
+}

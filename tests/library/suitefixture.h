@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A small suite database for the library's tests: user VORAN/voran allowed to see
+// companies 1-3, the role password kRolePassword, and three companies: 1 with a BMP
+// logo (4x3 pixels), 2 with no logo, 3 with PNG bytes as its logo.
+class SuiteFixture
+{
+public:
+    static constexpr const char *kRolePassword = "ROLE29PASSWORDFORTESTS0000001";
+
+    SuiteFixture();
+    QString path() const { return m_path; }
+    QString server() const { return QStringLiteral("sqlite:") + m_path; }
+    // SYSDATE of connections opened afterwards is the local clock plus this.
+    void setClockOffset(qint64 milliseconds);
+    // Makes VORAN_ROLE_PASSWORD the fixture's role password.
+    static void useRolePassword();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
