@@ -19,6 +19,11 @@ class Session;
 struct FunctionDef
 {
     using Impl = void (*)(sqlite3_context *, int, sqlite3_value **);
+    using Final = void (*)(sqlite3_context *);
+
+    // What a function is known to return; lets the translator use SQLite's own string
+    // functions on the result. Unknown is always safe.
+    enum class Result { Unknown, Text, Number, Date };
 
     QString oracleName;        // upper case, dotted: "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO"
     int minArgs = 0;
@@ -28,6 +33,12 @@ struct FunctionDef
     bool procedure = false;    // callable only in BEGIN ... END; blocks
     Impl impl = nullptr;
     void *userData = nullptr;  // passed through sqlite3_user_data
+
+    // Aggregates: impl is the step function, final the finaliser.
+    Final final = nullptr;
+    // A helper the translator emits itself; Oracle SQL cannot name it.
+    bool internal = false;
+    Result result = Result::Unknown;
 };
 
 // The set of functions a connection knows. The translator consults it to tell a
@@ -37,9 +48,12 @@ class FunctionCatalog
 public:
     void add(FunctionDef def);
     const FunctionDef *find(const QString &upperDottedName) const;
-    // SQLite-side name the translator emits for an Oracle name.
+    // SQLite-side name the translator emits for an Oracle name: "A.B.C" -> "A__B__C",
+    // a one-part name "F" -> "ORA_F", an internal helper "$F" -> "ORA$F".
     static QString sqliteName(const QString &upperDottedName);
-    // Registers every function on the handle (sqlite3_create_function_v2).
+    // Registers every function on the handle (sqlite3_create_function_v2) and sets the
+    // handle up for Oracle's meaning: case-sensitive LIKE, double quotes only for names.
+    // Throws std::runtime_error when SQLite refuses.
     void install(sqlite3 *db) const;
     const std::map<QString, FunctionDef> &all() const { return m_defs; }
 

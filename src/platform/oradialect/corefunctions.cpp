@@ -1,0 +1,1140 @@
+#include "corefunctions.h"
+
+#include "dateformat_p.h"
+#include "functioncatalog.h"
+#include "numberformat_p.h"
+#include "session.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voran::oradialect {
+
+namespace {
+
+// Oracle's VARCHAR2 limit for || and LISTAGG results.
+constexpr size_t kMaxText = 4000;
+
+Session *sessionOf(sqlite3_context *ctx)
+{
+    return static_cast<Session *>(sqlite3_user_data(ctx));
+}
+
+std::string utf8(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return std::string(1, char(c.unicode()));
+    return QString(c).toStdString();
+}
+
+struct Nls
+{
+    std::string decimal;
+    std::string group;
+    explicit Nls(const Session *s)
+        : decimal(s ? utf8(s->decimalChar) : std::string(".")), group(s ? utf8(s->groupChar) : std::string(","))
+    {
+    }
+};
+
+void resultText(sqlite3_context *ctx, std::string_view s)
+{
+    if (s.empty())
+        sqlite3_result_null(ctx); // Oracle has no empty string
+    else
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void resultDecimal(sqlite3_context *ctx, const Decimal &d)
+{
+    int64_t i;
+    if (d.fitsInt64(i))
+        sqlite3_result_int64(ctx, i);
+    else
+        sqlite3_result_double(ctx, d.toDouble());
+}
+
+void resultNumber(sqlite3_context *ctx, double v)
+{
+    if (!std::isfinite(v)) {
+        sqlite3_result_error(ctx, "ORA-01426: numeric overflow", -1);
+        return;
+    }
+    if (v == std::floor(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(ctx, int64_t(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+std::string_view textOf(sqlite3_value *v)
+{
+    const unsigned char *p = sqlite3_value_text(v);
+    return p ? std::string_view(reinterpret_cast<const char *>(p), size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+std::string formatDate(const DateTime &d, const Session *s)
+{
+    if (auto model = DateModel::parse(s ? s->dateFormat : QStringLiteral("DD-MON-RR")))
+        return model->format(d);
+    return d.canonical();
+}
+
+// Oracle's implicit conversion to text: numbers as TO_CHAR(n) with the session's decimal
+// character, dates by the session's date format. Appends to out; false for NULL.
+bool appendText(sqlite3_value *v, const Session *s, std::string &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER: {
+        char buf[32];
+        int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
+        out.append(buf, size_t(n));
+        return true;
+    }
+    case SQLITE_FLOAT:
+        out += Decimal::fromDouble(sqlite3_value_double(v)).toText(Nls(s).decimal);
+        return true;
+    case SQLITE_TEXT: {
+        std::string_view t = textOf(v);
+        if (t.size() == 19) {
+            if (auto d = DateTime::fromCanonical(t)) {
+                out += formatDate(*d, s);
+                return true;
+            }
+        }
+        out.append(t);
+        return !t.empty();
+    }
+    default: { // BLOB: as RAW, in hex
+        const auto *p = static_cast<const unsigned char *>(sqlite3_value_blob(v));
+        const int n = sqlite3_value_bytes(v);
+        static const char hex[] = "0123456789ABCDEF";
+        for (int i = 0; i < n; ++i) {
+            out.push_back(hex[p[i] >> 4]);
+            out.push_back(hex[p[i] & 15]);
+        }
+        return n > 0;
+    }
+    }
+}
+
+// The text of an argument, or nullopt for NULL.
+std::optional<std::string> argText(sqlite3_value *v, const Session *s)
+{
+    std::string out;
+    if (!appendText(v, s, out) || out.empty())
+        return std::nullopt;
+    return out;
+}
+
+// Oracle's implicit conversion to number.
+enum class NumResult { Null, Ok, Invalid };
+NumResult argDecimal(sqlite3_value *v, const Session *s, Decimal &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return NumResult::Null;
+    case SQLITE_INTEGER:
+        out = Decimal::fromInt(sqlite3_value_int64(v));
+        return NumResult::Ok;
+    case SQLITE_FLOAT:
+        out = Decimal::fromDouble(sqlite3_value_double(v));
+        return NumResult::Ok;
+    case SQLITE_TEXT: {
+        auto d = Decimal::parse(textOf(v), Nls(s).decimal);
+        if (!d)
+            return NumResult::Invalid;
+        out = *d;
+        return NumResult::Ok;
+    }
+    default:
+        return NumResult::Invalid;
+    }
+}
+
+// Integer argument (positions, lengths): Oracle truncates fractions.
+NumResult argInt(sqlite3_value *v, const Session *s, int64_t &out)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        out = sqlite3_value_int64(v);
+        return NumResult::Ok;
+    }
+    Decimal d;
+    NumResult r = argDecimal(v, s, d);
+    if (r != NumResult::Ok)
+        return r;
+    d = d.truncated(0);
+    if (!d.fitsInt64(out))
+        out = d.negative ? INT64_MIN / 2 : INT64_MAX / 2;
+    return NumResult::Ok;
+}
+
+void invalidNumber(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+// ---- UTF-8 character positions ---------------------------------------------------------
+
+bool isAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+size_t charCount(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// byte offsets of each character start, plus the end
+std::vector<size_t> charOffsets(std::string_view s)
+{
+    std::vector<size_t> o;
+    o.reserve(s.size() + 1);
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            o.push_back(i);
+    o.push_back(s.size());
+    return o;
+}
+
+std::vector<std::string_view> chars(std::string_view s)
+{
+    std::vector<std::string_view> out;
+    const auto o = charOffsets(s);
+    for (size_t i = 0; i + 1 < o.size(); ++i)
+        out.push_back(s.substr(o[i], o[i + 1] - o[i]));
+    return out;
+}
+
+// ---- functions -------------------------------------------------------------------------
+
+void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const Session *s = sessionOf(ctx);
+    const QDateTime now = s ? s->sysdate() : QDateTime::currentDateTime();
+    const QByteArray text = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const Session *s = sessionOf(ctx);
+    resultText(ctx, s ? s->user.toStdString() : std::string());
+}
+
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    std::string out;
+    for (int i = 0; i < argc; ++i)
+        appendText(argv[i], s, out);
+    if (out.size() > kMaxText) {
+        sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+        return;
+    }
+    resultText(ctx, out);
+}
+
+// Operands of +, -, *, / whose class is known only now: numbers, dates or numeric text.
+struct Operand
+{
+    enum class Kind { Null, Int, Real, Date, Invalid } kind = Kind::Null;
+    int64_t i = 0;
+    double d = 0;
+    int64_t seconds = 0;
+};
+
+Operand operand(sqlite3_value *v, const Session *s)
+{
+    Operand o;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return o;
+    case SQLITE_INTEGER:
+        o.kind = Operand::Kind::Int;
+        o.i = sqlite3_value_int64(v);
+        return o;
+    case SQLITE_FLOAT:
+        o.kind = Operand::Kind::Real;
+        o.d = sqlite3_value_double(v);
+        return o;
+    case SQLITE_TEXT: {
+        std::string_view t = textOf(v);
+        if (auto date = DateTime::fromCanonical(t)) {
+            o.kind = Operand::Kind::Date;
+            o.seconds = date->toSeconds();
+            return o;
+        }
+        auto dec = Decimal::parse(t, Nls(s).decimal);
+        if (!dec) {
+            o.kind = Operand::Kind::Invalid;
+            return o;
+        }
+        int64_t i;
+        if (dec->fitsInt64(i)) {
+            o.kind = Operand::Kind::Int;
+            o.i = i;
+        } else {
+            o.kind = Operand::Kind::Real;
+            o.d = dec->toDouble();
+        }
+        return o;
+    }
+    default:
+        o.kind = Operand::Kind::Invalid;
+        return o;
+    }
+}
+
+double asDouble(const Operand &o)
+{
+    return o.kind == Operand::Kind::Int ? double(o.i) : o.d;
+}
+
+void resultDate(sqlite3_context *ctx, int64_t seconds)
+{
+    const DateTime d = DateTime::fromSeconds(seconds);
+    if (!d.isValid()) {
+        sqlite3_result_error(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0", -1);
+        return;
+    }
+    const std::string text = d.canonical();
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+int64_t daysToSeconds(double days)
+{
+    return int64_t(std::llround(days * 86400.0));
+}
+
+enum class Op { Add, Sub, Mul, Div };
+
+void arithmetic(sqlite3_context *ctx, sqlite3_value **argv, Op op)
+{
+    const Session *s = sessionOf(ctx);
+    const Operand a = operand(argv[0], s);
+    const Operand b = operand(argv[1], s);
+    if (a.kind == Operand::Kind::Null || b.kind == Operand::Kind::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (a.kind == Operand::Kind::Invalid || b.kind == Operand::Kind::Invalid) {
+        invalidNumber(ctx);
+        return;
+    }
+    const bool aDate = a.kind == Operand::Kind::Date, bDate = b.kind == Operand::Kind::Date;
+    if (aDate || bDate) {
+        if (op == Op::Add && aDate && bDate) {
+            sqlite3_result_error(ctx, "ORA-00975: date + date not allowed", -1);
+        } else if (op == Op::Add) {
+            resultDate(ctx, aDate ? a.seconds + daysToSeconds(asDouble(b)) : b.seconds + daysToSeconds(asDouble(a)));
+        } else if (op == Op::Sub && aDate && bDate) {
+            resultNumber(ctx, double(a.seconds - b.seconds) / 86400.0);
+        } else if (op == Op::Sub && aDate) {
+            resultDate(ctx, a.seconds - daysToSeconds(asDouble(b)));
+        } else {
+            sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+        }
+        return;
+    }
+    if (a.kind == Operand::Kind::Int && b.kind == Operand::Kind::Int) {
+        int64_t r;
+        switch (op) {
+        case Op::Add:
+            if (!__builtin_add_overflow(a.i, b.i, &r)) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+            break;
+        case Op::Sub:
+            if (!__builtin_sub_overflow(a.i, b.i, &r)) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+            break;
+        case Op::Mul:
+            if (!__builtin_mul_overflow(a.i, b.i, &r)) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+            break;
+        case Op::Div:
+            if (b.i == 0) {
+                sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+                return;
+            }
+            if (!(a.i == INT64_MIN && b.i == -1) && a.i % b.i == 0) {
+                sqlite3_result_int64(ctx, a.i / b.i);
+                return;
+            }
+            break;
+        }
+    }
+    const double x = asDouble(a), y = asDouble(b);
+    switch (op) {
+    case Op::Add: resultNumber(ctx, x + y); break;
+    case Op::Sub: resultNumber(ctx, x - y); break;
+    case Op::Mul: resultNumber(ctx, x * y); break;
+    case Op::Div:
+        if (y == 0) {
+            sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+            return;
+        }
+        resultNumber(ctx, x / y);
+        break;
+    }
+}
+
+void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv) { arithmetic(ctx, argv, Op::Add); }
+void fnSub(sqlite3_context *ctx, int, sqlite3_value **argv) { arithmetic(ctx, argv, Op::Sub); }
+void fnMul(sqlite3_context *ctx, int, sqlite3_value **argv) { arithmetic(ctx, argv, Op::Mul); }
+void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv) { arithmetic(ctx, argv, Op::Div); }
+
+void fnNeg(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Operand a = operand(argv[0], sessionOf(ctx));
+    switch (a.kind) {
+    case Operand::Kind::Null: sqlite3_result_null(ctx); break;
+    case Operand::Kind::Int:
+        if (a.i == INT64_MIN)
+            resultNumber(ctx, -double(a.i));
+        else
+            sqlite3_result_int64(ctx, -a.i);
+        break;
+    case Operand::Kind::Real: resultNumber(ctx, -a.d); break;
+    case Operand::Kind::Date:
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+        break;
+    case Operand::Kind::Invalid: invalidNumber(ctx); break;
+    }
+}
+
+// SUBSTR(s, position[, length]): position 0 acts as 1, negative counts from the end,
+// a length below 1 or a start outside the text gives NULL.
+void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s);
+    int64_t pos = 0, len = 0;
+    NumResult rp = argInt(argv[1], s, pos);
+    NumResult rl = argc > 2 ? argInt(argv[2], s, len) : NumResult::Ok;
+    if (rp == NumResult::Invalid || rl == NumResult::Invalid)
+        return invalidNumber(ctx);
+    if (!text || rp == NumResult::Null || rl == NumResult::Null || (argc > 2 && len < 1))
+        return sqlite3_result_null(ctx);
+    const bool ascii = isAscii(*text);
+    const int64_t count = ascii ? int64_t(text->size()) : int64_t(charCount(*text));
+    int64_t start = pos == 0 ? 1 : pos > 0 ? pos : count + pos + 1;
+    if (start < 1 || start > count)
+        return sqlite3_result_null(ctx);
+    int64_t end = argc > 2 ? std::min(count, start - 1 + len) : count; // last char, 1-based
+    if (ascii)
+        return resultText(ctx, std::string_view(*text).substr(size_t(start - 1), size_t(end - start + 1)));
+    const auto o = charOffsets(*text);
+    resultText(ctx, std::string_view(*text).substr(o[size_t(start - 1)], o[size_t(end)] - o[size_t(start - 1)]));
+}
+
+void fnLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+        return sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+    auto text = argText(argv[0], sessionOf(ctx));
+    if (!text)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, int64_t(charCount(*text)));
+}
+
+// strips the characters of set (one or several) from the chosen ends
+std::string_view trimSet(std::string_view t, std::string_view set, bool left, bool right)
+{
+    const auto setChars = chars(set);
+    auto inSet = [&setChars](std::string_view c) {
+        return std::find(setChars.begin(), setChars.end(), c) != setChars.end();
+    };
+    auto cs = chars(t);
+    size_t a = 0, b = cs.size();
+    if (left)
+        while (a < b && inSet(cs[a]))
+            ++a;
+    if (right)
+        while (b > a && inSet(cs[b - 1]))
+            --b;
+    if (a == b)
+        return {};
+    const char *from = cs[a].data();
+    const char *to = cs[b - 1].data() + cs[b - 1].size();
+    return std::string_view(from, size_t(to - from));
+}
+
+void fnTrim(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto text = argText(argv[0], sessionOf(ctx));
+    if (!text)
+        return sqlite3_result_null(ctx);
+    std::string_view t = *text;
+    size_t a = t.find_first_not_of(' ');
+    if (a == std::string_view::npos)
+        return sqlite3_result_null(ctx);
+    size_t b = t.find_last_not_of(' ');
+    resultText(ctx, t.substr(a, b - a + 1));
+}
+
+// TRIM(LEADING|TRAILING|BOTH c FROM s) as $TRIM(s, c, 'L'|'T'|'B')
+void fnTrimFrom(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s);
+    auto set = argText(argv[1], s);
+    if (!text || !set)
+        return sqlite3_result_null(ctx);
+    if (charCount(*set) != 1)
+        return sqlite3_result_error(ctx, "ORA-30001: trim set should have only one character", -1);
+    const std::string_view mode = textOf(argv[2]);
+    const bool left = mode != "T", right = mode != "L";
+    resultText(ctx, trimSet(*text, *set, left, right));
+}
+
+void sideTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s);
+    std::optional<std::string> set = argc > 1 ? argText(argv[1], s) : std::optional<std::string>(" ");
+    if (!text || !set)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, trimSet(*text, *set, left, !left));
+}
+
+void fnLtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sideTrim(ctx, argc, argv, true); }
+void fnRtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv) { sideTrim(ctx, argc, argv, false); }
+
+enum class CaseOp { Upper, Lower, Initcap };
+
+void changeCase(sqlite3_context *ctx, sqlite3_value **argv, CaseOp op)
+{
+    auto text = argText(argv[0], sessionOf(ctx));
+    if (!text)
+        return sqlite3_result_null(ctx);
+    std::string &t = *text;
+    if (isAscii(t)) {
+        bool wordStart = true;
+        for (char &c : t) {
+            const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            const bool up = op == CaseOp::Upper || (op == CaseOp::Initcap && wordStart);
+            if (up && c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            else if (!up && c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            wordStart = !alnum;
+        }
+        return resultText(ctx, t);
+    }
+    QString q = QString::fromUtf8(t.data(), qsizetype(t.size()));
+    if (op == CaseOp::Upper) {
+        q = q.toUpper();
+    } else if (op == CaseOp::Lower) {
+        q = q.toLower();
+    } else {
+        bool wordStart = true;
+        for (qsizetype i = 0; i < q.size(); ++i) {
+            q[i] = wordStart ? q[i].toUpper() : q[i].toLower();
+            wordStart = !q[i].isLetterOrNumber();
+        }
+    }
+    resultText(ctx, q.toStdString());
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv) { changeCase(ctx, argv, CaseOp::Upper); }
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv) { changeCase(ctx, argv, CaseOp::Lower); }
+void fnInitcap(sqlite3_context *ctx, int, sqlite3_value **argv) { changeCase(ctx, argv, CaseOp::Initcap); }
+
+// REPLACE(s, search[, replacement]): a NULL search returns s, a NULL replacement removes.
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s);
+    if (!text)
+        return sqlite3_result_null(ctx);
+    auto search = argText(argv[1], s);
+    if (!search)
+        return resultText(ctx, *text);
+    std::string repl;
+    if (argc > 2)
+        appendText(argv[2], s, repl);
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text->find(*search, from);
+        if (at == std::string::npos)
+            break;
+        out.append(*text, from, at - from);
+        out += repl;
+        from = at + search->size();
+    }
+    out.append(*text, from, std::string::npos);
+    if (out.size() > 32767)
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    resultText(ctx, out);
+}
+
+// INSTR(s, sub[, position[, occurrence]]), in characters
+void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s);
+    auto sub = argText(argv[1], s);
+    int64_t pos = 1, occ = 1;
+    NumResult rp = argc > 2 ? argInt(argv[2], s, pos) : NumResult::Ok;
+    NumResult ro = argc > 3 ? argInt(argv[3], s, occ) : NumResult::Ok;
+    if (rp == NumResult::Invalid || ro == NumResult::Invalid)
+        return invalidNumber(ctx);
+    if (!text || !sub || rp == NumResult::Null || ro == NumResult::Null)
+        return sqlite3_result_null(ctx);
+    if (occ < 1)
+        return sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+    if (pos == 0)
+        return sqlite3_result_int64(ctx, 0);
+    const auto cs = chars(*text);
+    const auto ss = chars(*sub);
+    const int64_t n = int64_t(cs.size()), m = int64_t(ss.size());
+    auto matchAt = [&](int64_t i) {
+        if (i < 0 || i + m > n)
+            return false;
+        for (int64_t k = 0; k < m; ++k)
+            if (cs[size_t(i + k)] != ss[size_t(k)])
+                return false;
+        return true;
+    };
+    int64_t found = 0;
+    if (pos > 0) {
+        for (int64_t i = pos - 1; i + m <= n; ++i)
+            if (matchAt(i) && ++found == occ)
+                return sqlite3_result_int64(ctx, i + 1);
+    } else {
+        for (int64_t i = n + pos; i >= 0; --i)
+            if (matchAt(i) && ++found == occ)
+                return sqlite3_result_int64(ctx, i + 1);
+    }
+    sqlite3_result_int64(ctx, 0);
+}
+
+void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s);
+    int64_t width = 0;
+    NumResult rw = argInt(argv[1], s, width);
+    std::optional<std::string> filler = argc > 2 ? argText(argv[2], s) : std::optional<std::string>(" ");
+    if (rw == NumResult::Invalid)
+        return invalidNumber(ctx);
+    if (!text || rw == NumResult::Null || !filler || width < 1)
+        return sqlite3_result_null(ctx);
+    width = std::min<int64_t>(width, 32767);
+    auto cs = chars(*text);
+    if (int64_t(cs.size()) >= width) {
+        std::string out;
+        for (int64_t i = 0; i < width; ++i)
+            out += cs[size_t(i)];
+        return resultText(ctx, out);
+    }
+    const auto fc = chars(*filler);
+    std::string fill;
+    for (int64_t i = 0, need = width - int64_t(cs.size()); i < need; ++i)
+        fill += fc[size_t(i) % fc.size()];
+    resultText(ctx, left ? fill + *text : *text + fill);
+}
+
+void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) { pad(ctx, argc, argv, true); }
+void fnRpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) { pad(ctx, argc, argv, false); }
+
+// Parsed format models are kept with the statement (auxdata) while the model argument is
+// constant. SQLite may drop auxdata at once, so it is handed over only when the function is done.
+template <typename Model>
+class AuxModel
+{
+public:
+    AuxModel(sqlite3_context *ctx, sqlite3_value *arg, int index) : m_ctx(ctx), m_index(index)
+    {
+        m_cached = static_cast<const Model *>(sqlite3_get_auxdata(ctx, index));
+        if (!m_cached) {
+            const std::string_view text = textOf(arg);
+            m_local = Model::parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+    }
+    ~AuxModel()
+    {
+        if (!m_cached && m_local)
+            sqlite3_set_auxdata(m_ctx, m_index, new Model(*m_local), [](void *p) { delete static_cast<Model *>(p); });
+    }
+    AuxModel(const AuxModel &) = delete;
+    AuxModel &operator=(const AuxModel &) = delete;
+
+    const Model *get() const { return m_cached ? m_cached : m_local ? &*m_local : nullptr; }
+
+private:
+    sqlite3_context *m_ctx;
+    int m_index;
+    const Model *m_cached = nullptr;
+    std::optional<Model> m_local;
+};
+
+void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    if (type == SQLITE_BLOB)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected CHAR got BLOB", -1);
+
+    if (type == SQLITE_TEXT) {
+        const std::string_view t = textOf(argv[0]);
+        if (auto date = DateTime::fromCanonical(t)) {
+            if (argc == 1)
+                return resultText(ctx, formatDate(*date, s));
+            AuxModel<DateModel> model(ctx, argv[1], 1);
+            if (!model.get())
+                return sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+            return resultText(ctx, model.get()->format(*date));
+        }
+        if (argc == 1)
+            return resultText(ctx, t); // TO_CHAR of text is the text
+    }
+    Decimal value;
+    if (argDecimal(argv[0], s, value) != NumResult::Ok)
+        return invalidNumber(ctx);
+    const Nls nls(s);
+    if (argc == 1)
+        return resultText(ctx, value.toText(nls.decimal));
+    AuxModel<NumberModel> model(ctx, argv[1], 1);
+    if (!model.get())
+        return sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+    resultText(ctx, model.get()->format(value, nls.decimal, nls.group));
+}
+
+void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        Decimal d;
+        if (argDecimal(argv[0], s, d) != NumResult::Ok)
+            return invalidNumber(ctx);
+        return resultDecimal(ctx, d);
+    }
+    AuxModel<NumberModel> model(ctx, argv[1], 1);
+    if (!model.get())
+        return sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+    const Nls nls(s);
+    auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group);
+    if (!d)
+        return invalidNumber(ctx);
+    resultDecimal(ctx, *d);
+}
+
+DateTime nowOf(const Session *s)
+{
+    const QDateTime now = s ? s->sysdate() : QDateTime::currentDateTime();
+    DateTime d;
+    d.year = now.date().year();
+    d.month = now.date().month();
+    d.day = now.date().day();
+    return d;
+}
+
+void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const std::string_view t = textOf(argv[0]);
+        if (DateTime::isCanonical(t)) // already a date
+            return sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    std::string text;
+    appendText(argv[0], s, text);
+    std::optional<DateModel> sessionModel;
+    std::optional<AuxModel<DateModel>> given;
+    const DateModel *model = nullptr;
+    if (argc > 1) {
+        given.emplace(ctx, argv[1], 1);
+        model = given->get();
+    } else {
+        sessionModel = DateModel::parse(s ? s->dateFormat : QStringLiteral("DD-MON-RR"));
+        model = sessionModel ? &*sessionModel : nullptr;
+    }
+    if (!model)
+        return sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+    DateTime d;
+    std::string error;
+    if (!model->read(text, nowOf(s), d, error))
+        return sqlite3_result_error(ctx, error.c_str(), -1);
+    const std::string out = d.canonical();
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// TRUNC and ROUND of numbers, and TRUNC of dates
+void truncOrRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
+{
+    const Session *s = sessionOf(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        if (auto date = DateTime::fromCanonical(textOf(argv[0]))) {
+            QString unit = QStringLiteral("DD");
+            if (argc > 1) {
+                const std::string_view m = textOf(argv[1]);
+                unit = DateModel::truncUnit(QString::fromUtf8(m.data(), qsizetype(m.size())));
+                if (unit.isEmpty())
+                    return sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
+            }
+            DateTime d = *date;
+            if (round) {
+                if (unit != u"DD")
+                    return sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
+                const bool up = d.hour >= 12;
+                d.hour = d.minute = d.second = 0;
+                int64_t secs = d.toSeconds() + (up ? 86400 : 0);
+                return resultDate(ctx, secs);
+            }
+            if (unit == u"YYYY")
+                d.month = 1;
+            if (unit == u"YYYY" || unit == u"MM")
+                d.day = 1;
+            if (unit != u"HH" && unit != u"MI")
+                d.hour = 0;
+            if (unit != u"MI")
+                d.minute = 0;
+            d.second = 0;
+            const std::string out = d.canonical();
+            return sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+        }
+    }
+    Decimal v;
+    if (argDecimal(argv[0], s, v) != NumResult::Ok)
+        return invalidNumber(ctx);
+    int64_t scale = 0;
+    if (argc > 1) {
+        NumResult r = argInt(argv[1], s, scale);
+        if (r == NumResult::Invalid)
+            return invalidNumber(ctx);
+        scale = std::clamp<int64_t>(scale, -200, 200);
+    }
+    resultDecimal(ctx, round ? v.rounded(int(scale)) : v.truncated(int(scale)));
+}
+
+void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv) { truncOrRound(ctx, argc, argv, false); }
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv) { truncOrRound(ctx, argc, argv, true); }
+
+void numeric1(sqlite3_context *ctx, sqlite3_value **argv, double (*f)(double), bool keepInt)
+{
+    const Operand a = operand(argv[0], sessionOf(ctx));
+    switch (a.kind) {
+    case Operand::Kind::Null: return sqlite3_result_null(ctx);
+    case Operand::Kind::Invalid:
+    case Operand::Kind::Date: return invalidNumber(ctx);
+    case Operand::Kind::Int:
+        if (keepInt && a.i != INT64_MIN)
+            return sqlite3_result_int64(ctx, int64_t(f(double(a.i)) < 0 ? -std::llabs(a.i) : std::llabs(a.i)));
+        return resultNumber(ctx, f(double(a.i)));
+    case Operand::Kind::Real: return resultNumber(ctx, f(a.d));
+    }
+}
+
+void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv) { numeric1(ctx, argv, [](double x) { return std::fabs(x); }, true); }
+void fnFloor(sqlite3_context *ctx, int, sqlite3_value **argv) { numeric1(ctx, argv, [](double x) { return std::floor(x); }, false); }
+void fnCeil(sqlite3_context *ctx, int, sqlite3_value **argv) { numeric1(ctx, argv, [](double x) { return std::ceil(x); }, false); }
+void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    numeric1(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }, false);
+}
+
+// MOD(a, b): a when b is 0; the sign of a otherwise
+void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    const Operand a = operand(argv[0], s), b = operand(argv[1], s);
+    if (a.kind == Operand::Kind::Null || b.kind == Operand::Kind::Null)
+        return sqlite3_result_null(ctx);
+    if (a.kind == Operand::Kind::Invalid || b.kind == Operand::Kind::Invalid || a.kind == Operand::Kind::Date
+        || b.kind == Operand::Kind::Date)
+        return invalidNumber(ctx);
+    if (a.kind == Operand::Kind::Int && b.kind == Operand::Kind::Int) {
+        if (b.i == 0)
+            return sqlite3_result_int64(ctx, a.i);
+        if (b.i == -1)
+            return sqlite3_result_int64(ctx, 0);
+        return sqlite3_result_int64(ctx, a.i % b.i);
+    }
+    const double x = asDouble(a), y = asDouble(b);
+    resultNumber(ctx, y == 0 ? x : std::fmod(x, y));
+}
+
+std::optional<DateTime> argDate(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    return DateTime::fromCanonical(textOf(v));
+}
+
+void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto d = argDate(argv[0]);
+    int64_t months = 0;
+    if (!d)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE", -1);
+    if (argInt(argv[1], s, months) != NumResult::Ok)
+        return invalidNumber(ctx);
+    months = std::clamp<int64_t>(months, -120000, 120000);
+    const bool lastDay = d->day == DateTime::daysInMonth(d->year, d->month);
+    int64_t total = int64_t(d->year) * 12 + (d->month - 1) + months;
+    DateTime r = *d;
+    r.year = int(total / 12);
+    r.month = int(total % 12) + 1;
+    const int dim = DateTime::daysInMonth(r.year, r.month);
+    r.day = lastDay || d->day > dim ? dim : d->day;
+    if (!r.isValid())
+        return sqlite3_result_error(ctx, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0", -1);
+    const std::string out = r.canonical();
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto d = argDate(argv[0]);
+    if (!d)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE", -1);
+    d->day = DateTime::daysInMonth(d->year, d->month);
+    const std::string out = d->canonical();
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// CHR(n): the character whose UTF-8 bytes, read as one number, are n
+void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    int64_t n = 0;
+    NumResult r = argInt(argv[0], sessionOf(ctx), n);
+    if (r == NumResult::Null)
+        return sqlite3_result_null(ctx);
+    if (r == NumResult::Invalid || n < 0 || n > 0xFFFFFFFF)
+        return invalidNumber(ctx);
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char b = char((n >> shift) & 0xFF);
+        if (b || !bytes.empty() || shift == 0)
+            bytes.push_back(b);
+    }
+    const QString check = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (check.toStdString() != bytes)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// ---- LISTAGG ---------------------------------------------------------------------------
+
+struct ListAgg
+{
+    struct Entry
+    {
+        std::string text;
+        std::vector<sqlite3_value *> keys;
+    };
+    std::string separator;
+    std::string spec; // per key: A|D then F|L (nulls first / last)
+    std::vector<Entry> entries;
+    size_t bytes = 0;
+
+    ~ListAgg()
+    {
+        for (Entry &e : entries)
+            for (sqlite3_value *v : e.keys)
+                sqlite3_value_free(v);
+    }
+};
+
+// SQLite's own order of values: numbers, then text (binary), then blobs
+int compareValues(sqlite3_value *a, sqlite3_value *b)
+{
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    auto rank = [](int t) { return t == SQLITE_INTEGER || t == SQLITE_FLOAT ? 0 : t == SQLITE_TEXT ? 1 : 2; };
+    if (rank(ta) != rank(tb))
+        return rank(ta) < rank(tb) ? -1 : 1;
+    if (rank(ta) == 0) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const void *pa = ta == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+    const void *pb = tb == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+    const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
+    const int c = std::memcmp(pa, pb, size_t(std::min(na, nb)));
+    if (c)
+        return c < 0 ? -1 : 1;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+void listaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto **slot = static_cast<ListAgg **>(sqlite3_aggregate_context(ctx, sizeof(ListAgg *)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    const Session *s = sessionOf(ctx);
+    if (!*slot) {
+        *slot = new ListAgg;
+        appendText(argv[1], s, (*slot)->separator);
+        (*slot)->spec = std::string(textOf(argv[2]));
+    }
+    ListAgg &agg = **slot;
+    ListAgg::Entry e;
+    if (!appendText(argv[0], s, e.text) || e.text.empty())
+        return; // NULLs are left out
+    for (int i = 3; i < argc; ++i) {
+        sqlite3_value *copy = sqlite3_value_dup(argv[i]);
+        if (!copy)
+            return sqlite3_result_error_nomem(ctx);
+        e.keys.push_back(copy);
+    }
+    agg.bytes += e.text.size() + agg.separator.size();
+    agg.entries.push_back(std::move(e));
+}
+
+void listaggFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<ListAgg **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<ListAgg> agg(*slot);
+    *slot = nullptr;
+    const std::string &spec = agg->spec;
+    std::stable_sort(agg->entries.begin(), agg->entries.end(), [&spec](const ListAgg::Entry &x, const ListAgg::Entry &y) {
+        for (size_t k = 0; k < x.keys.size() && k < y.keys.size(); ++k) {
+            const bool desc = 2 * k < spec.size() && spec[2 * k] == 'D';
+            const bool nullsFirst = 2 * k + 1 < spec.size() && spec[2 * k + 1] == 'F';
+            const bool xn = sqlite3_value_type(x.keys[k]) == SQLITE_NULL;
+            const bool yn = sqlite3_value_type(y.keys[k]) == SQLITE_NULL;
+            if (xn || yn) {
+                if (xn && yn)
+                    continue;
+                return xn ? nullsFirst : !nullsFirst;
+            }
+            int c = compareValues(x.keys[k], y.keys[k]);
+            if (c)
+                return desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::string out;
+    out.reserve(agg->bytes);
+    for (size_t i = 0; i < agg->entries.size(); ++i) {
+        if (i)
+            out += agg->separator;
+        out += agg->entries[i].text;
+    }
+    if (out.size() > kMaxText)
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    resultText(ctx, out);
+}
+
+} // namespace
+
+void addCoreFunctions(FunctionCatalog &catalog, Session *session)
+{
+    struct Spec
+    {
+        const char *name;
+        int minArgs, maxArgs;
+        FunctionDef::Impl impl;
+        FunctionDef::Result result;
+        bool internal;
+    };
+    using R = FunctionDef::Result;
+    static const Spec specs[] = {
+        {"SYSDATE", 0, 0, fnSysdate, R::Date, false},
+        {"USER", 0, 0, fnUser, R::Text, false},
+        {"SUBSTR", 2, 3, fnSubstr, R::Text, false},
+        {"LENGTH", 1, 1, fnLength, R::Number, false},
+        {"TRIM", 1, 1, fnTrim, R::Text, false},
+        {"LTRIM", 1, 2, fnLtrim, R::Text, false},
+        {"RTRIM", 1, 2, fnRtrim, R::Text, false},
+        {"UPPER", 1, 1, fnUpper, R::Text, false},
+        {"LOWER", 1, 1, fnLower, R::Text, false},
+        {"INITCAP", 1, 1, fnInitcap, R::Text, false},
+        {"REPLACE", 2, 3, fnReplace, R::Text, false},
+        {"INSTR", 2, 4, fnInstr, R::Number, false},
+        {"LPAD", 2, 3, fnLpad, R::Text, false},
+        {"RPAD", 2, 3, fnRpad, R::Text, false},
+        {"TO_CHAR", 1, 2, fnToChar, R::Text, false},
+        {"TO_NUMBER", 1, 2, fnToNumber, R::Number, false},
+        {"TO_DATE", 1, 2, fnToDate, R::Date, false},
+        {"TRUNC", 1, 2, fnTrunc, R::Unknown, false},
+        {"ROUND", 1, 2, fnRound, R::Unknown, false},
+        {"MOD", 2, 2, fnMod, R::Number, false},
+        {"ABS", 1, 1, fnAbs, R::Number, false},
+        {"FLOOR", 1, 1, fnFloor, R::Number, false},
+        {"CEIL", 1, 1, fnCeil, R::Number, false},
+        {"SIGN", 1, 1, fnSign, R::Number, false},
+        {"ADD_MONTHS", 2, 2, fnAddMonths, R::Date, false},
+        {"LAST_DAY", 1, 1, fnLastDay, R::Date, false},
+        {"CHR", 1, 1, fnChr, R::Text, false},
+        {"$CONCAT", 1, -1, fnConcat, R::Text, true},
+        {"$ADD", 2, 2, fnAdd, R::Unknown, true},
+        {"$SUB", 2, 2, fnSub, R::Unknown, true},
+        {"$MUL", 2, 2, fnMul, R::Number, true},
+        {"$DIV", 2, 2, fnDiv, R::Number, true},
+        {"$NEG", 1, 1, fnNeg, R::Number, true},
+        {"$TRIM", 3, 3, fnTrimFrom, R::Text, true},
+    };
+    for (const Spec &s : specs) {
+        FunctionDef def;
+        def.oracleName = QString::fromLatin1(s.name);
+        def.minArgs = s.minArgs;
+        def.maxArgs = s.maxArgs;
+        // constant within one run of a statement, as Oracle evaluates SYSDATE once
+        def.deterministic = true;
+        def.impl = s.impl;
+        def.userData = session;
+        def.result = s.result;
+        def.internal = s.internal;
+        catalog.add(std::move(def));
+    }
+
+    FunctionDef listagg;
+    listagg.oracleName = QStringLiteral("$LISTAGG");
+    listagg.minArgs = 3;
+    listagg.maxArgs = -1;
+    listagg.impl = listaggStep;
+    listagg.final = listaggFinal;
+    listagg.userData = session;
+    listagg.internal = true;
+    listagg.result = FunctionDef::Result::Text;
+    catalog.add(std::move(listagg));
+}
+
+} // namespace voran::oradialect

@@ -1,0 +1,538 @@
+#include "dateformat_p.h"
+
+#include <cstdio>
+
+namespace voran::oradialect {
+
+namespace {
+
+const char *const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
+                               "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char *const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t yy = int64_t(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yy + (m <= 2));
+}
+
+std::string applyCase(const char *upper, int letterCase)
+{
+    std::string s(upper);
+    if (letterCase == 0)
+        return s;
+    for (size_t i = (letterCase == 1 ? 1 : 0); i < s.size(); ++i)
+        if (s[i] >= 'A' && s[i] <= 'Z')
+            s[i] = char(s[i] - 'A' + 'a');
+    return s;
+}
+
+std::string padded(int value, int width, bool fm)
+{
+    char buf[32];
+    if (fm)
+        std::snprintf(buf, sizeof buf, "%d", value);
+    else
+        std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return buf;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view word)
+{
+    if (text.size() < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char a = text[i], b = word[i];
+        if (a >= 'a' && a <= 'z')
+            a = char(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z')
+            b = char(b - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+bool isAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) >= 0x80);
+}
+
+} // namespace
+
+std::optional<DateTime> DateTime::fromCanonical(std::string_view t)
+{
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    auto num = [&t](size_t from, size_t len, int &out) {
+        int v = 0;
+        for (size_t i = from; i < from + len; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+            v = v * 10 + (t[i] - '0');
+        }
+        out = v;
+        return true;
+    };
+    DateTime d;
+    if (!num(0, 4, d.year) || !num(5, 2, d.month) || !num(8, 2, d.day) || !num(11, 2, d.hour)
+        || !num(14, 2, d.minute) || !num(17, 2, d.second))
+        return std::nullopt;
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::string DateTime::canonical() const
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    return buf;
+}
+
+int DateTime::daysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
+        return 29;
+    return m >= 1 && m <= 12 ? days[m - 1] : 0;
+}
+
+bool DateTime::isValid() const
+{
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month)
+        && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+int64_t DateTime::toSeconds() const
+{
+    return daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+DateTime DateTime::fromSeconds(int64_t s)
+{
+    int64_t days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+    int64_t rest = s - days * 86400;
+    DateTime d;
+    civilFromDays(days, d.year, d.month, d.day);
+    d.hour = int(rest / 3600);
+    d.minute = int(rest / 60 % 60);
+    d.second = int(rest % 60);
+    return d;
+}
+
+int DateTime::dayOfWeek() const
+{
+    const int64_t z = daysFromCivil(year, unsigned(month), unsigned(day));
+    const int64_t w = z >= -4 ? (z + 4) % 7 : (z + 5) % 7 + 6;
+    return int(w) + 1;
+}
+
+int DateTime::dayOfYear() const
+{
+    return int(daysFromCivil(year, unsigned(month), unsigned(day)) - daysFromCivil(year, 1, 1)) + 1;
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<DateModel> DateModel::parse(const QString &model)
+{
+    DateModel m;
+    const QByteArray bytes = model.toUtf8();
+    const std::string_view s(bytes.constData(), size_t(bytes.size()));
+    bool fm = false;
+    size_t i = 0;
+    struct Word { const char *text; Kind kind; };
+    static const Word words[] = {
+        {"SSSSS", Kind::SSSSS}, {"MONTH", Kind::MONTH}, {"A.M.", Kind::AMDOT}, {"P.M.", Kind::AMDOT},
+        {"YYYY", Kind::YYYY}, {"RRRR", Kind::RRRR}, {"HH24", Kind::HH24}, {"HH12", Kind::HH12},
+        {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
+        {"YY", Kind::YY}, {"RR", Kind::RR}, {"MM", Kind::MM}, {"DD", Kind::DD}, {"DY", Kind::DY},
+        {"HH", Kind::HH12}, {"MI", Kind::MI}, {"SS", Kind::SS}, {"AM", Kind::AM}, {"PM", Kind::AM},
+        {"Y", Kind::Y}, {"D", Kind::D}};
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') {
+            size_t end = s.find('"', i + 1);
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            m.m_elements.push_back({Kind::Literal, std::string(s.substr(i + 1, end - i - 1)), 0, fm});
+            i = end + 1;
+            continue;
+        }
+        if (c == '-' || c == '/' || c == ',' || c == '.' || c == ';' || c == ':' || c == ' ') {
+            m.m_elements.push_back({Kind::Punct, std::string(1, c), 0, fm});
+            ++i;
+            continue;
+        }
+        if (startsWithNoCase(s.substr(i), "FM")) {
+            fm = !fm;
+            i += 2;
+            continue;
+        }
+        if (startsWithNoCase(s.substr(i), "FX")) {
+            i += 2;
+            continue;
+        }
+        bool matched = false;
+        for (const Word &w : words) {
+            const std::string_view text(w.text);
+            if (startsWithNoCase(s.substr(i), text)) {
+                int letterCase = 0;
+                if (s[i] >= 'a' && s[i] <= 'z')
+                    letterCase = 2;
+                else if (text.size() > 1 && s[i + 1] >= 'a' && s[i + 1] <= 'z')
+                    letterCase = 1;
+                m.m_elements.push_back({w.kind, std::string(text), letterCase, fm});
+                i += text.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            return std::nullopt;
+    }
+    return m;
+}
+
+std::string DateModel::format(const DateTime &v) const
+{
+    std::string out;
+    for (const Element &e : m_elements) {
+        switch (e.kind) {
+        case Kind::Literal:
+        case Kind::Punct: out += e.literal; break;
+        case Kind::YYYY:
+        case Kind::RRRR: out += padded(v.year, 4, e.fm); break;
+        case Kind::YYY: out += padded(v.year % 1000, 3, e.fm); break;
+        case Kind::YY:
+        case Kind::RR: out += padded(v.year % 100, 2, e.fm); break;
+        case Kind::Y: out += padded(v.year % 10, 1, e.fm); break;
+        case Kind::MM: out += padded(v.month, 2, e.fm); break;
+        case Kind::MON: out += applyCase(std::string(kMonths[v.month - 1]).substr(0, 3).c_str(), e.letterCase); break;
+        case Kind::MONTH: {
+            std::string name = applyCase(kMonths[v.month - 1], e.letterCase);
+            if (!e.fm)
+                name.resize(9, ' ');
+            out += name;
+            break;
+        }
+        case Kind::DD: out += padded(v.day, 2, e.fm); break;
+        case Kind::DDD: out += padded(v.dayOfYear(), 3, e.fm); break;
+        case Kind::D: out += padded(v.dayOfWeek(), 1, e.fm); break;
+        case Kind::DAY: {
+            std::string name = applyCase(kDays[v.dayOfWeek() - 1], e.letterCase);
+            if (!e.fm)
+                name.resize(9, ' ');
+            out += name;
+            break;
+        }
+        case Kind::DY: out += applyCase(std::string(kDays[v.dayOfWeek() - 1]).substr(0, 3).c_str(), e.letterCase); break;
+        case Kind::HH12: out += padded(v.hour % 12 == 0 ? 12 : v.hour % 12, 2, e.fm); break;
+        case Kind::HH24: out += padded(v.hour, 2, e.fm); break;
+        case Kind::MI: out += padded(v.minute, 2, e.fm); break;
+        case Kind::SS: out += padded(v.second, 2, e.fm); break;
+        case Kind::SSSSS: out += padded(v.hour * 3600 + v.minute * 60 + v.second, 5, e.fm); break;
+        case Kind::AM: out += applyCase(v.hour < 12 ? "AM" : "PM", e.letterCase); break;
+        case Kind::AMDOT: out += applyCase(v.hour < 12 ? "A.M." : "P.M.", e.letterCase); break;
+        }
+    }
+    return out;
+}
+
+bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const
+{
+    size_t pos = 0;
+    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, dayOfYear = -1, seconds = -1;
+    int yearDigits = 0;
+    Kind yearKind = Kind::YYYY;
+    int meridian = -1; // 0 AM, 1 PM
+    bool hour12 = false;
+    auto skipBlanks = [&]() {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+    };
+    auto number = [&](int maxDigits, int &value, int &digits) {
+        skipBlanks();
+        value = 0;
+        digits = 0;
+        while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+            value = value * 10 + (text[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits == 0) {
+            error = "ORA-01858: a non-numeric character was found where a numeric was expected";
+            return false;
+        }
+        return true;
+    };
+
+    for (const Element &e : m_elements) {
+        if (pos >= text.size())
+            break;
+        int v = 0, digits = 0;
+        switch (e.kind) {
+        case Kind::Literal:
+            skipBlanks();
+            if (!startsWithNoCase(text.substr(pos), e.literal)) {
+                error = "ORA-01861: literal does not match format string";
+                return false;
+            }
+            pos += e.literal.size();
+            break;
+        case Kind::Punct:
+            while (pos < text.size() && !isAlnum(text[pos]))
+                ++pos;
+            break;
+        case Kind::YYYY:
+        case Kind::RRRR:
+        case Kind::RR:
+            if (!number(4, v, digits))
+                return false;
+            year = v;
+            yearDigits = digits;
+            yearKind = e.kind;
+            break;
+        case Kind::YYY:
+        case Kind::YY:
+        case Kind::Y:
+            if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? 2 : 1, v, digits))
+                return false;
+            year = v;
+            yearDigits = digits;
+            yearKind = e.kind;
+            break;
+        case Kind::MM:
+            if (!number(2, month, digits))
+                return false;
+            break;
+        case Kind::MON:
+        case Kind::MONTH: {
+            skipBlanks();
+            bool found = false;
+            for (int m = 0; m < 12 && !found; ++m) {
+                const std::string_view full(kMonths[m]);
+                if (startsWithNoCase(text.substr(pos), full)) {
+                    pos += full.size();
+                    month = m + 1;
+                    found = true;
+                } else if (startsWithNoCase(text.substr(pos), full.substr(0, 3))) {
+                    pos += 3;
+                    month = m + 1;
+                    found = true;
+                }
+            }
+            if (!found) {
+                error = "ORA-01843: not a valid month";
+                return false;
+            }
+            break;
+        }
+        case Kind::DD:
+            if (!number(2, day, digits))
+                return false;
+            break;
+        case Kind::DDD:
+            if (!number(3, dayOfYear, digits))
+                return false;
+            break;
+        case Kind::D:
+            if (!number(1, v, digits))
+                return false;
+            if (v < 1 || v > 7) {
+                error = "ORA-01839: day of week must be between 1 and 7";
+                return false;
+            }
+            break;
+        case Kind::DAY:
+        case Kind::DY: {
+            skipBlanks();
+            bool found = false;
+            for (int d = 0; d < 7 && !found; ++d) {
+                const std::string_view full(kDays[d]);
+                if (startsWithNoCase(text.substr(pos), full)) {
+                    pos += full.size();
+                    found = true;
+                } else if (startsWithNoCase(text.substr(pos), full.substr(0, 3))) {
+                    pos += 3;
+                    found = true;
+                }
+            }
+            if (!found) {
+                error = "ORA-01846: not a valid day of the week";
+                return false;
+            }
+            break;
+        }
+        case Kind::HH12:
+            if (!number(2, hour, digits))
+                return false;
+            hour12 = true;
+            break;
+        case Kind::HH24:
+            if (!number(2, hour, digits))
+                return false;
+            hour12 = false;
+            break;
+        case Kind::MI:
+            if (!number(2, minute, digits))
+                return false;
+            break;
+        case Kind::SS:
+            if (!number(2, second, digits))
+                return false;
+            break;
+        case Kind::SSSSS:
+            if (!number(5, seconds, digits))
+                return false;
+            break;
+        case Kind::AM:
+        case Kind::AMDOT: {
+            skipBlanks();
+            const std::string_view rest = text.substr(pos);
+            if (startsWithNoCase(rest, "A.M.") || startsWithNoCase(rest, "P.M.")) {
+                meridian = startsWithNoCase(rest, "P") ? 1 : 0;
+                pos += 4;
+            } else if (startsWithNoCase(rest, "AM") || startsWithNoCase(rest, "PM")) {
+                meridian = startsWithNoCase(rest, "P") ? 1 : 0;
+                pos += 2;
+            } else {
+                error = "ORA-01855: AM/A.M. or PM/P.M. required";
+                return false;
+            }
+            break;
+        }
+        }
+    }
+    skipBlanks();
+    if (pos < text.size()) {
+        error = "ORA-01830: date format picture ends before converting entire input string";
+        return false;
+    }
+
+    DateTime r;
+    r.year = now.year;
+    r.month = now.month;
+    r.day = 1;
+    if (year >= 0) {
+        const int cur = now.year % 100;
+        const int century = now.year - cur;
+        if (yearKind == Kind::YY)
+            r.year = century + year;
+        else if (yearKind == Kind::YYY)
+            r.year = now.year - now.year % 1000 + year;
+        else if (yearKind == Kind::Y)
+            r.year = now.year - now.year % 10 + year;
+        else if ((yearKind == Kind::RR || yearKind == Kind::RRRR) && yearDigits <= 2) {
+            if (year < 50)
+                r.year = cur < 50 ? century + year : century + 100 + year;
+            else
+                r.year = cur < 50 ? century - 100 + year : century + year;
+        } else {
+            r.year = year;
+        }
+    }
+    if (r.year < 1 || r.year > 9999) {
+        error = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+        return false;
+    }
+    if (month >= 0)
+        r.month = month;
+    if (r.month < 1 || r.month > 12) {
+        error = "ORA-01843: not a valid month";
+        return false;
+    }
+    if (dayOfYear >= 0) {
+        const int yearDays = (r.year % 4 == 0 && r.year % 100 != 0) || r.year % 400 == 0 ? 366 : 365;
+        if (dayOfYear < 1 || dayOfYear > yearDays) {
+            error = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
+            return false;
+        }
+        DateTime jan1;
+        jan1.year = r.year;
+        DateTime d = DateTime::fromSeconds(jan1.toSeconds() + int64_t(dayOfYear - 1) * 86400);
+        r.month = d.month;
+        r.day = d.day;
+    }
+    if (day >= 0)
+        r.day = day;
+    if (r.day < 1 || r.day > DateTime::daysInMonth(r.year, r.month)) {
+        error = "ORA-01847: day of month must be between 1 and last day of month";
+        return false;
+    }
+    if (seconds >= 0) {
+        if (seconds > 86399) {
+            error = "ORA-01853: seconds in day must be between 0 and 86399";
+            return false;
+        }
+        r.hour = seconds / 3600;
+        r.minute = seconds / 60 % 60;
+        r.second = seconds % 60;
+    }
+    if (hour >= 0) {
+        if (hour12 || meridian >= 0) {
+            if (hour < 1 || hour > 12) {
+                error = "ORA-01849: hour must be between 1 and 12";
+                return false;
+            }
+            r.hour = hour % 12 + (meridian == 1 ? 12 : 0);
+        } else {
+            if (hour > 23) {
+                error = "ORA-01850: hour must be between 0 and 23";
+                return false;
+            }
+            r.hour = hour;
+        }
+    }
+    if (minute > 59) {
+        error = "ORA-01851: minutes must be between 0 and 59";
+        return false;
+    }
+    if (second > 59) {
+        error = "ORA-01852: seconds must be between 0 and 59";
+        return false;
+    }
+    if (seconds < 0) {
+        r.minute = minute;
+        r.second = second;
+    }
+    out = r;
+    return true;
+}
+
+QString DateModel::truncUnit(const QString &model)
+{
+    const QString u = model.trimmed().toUpper();
+    if (u == u"DD" || u == u"DDD" || u == u"J")
+        return QStringLiteral("DD");
+    if (u == u"MM" || u == u"MON" || u == u"MONTH" || u == u"RM")
+        return QStringLiteral("MM");
+    if (u == u"YYYY" || u == u"YYY" || u == u"YY" || u == u"Y" || u == u"YEAR" || u == u"SYYYY" || u == u"SYEAR")
+        return QStringLiteral("YYYY");
+    if (u == u"HH" || u == u"HH12" || u == u"HH24")
+        return QStringLiteral("HH");
+    if (u == u"MI")
+        return QStringLiteral("MI");
+    return {};
+}
+
+} // namespace voran::oradialect

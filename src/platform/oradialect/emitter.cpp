@@ -1,0 +1,1045 @@
+#include "emitter_p.h"
+
+#include "functioncatalog.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include <sqlite3.h>
+
+namespace voran::oradialect {
+
+using namespace ast;
+using Type = Emitter::Type;
+
+namespace {
+
+[[noreturn]] void unsupported(const QString &what)
+{
+    throw TranslationError(QStringLiteral("unsupported construct: %1").arg(what).toStdString());
+}
+
+[[noreturn]] void error(const QString &what)
+{
+    throw TranslationError(what.toStdString());
+}
+
+bool isSimpleName(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool letter = (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!(letter || (digit && i > 0)))
+            return false;
+    }
+    const QByteArray b = s.toLatin1();
+    return !sqlite3_keyword_check(b.constData(), int(b.size()));
+}
+
+QString ident(const QString &name)
+{
+    if (isSimpleName(name))
+        return name;
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString ident(const Name &n)
+{
+    return ident(n.value);
+}
+
+QString quoteLiteral(const QString &s)
+{
+    QString q = s;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+bool isNumeric(Type t)
+{
+    return t == Type::Integer || t == Type::Number || t == Type::Null;
+}
+
+// SQLite's own string functions give Oracle's result for these inputs.
+bool isPlainText(Type t)
+{
+    return t == Type::Text || t == Type::Integer;
+}
+
+// The value of an unsigned integer literal, or -1.
+qint64 integerLiteral(const Expr &e)
+{
+    if (e.kind != Expr::Kind::Literal || e.isString)
+        return -1;
+    bool ok = false;
+    qint64 v = e.text.toLongLong(&ok);
+    return ok ? v : -1;
+}
+
+bool isNonEmptyString(const Expr &e)
+{
+    return e.kind == Expr::Kind::Literal && e.isString && !e.isDate && !e.value.isEmpty();
+}
+
+bool isNullLiteral(const Expr &e)
+{
+    return e.kind == Expr::Kind::Null || (e.kind == Expr::Kind::Literal && e.isString && !e.isDate && e.value.isEmpty());
+}
+
+Type fromResult(FunctionDef::Result r)
+{
+    switch (r) {
+    case FunctionDef::Result::Text: return Type::Text;
+    case FunctionDef::Result::Number: return Type::Number;
+    case FunctionDef::Result::Date: return Type::Date;
+    case FunctionDef::Result::Unknown: break;
+    }
+    return Type::Unknown;
+}
+
+QString join(const QStringList &parts)
+{
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Emitter::Emitter(const FunctionCatalog &catalog) : m_catalog(catalog)
+{
+}
+
+QString Emitter::comments(const QStringList &list) const
+{
+    if (m_suppressComments || list.isEmpty())
+        return {};
+    QString s;
+    for (const QString &c : list) {
+        s += c;
+        s += c.startsWith(QLatin1StringView("--")) ? u'\n' : u' ';
+    }
+    return s;
+}
+
+QString Emitter::function(const QString &oracleName) const
+{
+    if (!m_catalog.find(oracleName))
+        error(QStringLiteral("function %1 is not installed").arg(oracleName.startsWith(u'$') ? oracleName.mid(1) : oracleName));
+    return FunctionCatalog::sqliteName(oracleName);
+}
+
+QString Emitter::tableName(const std::vector<Name> &name) const
+{
+    if (name.size() == 2) {
+        QString full = name[0].value + u'.' + name[1].value;
+        full.replace(u'"', QStringLiteral("\"\""));
+        return u'"' + full + u'"';
+    }
+    return ident(name.back());
+}
+
+// ---------------------------------------------------------------------------------------
+// statements
+
+Translation Emitter::write(const Statement &st)
+{
+    Translation t;
+    QString sql;
+    switch (st.kind) {
+    case Statement::Kind::Query: {
+        t.kind = Translation::Kind::Query;
+        QueryOut q = query(*st.query);
+        sql = q.sql;
+        if (!q.hasStar)
+            t.columnNames = q.names;
+        break;
+    }
+    case Statement::Kind::Insert: {
+        t.kind = Translation::Kind::Dml;
+        const TableRef &target = *st.target;
+        sql = QStringLiteral("INSERT INTO ") + comments(target.comments) + tableName(target.table);
+        if (target.hasAlias)
+            sql += QStringLiteral(" AS ") + ident(target.alias);
+        if (!st.columns.empty()) {
+            QStringList cols;
+            for (const Name &c : st.columns)
+                cols << ident(c);
+            sql += QStringLiteral(" (") + join(cols) + u')';
+        }
+        if (st.query) {
+            sql += u' ' + query(*st.query).sql;
+        } else {
+            QStringList values;
+            for (const ExprPtr &v : st.values)
+                values << expr(*v).sql;
+            sql += QStringLiteral(" VALUES (") + join(values) + u')';
+        }
+        break;
+    }
+    case Statement::Kind::Update:
+    case Statement::Kind::Delete: {
+        t.kind = Translation::Kind::Dml;
+        const TableRef &target = *st.target;
+        sql = st.kind == Statement::Kind::Update ? QStringLiteral("UPDATE ") : QStringLiteral("DELETE FROM ");
+        sql += comments(target.comments) + tableName(target.table);
+        if (target.hasAlias)
+            sql += QStringLiteral(" AS ") + ident(target.alias);
+        else if (target.table.size() == 2)
+            sql += QStringLiteral(" AS ") + ident(target.table.back());
+        if (st.kind == Statement::Kind::Update) {
+            QStringList sets;
+            for (const Assignment &a : st.sets) {
+                if (a.query) {
+                    QStringList cols;
+                    for (const Name &c : a.columns)
+                        cols << ident(c);
+                    sets << u'(' + join(cols) + QStringLiteral(") = (") + query(*a.query).sql + u')';
+                } else {
+                    sets << ident(a.columns.front()) + QStringLiteral(" = ") + expr(*a.value).sql;
+                }
+            }
+            sql += QStringLiteral(" SET ") + join(sets);
+        }
+        if (st.where)
+            sql += QStringLiteral(" WHERE ") + expr(*st.where).sql;
+        break;
+    }
+    case Statement::Kind::Call: {
+        t.kind = Translation::Kind::Call;
+        QStringList calls;
+        for (const ExprPtr &c : st.calls) {
+            const QString name = c->dottedName();
+            const FunctionDef *def = m_catalog.find(name);
+            if (!def || def->internal)
+                error(QStringLiteral("unknown function %1").arg(name));
+            const int n = int(c->args.size());
+            if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
+                error(QStringLiteral("wrong number of arguments for %1").arg(name));
+            QStringList args;
+            for (const ExprPtr &a : c->args)
+                args << expr(*a).sql;
+            calls << comments(c->comments) + FunctionCatalog::sqliteName(name) + u'(' + join(args) + u')';
+        }
+        sql = QStringLiteral("SELECT ") + (calls.isEmpty() ? QStringLiteral("NULL") : join(calls));
+        break;
+    }
+    case Statement::Kind::SetRole: {
+        t.kind = Translation::Kind::Call;
+        if (!m_catalog.find(QStringLiteral("SYS.SET_ROLE")))
+            error(QStringLiteral("SET ROLE needs the function SYS.SET_ROLE"));
+        QString password = QStringLiteral("NULL");
+        if (st.hasPassword)
+            password = st.passwordIsBind ? u':' + st.password : quoteLiteral(st.password);
+        sql = QStringLiteral("SELECT ") + FunctionCatalog::sqliteName(QStringLiteral("SYS.SET_ROLE")) + u'('
+            + quoteLiteral(st.role.value) + QStringLiteral(", ") + password + u')';
+        break;
+    }
+    }
+    const QString tail = comments(st.trailingComments);
+    if (!tail.isEmpty())
+        sql += u' ' + tail;
+    t.sql = sql.toUtf8();
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// queries
+
+Emitter::QueryOut Emitter::query(const Query &q)
+{
+    QString s;
+    if (!q.with.empty()) {
+        QStringList ctes;
+        for (const Cte &c : q.with) {
+            QString one = ident(c.name);
+            if (!c.columns.empty()) {
+                QStringList cols;
+                for (const Name &n : c.columns)
+                    cols << ident(n);
+                one += QStringLiteral(" (") + join(cols) + u')';
+            }
+            one += QStringLiteral(" AS (") + query(*c.query).sql + u')';
+            ctes << one;
+        }
+        s = QStringLiteral("WITH ") + join(ctes) + u' ';
+    }
+    QueryOut body = member(*q.body, false);
+    body.sql = s + body.sql;
+    if (!q.orderBy.empty())
+        body.sql += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    if (q.fetch)
+        body.sql += QStringLiteral(" LIMIT ") + expr(*q.fetch).sql;
+    if (q.offset)
+        body.sql += (q.fetch ? QString() : QStringLiteral(" LIMIT -1")) + QStringLiteral(" OFFSET ") + expr(*q.offset).sql;
+    return body;
+}
+
+// SQLite takes no parentheses around the members of a compound SELECT: a parenthesised
+// member is written inline when it is a plain SELECT, else as SELECT * FROM (...).
+Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
+{
+    switch (t.kind) {
+    case QueryTerm::Kind::Block:
+        return block(*t.block);
+    case QueryTerm::Kind::SetOp: {
+        QueryOut left = member(*t.left, true);
+        QueryOut right = member(*t.right, true);
+        left.sql += u' ' + comments(t.opComments) + t.op + u' ' + right.sql;
+        return left;
+    }
+    case QueryTerm::Kind::Nested: {
+        const Query &q = *t.nested;
+        const bool plain = q.with.empty() && q.orderBy.empty() && !q.fetch && !q.offset;
+        if (plain && (!inCompound || q.body->kind == QueryTerm::Kind::Block))
+            return member(*q.body, inCompound);
+        if (!inCompound && plain)
+            return query(q);
+        QueryOut inner = query(q);
+        inner.sql = QStringLiteral("SELECT * FROM (") + inner.sql + u')';
+        return inner;
+    }
+    }
+    return {};
+}
+
+Emitter::QueryOut Emitter::block(const QueryBlock &b)
+{
+    QueryOut out;
+    QString s = comments(b.comments) + QStringLiteral("SELECT ");
+    if (b.distinct)
+        s += QStringLiteral("DISTINCT ");
+    QStringList items;
+    bool first = true;
+    for (const SelectItem &item : b.items) {
+        if (item.star) {
+            out.hasStar = true;
+            QString q = item.starQualifier.empty() ? QString() : ident(item.starQualifier.back()) + u'.';
+            items << comments(item.comments) + q + u'*';
+        } else {
+            Out e = expr(*item.expr);
+            if (first)
+                out.firstType = e.type;
+            items << e.sql + QStringLiteral(" AS ") + ident(item.oracleName);
+            out.names << item.oracleName;
+        }
+        first = false;
+    }
+    s += join(items);
+
+    if (b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy) {
+        // SQLite needs no table for a one-row select
+        const QString c = comments(b.from.front()->comments);
+        if (!c.isEmpty())
+            s += u' ' + c;
+    } else {
+        QStringList from;
+        for (const TableRefPtr &t : b.from)
+            from << tableRef(*t);
+        s += QStringLiteral(" FROM ") + join(from);
+    }
+    if (b.where)
+        s += QStringLiteral(" WHERE ") + expr(*b.where).sql;
+    if (!b.groupBy.empty()) {
+        QStringList g;
+        for (const ExprPtr &e : b.groupBy)
+            g << expr(*e).sql;
+        s += QStringLiteral(" GROUP BY ") + join(g);
+    }
+    if (b.having)
+        s += QStringLiteral(" HAVING ") + expr(*b.having).sql;
+    out.sql = s;
+    return out;
+}
+
+QString Emitter::tableRef(const TableRef &t)
+{
+    QString s = comments(t.comments);
+    switch (t.kind) {
+    case TableRef::Kind::Table: {
+        const Name &last = t.table.back();
+        const bool dual = !last.quoted && last.value == u"DUAL" && (t.table.size() == 1 || t.table.front().value == u"SYS");
+        if (dual) {
+            s += QStringLiteral("(SELECT 'X' AS DUMMY) AS ") + (t.hasAlias ? ident(t.alias) : QStringLiteral("DUAL"));
+        } else {
+            s += tableName(t.table);
+            if (t.hasAlias)
+                s += QStringLiteral(" AS ") + ident(t.alias);
+            else if (t.table.size() == 2)
+                // columns may be qualified by the bare table name
+                s += QStringLiteral(" AS ") + ident(last);
+        }
+        break;
+    }
+    case TableRef::Kind::Subquery:
+        s += u'(' + query(*t.query).sql + u')';
+        if (t.hasAlias)
+            s += QStringLiteral(" AS ") + ident(t.alias);
+        break;
+    case TableRef::Kind::Nested:
+        s += u'(' + tableRef(*t.nested) + u')';
+        if (t.hasAlias)
+            unsupported(QStringLiteral("alias of a parenthesised join"));
+        break;
+    }
+    for (const Join &j : t.joins) {
+        s += u' ' + comments(j.comments) + j.type + u' ' + tableRef(*j.right);
+        if (j.on) {
+            s += QStringLiteral(" ON ") + expr(*j.on).sql;
+        } else if (!j.usingColumns.empty()) {
+            QStringList cols;
+            for (const Name &n : j.usingColumns)
+                cols << ident(n);
+            s += QStringLiteral(" USING (") + join(cols) + u')';
+        }
+    }
+    return s;
+}
+
+// Oracle sorts NULLs as the largest value: last ascending, first descending.
+QString Emitter::orderItems(const std::vector<OrderItem> &items)
+{
+    QStringList parts;
+    for (const OrderItem &o : items) {
+        QString s = expr(*o.expr).sql + (o.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
+        s += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        parts << s;
+    }
+    return join(parts);
+}
+
+QString Emitter::window(const Window &w)
+{
+    QStringList parts;
+    if (!w.partitionBy.empty()) {
+        QStringList p;
+        for (const ExprPtr &e : w.partitionBy)
+            p << expr(*e).sql;
+        parts << QStringLiteral("PARTITION BY ") + join(p);
+    }
+    if (!w.orderBy.empty())
+        parts << QStringLiteral("ORDER BY ") + orderItems(w.orderBy);
+    if (!w.frameUnit.isEmpty()) {
+        auto bound = [this](const FrameBound &b) -> QString {
+            switch (b.kind) {
+            case FrameBound::Kind::UnboundedPreceding: return QStringLiteral("UNBOUNDED PRECEDING");
+            case FrameBound::Kind::UnboundedFollowing: return QStringLiteral("UNBOUNDED FOLLOWING");
+            case FrameBound::Kind::CurrentRow: return QStringLiteral("CURRENT ROW");
+            case FrameBound::Kind::Preceding: return expr(*b.offset).sql + QStringLiteral(" PRECEDING");
+            case FrameBound::Kind::Following: return expr(*b.offset).sql + QStringLiteral(" FOLLOWING");
+            }
+            return {};
+        };
+        QString f = w.frameUnit + u' ';
+        if (w.between)
+            f += QStringLiteral("BETWEEN ") + bound(w.start) + QStringLiteral(" AND ") + bound(w.end);
+        else
+            f += bound(w.start);
+        parts << f;
+    }
+    return QStringLiteral("OVER (") + parts.join(u' ') + u')';
+}
+
+// ---------------------------------------------------------------------------------------
+// expressions
+
+Emitter::Out Emitter::exprNoComments(const Expr &e)
+{
+    ++m_suppressComments;
+    struct Restore { int &n; ~Restore() { --n; } } restore{m_suppressComments};
+    return expr(e);
+}
+
+Emitter::Out Emitter::expr(const Expr &e)
+{
+    Out out;
+    const QString pre = comments(e.comments);
+    switch (e.kind) {
+    case Expr::Kind::Literal:
+        if (e.isDate) {
+            static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+            const auto m = re.match(e.value);
+            QDate d = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
+            if (!d.isValid())
+                error(QStringLiteral("invalid DATE literal %1").arg(e.text.left(40)));
+            out = {quoteLiteral(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")), Type::Date};
+        } else if (e.isString) {
+            if (e.value.isEmpty())
+                out = {QStringLiteral("NULL"), Type::Null}; // Oracle's '' is NULL
+            else if (e.text.startsWith(u'\''))
+                out = {e.text, Type::Text};
+            else
+                out = {quoteLiteral(e.value), Type::Text}; // N'..', q'[..]'
+        } else {
+            QString n = e.text;
+            if (n.endsWith(u'f') || n.endsWith(u'F') || n.endsWith(u'd') || n.endsWith(u'D'))
+                n.chop(1);
+            const bool integer = !n.contains(u'.') && !n.contains(u'e') && !n.contains(u'E') && n.size() <= 18;
+            out = {n, integer ? Type::Integer : Type::Number};
+        }
+        break;
+    case Expr::Kind::Null:
+        out = {QStringLiteral("NULL"), Type::Null};
+        break;
+    case Expr::Kind::Bind:
+        out = {u':' + e.text, Type::Unknown};
+        break;
+    case Expr::Kind::Column: {
+        const auto &n = e.names;
+        if (n.size() == 1)
+            out.sql = ident(n[0]);
+        else if (n.size() == 2)
+            out.sql = ident(n[0]) + u'.' + ident(n[1]);
+        else // schema.table.column: the table carries its bare name as alias
+            out.sql = ident(n[1]) + u'.' + ident(n[2]);
+        break;
+    }
+    case Expr::Kind::Unary: {
+        Out a = expr(*e.args[0]);
+        if (e.text == u"+")
+            out = a;
+        else if (isNumeric(a.type))
+            out = {QStringLiteral("(-") + a.sql + u')', a.type};
+        else
+            out = {function(QStringLiteral("$NEG")) + u'(' + a.sql + u')', Type::Number};
+        break;
+    }
+    case Expr::Kind::Binary: {
+        if (e.text == u"||")
+            return {pre + concat(e).sql, Type::Text};
+        Out a = expr(*e.args[0]);
+        Out b = expr(*e.args[1]);
+        if (e.text == u"/") {
+            // never truncates; an exact quotient stays an integer; x/0 is ORA-01476
+            out = {function(QStringLiteral("$DIV")) + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')', Type::Number};
+        } else if (isNumeric(a.type) && isNumeric(b.type)) {
+            Type t = a.type == Type::Integer && b.type == Type::Integer ? Type::Integer : Type::Number;
+            out = {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', t};
+        } else {
+            // operands whose class shows only at run time: dates are day arithmetic there
+            QString fn = e.text == u"+" ? QStringLiteral("$ADD") : e.text == u"-" ? QStringLiteral("$SUB") : QStringLiteral("$MUL");
+            Type t = Type::Unknown;
+            if (e.text == u"*")
+                t = Type::Number;
+            else if (a.type == Type::Date && b.type == Type::Date)
+                t = Type::Number;
+            else if (a.type == Type::Date || b.type == Type::Date)
+                t = Type::Date;
+            out = {function(fn) + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')', t};
+        }
+        break;
+    }
+    case Expr::Kind::And:
+    case Expr::Kind::Or: {
+        Out a = expr(*e.args[0]);
+        Out b = expr(*e.args[1]);
+        out = {u'(' + a.sql + (e.kind == Expr::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b.sql + u')', Type::Bool};
+        break;
+    }
+    case Expr::Kind::Not:
+        out = {QStringLiteral("(NOT ") + expr(*e.args[0]).sql + u')', Type::Bool};
+        break;
+    case Expr::Kind::Compare: {
+        Out a = expr(*e.args[0]);
+        Out b = expr(*e.args[1]);
+        out = {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', Type::Bool};
+        break;
+    }
+    case Expr::Kind::IsNull:
+        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), Type::Bool};
+        break;
+    case Expr::Kind::Like: {
+        QString s = u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
+                  + expr(*e.args[1]).sql;
+        if (e.args.size() > 2)
+            s += QStringLiteral(" ESCAPE ") + expr(*e.args[2]).sql;
+        out = {s + u')', Type::Bool};
+        break;
+    }
+    case Expr::Kind::Between:
+        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+                   + expr(*e.args[1]).sql + QStringLiteral(" AND ") + expr(*e.args[2]).sql + u')',
+               Type::Bool};
+        break;
+    case Expr::Kind::InList: {
+        QStringList list;
+        for (size_t i = 1; i < e.args.size(); ++i)
+            list << expr(*e.args[i]).sql;
+        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + join(list) + QStringLiteral("))"),
+               Type::Bool};
+        break;
+    }
+    case Expr::Kind::InQuery:
+        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + query(*e.query).sql + QStringLiteral("))"),
+               Type::Bool};
+        break;
+    case Expr::Kind::Exists:
+        out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool};
+        break;
+    case Expr::Kind::ScalarQuery: {
+        QueryOut q = query(*e.query);
+        out = {u'(' + q.sql + u')', q.hasStar ? Type::Unknown : q.firstType};
+        break;
+    }
+    case Expr::Kind::Paren: {
+        if (e.args.size() == 1) {
+            Out a = expr(*e.args[0]);
+            out = {u'(' + a.sql + u')', a.type};
+        } else {
+            QStringList list;
+            for (const ExprPtr &a : e.args)
+                list << expr(*a).sql;
+            out = {u'(' + join(list) + u')', Type::Unknown};
+        }
+        break;
+    }
+    case Expr::Kind::Case: {
+        QString s = QStringLiteral("CASE");
+        size_t i = 0;
+        if (e.caseHasOperand)
+            s += u' ' + expr(*e.args[i++]).sql;
+        const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
+        Type t = Type::Null;
+        for (; i < whenEnd; i += 2) {
+            Out r = expr(*e.args[i + 1]);
+            s += QStringLiteral(" WHEN ") + expr(*e.args[i]).sql + QStringLiteral(" THEN ") + r.sql;
+            if (t == Type::Null)
+                t = r.type;
+        }
+        if (e.caseHasElse) {
+            Out r = expr(*e.args.back());
+            s += QStringLiteral(" ELSE ") + r.sql;
+            if (t == Type::Null)
+                t = r.type;
+        }
+        out = {s + QStringLiteral(" END"), t};
+        break;
+    }
+    case Expr::Kind::Call:
+        out = call(e);
+        break;
+    }
+    out.sql.prepend(pre);
+    return out;
+}
+
+// a || b || c becomes one call: NULL counts as empty text, numbers and dates are written
+// as Oracle writes them (session NLS characters), an empty result is NULL.
+Emitter::Out Emitter::concat(const Expr &e)
+{
+    std::vector<const Expr *> operands;
+    // flatten the left-deep chain in source order
+    std::function<void(const Expr &)> collect = [&](const Expr &x) {
+        const bool isConcat = (x.kind == Expr::Kind::Binary && x.text == u"||")
+            || (x.kind == Expr::Kind::Call && x.names.size() == 1 && x.names[0].value == u"CONCAT" && x.parens
+                && x.args.size() == 2 && !x.over);
+        if (isConcat && x.comments.isEmpty()) {
+            collect(*x.args[0]);
+            collect(*x.args[1]);
+        } else {
+            operands.push_back(&x);
+        }
+    };
+    collect(*e.args[0]);
+    collect(*e.args[1]);
+    QStringList parts;
+    for (const Expr *op : operands) {
+        Out o = expr(*op);
+        if (o.type == Type::Null && o.sql == u"NULL")
+            continue; // contributes nothing
+        parts << o.sql;
+    }
+    if (parts.isEmpty())
+        return {QStringLiteral("NULL"), Type::Null};
+    return {function(QStringLiteral("$CONCAT")) + u'(' + join(parts) + u')', Type::Text};
+}
+
+// DECODE(e, s1, r1, ..., [default]): NULL matches NULL, which SQLite's IS gives.
+Emitter::Out Emitter::decode(const Expr &e)
+{
+    const size_t n = e.args.size();
+    if (n < 3)
+        error(QStringLiteral("wrong number of arguments for DECODE"));
+    const bool hasDefault = (n - 1) % 2 == 1;
+    const size_t pairsEnd = hasDefault ? n - 1 : n;
+    bool allLiterals = true;
+    for (size_t i = 1; i < pairsEnd; i += 2) {
+        const Expr &s = *e.args[i];
+        if (!(s.kind == Expr::Kind::Literal && !isNullLiteral(s)))
+            allLiterals = false;
+    }
+    Type t = Type::Null;
+    QString s = QStringLiteral("CASE");
+    if (allLiterals) {
+        // no search value can be NULL: the simple CASE evaluates e once
+        s += u' ' + expr(*e.args[0]).sql;
+        for (size_t i = 1; i < pairsEnd; i += 2) {
+            Out r = expr(*e.args[i + 1]);
+            s += QStringLiteral(" WHEN ") + expr(*e.args[i]).sql + QStringLiteral(" THEN ") + r.sql;
+            if (t == Type::Null)
+                t = r.type;
+        }
+    } else {
+        for (size_t i = 1; i < pairsEnd; i += 2) {
+            Out subject = i == 1 ? expr(*e.args[0]) : exprNoComments(*e.args[0]);
+            const Expr &search = *e.args[i];
+            QString cond = isNullLiteral(search)
+                ? u'(' + subject.sql + QStringLiteral(" IS NULL)")
+                : u'(' + subject.sql + QStringLiteral(" IS ") + expr(search).sql + u')';
+            Out r = expr(*e.args[i + 1]);
+            s += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + r.sql;
+            if (t == Type::Null)
+                t = r.type;
+        }
+    }
+    if (hasDefault) {
+        Out d = expr(*e.args.back());
+        s += QStringLiteral(" ELSE ") + d.sql;
+        if (t == Type::Null)
+            t = d.type;
+    }
+    return {s + QStringLiteral(" END"), t};
+}
+
+Emitter::Out Emitter::catalogCall(const Expr &e)
+{
+    const QString name = e.dottedName();
+    const FunctionDef *def = m_catalog.find(name);
+    if (!def || def->internal)
+        error(QStringLiteral("unknown function %1").arg(name));
+    if (def->procedure)
+        error(QStringLiteral("%1 is a procedure and cannot be called in a SQL statement").arg(name));
+    if (e.over)
+        unsupported(QStringLiteral("OVER with %1").arg(name));
+    if (e.withinGroup)
+        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    if (e.distinct || e.star)
+        error(QStringLiteral("invalid arguments for %1").arg(name));
+    const int n = int(e.args.size());
+    if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
+        error(QStringLiteral("wrong number of arguments for %1").arg(name));
+    QStringList args;
+    for (const ExprPtr &a : e.args)
+        args << expr(*a).sql;
+    return {FunctionCatalog::sqliteName(name) + u'(' + join(args) + u')', fromResult(def->result)};
+}
+
+Emitter::Out Emitter::call(const Expr &e)
+{
+    const QString name = e.names.size() == 1 ? e.names[0].value : QString();
+    const int n = int(e.args.size());
+
+    auto arity = [&](int min, int max) {
+        if (n < min || n > max)
+            error(QStringLiteral("wrong number of arguments for %1").arg(name));
+    };
+    auto plain = [&]() {
+        if (e.over)
+            unsupported(QStringLiteral("OVER with %1").arg(name));
+        if (e.withinGroup)
+            unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+        if (e.distinct || e.star)
+            error(QStringLiteral("invalid arguments for %1").arg(name));
+        if (!e.parens)
+            error(QStringLiteral("%1 needs an argument list").arg(name));
+    };
+    auto args = [&](int from = 0) {
+        QStringList list;
+        for (int i = from; i < n; ++i)
+            list << expr(*e.args[size_t(i)]).sql;
+        return list;
+    };
+    auto runtime = [&](const QString &oracleName, Type t) -> Out {
+        return {function(oracleName) + u'(' + join(args()) + u')', t};
+    };
+
+    if (name.isEmpty())
+        return catalogCall(e);
+
+    // aggregates and analytics SQLite has natively
+    static const QStringList aggregates = {u"COUNT"_qs, u"SUM"_qs, u"AVG"_qs, u"MIN"_qs, u"MAX"_qs};
+    static const QStringList analytics = {u"ROW_NUMBER"_qs, u"RANK"_qs, u"DENSE_RANK"_qs, u"CUME_DIST"_qs,
+                                          u"PERCENT_RANK"_qs, u"NTILE"_qs, u"LAG"_qs, u"LEAD"_qs,
+                                          u"FIRST_VALUE"_qs, u"LAST_VALUE"_qs};
+    if (aggregates.contains(name)) {
+        if (e.withinGroup)
+            unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+        if (!e.parens)
+            error(QStringLiteral("%1 needs an argument list").arg(name));
+        QString inner;
+        Type t = Type::Number;
+        if (e.star) {
+            if (name != u"COUNT")
+                error(QStringLiteral("invalid arguments for %1").arg(name));
+            inner = QStringLiteral("*");
+        } else {
+            arity(1, 1);
+            Out a = expr(*e.args[0]);
+            inner = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a.sql;
+            if (name == u"MIN" || name == u"MAX")
+                t = a.type;
+        }
+        if (name == u"COUNT")
+            t = Type::Integer;
+        QString s = name + u'(' + inner + u')';
+        if (e.over)
+            s += u' ' + window(*e.over);
+        return {s, t};
+    }
+    if (analytics.contains(name)) {
+        if (!e.over)
+            unsupported(QStringLiteral("%1 without OVER").arg(name));
+        if (e.withinGroup || e.distinct || e.star)
+            error(QStringLiteral("invalid arguments for %1").arg(name));
+        if (name == u"LAG" || name == u"LEAD")
+            arity(1, 3);
+        else if (name == u"FIRST_VALUE" || name == u"LAST_VALUE" || name == u"NTILE")
+            arity(1, 1);
+        else
+            arity(0, 0);
+        Type t = (name == u"LAG" || name == u"LEAD" || name == u"FIRST_VALUE" || name == u"LAST_VALUE") ? Type::Unknown : Type::Integer;
+        return {name + u'(' + join(args()) + QStringLiteral(") ") + window(*e.over), t};
+    }
+    if (name == u"LISTAGG" || name == u"WM_CONCAT") {
+        if (e.over)
+            unsupported(QStringLiteral("%1 ... OVER").arg(name));
+        if (e.distinct)
+            unsupported(QStringLiteral("%1 (DISTINCT ...)").arg(name));
+        if (e.star)
+            error(QStringLiteral("invalid arguments for %1").arg(name));
+        QString spec;
+        QStringList keys;
+        for (const OrderItem &o : e.withinOrder) {
+            bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
+            spec += (o.desc ? u'D' : u'A');
+            spec += (nullsFirst ? u'F' : u'L');
+            keys << expr(*o.expr).sql;
+        }
+        QString sep;
+        if (name == u"WM_CONCAT") {
+            if (e.withinGroup)
+                unsupported(QStringLiteral("WITHIN GROUP with WM_CONCAT"));
+            arity(1, 1);
+            sep = QStringLiteral("','");
+        } else {
+            arity(1, 2);
+            sep = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("NULL");
+        }
+        QString s = function(QStringLiteral("$LISTAGG")) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", ") + sep
+                  + QStringLiteral(", '") + spec + u'\'';
+        for (const QString &k : keys)
+            s += QStringLiteral(", ") + k;
+        return {s + u')', Type::Text};
+    }
+
+    if (name == u"SYSDATE" || name == u"USER") {
+        if (e.parens)
+            error(QStringLiteral("%1 takes no argument list").arg(name));
+        return {function(name) + QStringLiteral("()"), name == u"USER" ? Type::Text : Type::Date};
+    }
+
+    if (!e.parens) {
+        return catalogCall(e);
+    }
+
+    if (name == u"NVL") {
+        plain();
+        arity(2, 2);
+        Out a = expr(*e.args[0]);
+        Out b = expr(*e.args[1]);
+        Type t = (a.type == Type::Null || a.type == Type::Unknown) ? (a.type == Type::Null ? b.type : Type::Unknown) : a.type;
+        return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + b.sql + u')', t};
+    }
+    if (name == u"NVL2") {
+        plain();
+        arity(3, 3);
+        Out b = expr(*e.args[1]);
+        return {QStringLiteral("CASE WHEN ") + expr(*e.args[0]).sql + QStringLiteral(" IS NOT NULL THEN ") + b.sql
+                    + QStringLiteral(" ELSE ") + expr(*e.args[2]).sql + QStringLiteral(" END"),
+                b.type};
+    }
+    if (name == u"COALESCE") {
+        plain();
+        arity(2, 255);
+        Out first = expr(*e.args[0]);
+        return {QStringLiteral("COALESCE(") + first.sql + QStringLiteral(", ") + join(args(1)) + u')', first.type};
+    }
+    if (name == u"NULLIF") {
+        plain();
+        arity(2, 2);
+        Out a = expr(*e.args[0]);
+        return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', a.type};
+    }
+    if (name == u"DECODE") {
+        plain();
+        return decode(e);
+    }
+    if (name == u"GREATEST" || name == u"LEAST") {
+        plain();
+        arity(1, 255);
+        Out first = expr(*e.args[0]);
+        if (n == 1)
+            return first;
+        // SQLite's many-argument MAX/MIN are NULL when any argument is, as Oracle's
+        return {(name == u"GREATEST" ? QStringLiteral("MAX(") : QStringLiteral("MIN(")) + first.sql + QStringLiteral(", ")
+                    + join(args(1)) + u')',
+                first.type};
+    }
+    if (name == u"CONCAT") {
+        plain();
+        arity(2, 2);
+        return concat(e);
+    }
+    if (name == u"SUBSTR") {
+        plain();
+        arity(2, 3);
+        Out s = expr(*e.args[0]);
+        if (s.type == Type::Null)
+            return {QStringLiteral("NULL"), Type::Null};
+        const qint64 pos = integerLiteral(*e.args[1]);
+        const qint64 len = n > 2 ? integerLiteral(*e.args[2]) : 1;
+        if (isPlainText(s.type) && pos >= 1 && len >= 1) {
+            QString sql = QStringLiteral("NULLIF(SUBSTR(") + s.sql + QStringLiteral(", ") + QString::number(pos);
+            if (n > 2)
+                sql += QStringLiteral(", ") + QString::number(len);
+            return {sql + QStringLiteral("), '')"), Type::Text};
+        }
+        QStringList rest = args(1);
+        return {function(QStringLiteral("SUBSTR")) + u'(' + s.sql + QStringLiteral(", ") + join(rest) + u')', Type::Text};
+    }
+    if (name == u"LENGTH") {
+        plain();
+        arity(1, 1);
+        Out s = expr(*e.args[0]);
+        if (isPlainText(s.type) || s.type == Type::Null)
+            return {QStringLiteral("LENGTH(") + s.sql + u')', Type::Integer};
+        return {function(QStringLiteral("LENGTH")) + u'(' + s.sql + u')', Type::Integer};
+    }
+    if (name == u"TRIM") {
+        if (e.over || e.withinGroup || e.distinct || e.star)
+            error(QStringLiteral("invalid arguments for TRIM"));
+        arity(1, 2);
+        Out s = expr(*e.args[0]);
+        const QString mode = e.trimMode.isEmpty() ? QStringLiteral("BOTH") : e.trimMode;
+        const bool oneChar = n == 1 || (isNonEmptyString(*e.args[1]) && e.args[1]->value.size() == 1);
+        if (isPlainText(s.type) && oneChar) {
+            const QString fn = mode == u"LEADING" ? QStringLiteral("LTRIM(") : mode == u"TRAILING" ? QStringLiteral("RTRIM(") : QStringLiteral("TRIM(");
+            QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
+            return {QStringLiteral("NULLIF(") + fn + s.sql + QStringLiteral(", ") + c + QStringLiteral("), '')"), Type::Text};
+        }
+        if (n == 1 && mode == u"BOTH")
+            return {function(QStringLiteral("TRIM")) + u'(' + s.sql + u')', Type::Text};
+        QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
+        return {function(QStringLiteral("$TRIM")) + u'(' + s.sql + QStringLiteral(", ") + c + QStringLiteral(", '") + mode.left(1) + QStringLiteral("')"),
+                Type::Text};
+    }
+    if (name == u"LTRIM" || name == u"RTRIM") {
+        plain();
+        arity(1, 2);
+        Out s = expr(*e.args[0]);
+        if (isPlainText(s.type) && (n == 1 || isNonEmptyString(*e.args[1]))) {
+            QString sql = QStringLiteral("NULLIF(") + name + u'(' + s.sql;
+            if (n > 1)
+                sql += QStringLiteral(", ") + expr(*e.args[1]).sql;
+            return {sql + QStringLiteral("), '')"), Type::Text};
+        }
+        return runtime(name, Type::Text);
+    }
+    if (name == u"REPLACE") {
+        plain();
+        arity(2, 3);
+        Out s = expr(*e.args[0]);
+        const bool replacementPlain = n == 2 || isNullLiteral(*e.args[2]) || isNonEmptyString(*e.args[2]);
+        if (isPlainText(s.type) && isNonEmptyString(*e.args[1]) && replacementPlain) {
+            QString repl = (n == 2 || isNullLiteral(*e.args[2])) ? QStringLiteral("''") : expr(*e.args[2]).sql;
+            return {QStringLiteral("NULLIF(REPLACE(") + s.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + QStringLiteral(", ")
+                        + repl + QStringLiteral("), '')"),
+                    Type::Text};
+        }
+        return runtime(QStringLiteral("REPLACE"), Type::Text);
+    }
+    if (name == u"TO_CHAR") {
+        plain();
+        arity(1, 2);
+        Out a = expr(*e.args[0]);
+        if (n == 1) {
+            if (a.type == Type::Text || a.type == Type::Null)
+                return {a.sql, a.type}; // TO_CHAR of text is the text
+            if (a.type == Type::Integer)
+                return {QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS TEXT)"), Type::Text};
+            return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + u')', Type::Text};
+        }
+        return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', Type::Text};
+    }
+    if (name == u"TO_NUMBER") {
+        plain();
+        arity(1, 2);
+        Out a = expr(*e.args[0]);
+        if (n == 1 && isNumeric(a.type))
+            return a;
+        return runtime(name, Type::Number);
+    }
+    if (name == u"TO_DATE") {
+        plain();
+        arity(1, 2);
+        return runtime(name, Type::Date);
+    }
+    if (name == u"TRUNC" || name == u"ROUND") {
+        plain();
+        arity(1, 2);
+        Out a = expr(*e.args[0]);
+        Type t = a.type == Type::Date ? Type::Date : isNumeric(a.type) ? Type::Number : Type::Unknown;
+        QStringList list{a.sql};
+        list += args(1);
+        return {function(name) + u'(' + join(list) + u')', t};
+    }
+    if (name == u"UPPER" || name == u"LOWER" || name == u"INITCAP") {
+        plain();
+        arity(1, 1);
+        return runtime(name, Type::Text);
+    }
+    if (name == u"INSTR") {
+        plain();
+        arity(2, 4);
+        return runtime(name, Type::Integer);
+    }
+    if (name == u"LPAD" || name == u"RPAD") {
+        plain();
+        arity(2, 3);
+        return runtime(name, Type::Text);
+    }
+    if (name == u"MOD") {
+        plain();
+        arity(2, 2);
+        return runtime(name, Type::Number);
+    }
+    if (name == u"ABS" || name == u"FLOOR" || name == u"CEIL" || name == u"SIGN") {
+        plain();
+        arity(1, 1);
+        return runtime(name, Type::Number);
+    }
+    if (name == u"ADD_MONTHS") {
+        plain();
+        arity(2, 2);
+        return runtime(name, Type::Date);
+    }
+    if (name == u"LAST_DAY") {
+        plain();
+        arity(1, 1);
+        return runtime(name, Type::Date);
+    }
+    if (name == u"CHR") {
+        plain();
+        arity(1, 1);
+        return runtime(name, Type::Text);
+    }
+    return catalogCall(e);
+}
+
+} // namespace voran::oradialect

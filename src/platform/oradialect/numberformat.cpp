@@ -1,0 +1,426 @@
+#include "numberformat_p.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace voran::oradialect {
+
+namespace {
+
+void normalise(Decimal &d)
+{
+    size_t lead = 0;
+    while (lead < d.digits.size() && d.digits[lead] == '0')
+        ++lead;
+    if (lead) {
+        d.digits.erase(0, lead);
+        d.point -= int(lead);
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty()) {
+        d.negative = false;
+        d.point = 0;
+    }
+}
+
+} // namespace
+
+Decimal Decimal::fromInt(int64_t v)
+{
+    Decimal d;
+    uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    d.negative = v < 0;
+    d.digits = std::to_string(u);
+    d.point = int(d.digits.size());
+    normalise(d);
+    return d;
+}
+
+Decimal Decimal::fromDouble(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return {};
+    if (std::fabs(v) < 9e15 && v == std::trunc(v))
+        return fromInt(int64_t(v));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    // d.dddddddddddddde[+-]xx
+    Decimal d;
+    d.negative = v < 0;
+    d.digits.push_back(buf[0]);
+    const char *p = buf + 2;
+    while (*p && *p != 'e')
+        d.digits.push_back(*p++);
+    int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    d.point = exp + 1;
+    normalise(d);
+    return d;
+}
+
+std::optional<Decimal> Decimal::parse(std::string_view text, std::string_view decimalChar)
+{
+    size_t i = 0, n = text.size();
+    auto blank = [&](size_t k) { return text[k] == ' ' || text[k] == '\t' || text[k] == '\n' || text[k] == '\r'; };
+    while (i < n && blank(i))
+        ++i;
+    while (n > i && blank(n - 1))
+        --n;
+    Decimal d;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        d.negative = text[i] == '-';
+        ++i;
+    }
+    bool anyDigit = false, seenPoint = false;
+    int intDigits = 0;
+    while (i < n) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            d.digits.push_back(c);
+            if (!seenPoint)
+                ++intDigits;
+            anyDigit = true;
+            ++i;
+        } else if (!seenPoint && !decimalChar.empty() && text.substr(i, decimalChar.size()) == decimalChar) {
+            seenPoint = true;
+            i += decimalChar.size();
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    int exp = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool neg = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            neg = text[i] == '-';
+            ++i;
+        }
+        if (i >= n)
+            return std::nullopt;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            if (exp < 100000)
+                exp = exp * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (neg)
+            exp = -exp;
+    }
+    if (i != n)
+        return std::nullopt;
+    d.point = intDigits + exp;
+    normalise(d);
+    return d;
+}
+
+Decimal Decimal::rounded(int scale) const
+{
+    const long keep = long(point) + scale;
+    if (keep >= long(digits.size()))
+        return *this;
+    Decimal r;
+    r.negative = negative;
+    r.point = point;
+    if (keep < 0)
+        return {};
+    r.digits = digits.substr(0, size_t(keep));
+    if (digits[size_t(keep)] >= '5') {
+        long k = long(r.digits.size()) - 1;
+        while (k >= 0 && r.digits[size_t(k)] == '9') {
+            r.digits[size_t(k)] = '0';
+            --k;
+        }
+        if (k < 0) {
+            r.digits.insert(r.digits.begin(), '1');
+            r.point += 1;
+        } else {
+            r.digits[size_t(k)] += 1;
+        }
+    }
+    normalise(r);
+    return r;
+}
+
+Decimal Decimal::truncated(int scale) const
+{
+    const long keep = long(point) + scale;
+    if (keep >= long(digits.size()))
+        return *this;
+    if (keep <= 0)
+        return {};
+    Decimal r = *this;
+    r.digits.resize(size_t(keep));
+    normalise(r);
+    return r;
+}
+
+bool Decimal::fitsInt64(int64_t &out) const
+{
+    if (digits.empty()) {
+        out = 0;
+        return true;
+    }
+    if (point < int(digits.size()) || point > 18)
+        return false;
+    int64_t v = 0;
+    for (int i = 0; i < point; ++i)
+        v = v * 10 + (i < int(digits.size()) ? digits[size_t(i)] - '0' : 0);
+    out = negative ? -v : v;
+    return true;
+}
+
+double Decimal::toDouble() const
+{
+    if (digits.empty())
+        return 0;
+    std::string s = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+std::string Decimal::toText(std::string_view decimalChar) const
+{
+    if (digits.empty())
+        return "0";
+    std::string s;
+    if (negative)
+        s.push_back('-');
+    const int n = int(digits.size());
+    if (point > 0) {
+        s.append(digits, 0, size_t(std::min(point, n)));
+        if (point > n)
+            s.append(size_t(point - n), '0');
+    }
+    if (point < n) {
+        s.append(decimalChar);
+        if (point < 0)
+            s.append(size_t(-point), '0');
+        s.append(digits, size_t(std::max(point, 0)), std::string::npos);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<NumberModel> NumberModel::parse(const QString &model)
+{
+    NumberModel m;
+    const QString u = model.toUpper();
+    int i = 0;
+    const int n = int(u.size());
+    if (u.startsWith(QLatin1StringView("FM"))) {
+        m.m_fm = true;
+        i = 2;
+    }
+    const QStringView rest = QStringView(u).mid(i);
+    if (rest == u"TM" || rest == u"TM9") {
+        m.m_tm = true;
+        return m;
+    }
+    bool anyDigit = false;
+    for (; i < n; ++i) {
+        const QChar c = u[i];
+        if (c == u'9' || c == u'0') {
+            (m.m_hasDecimal ? m.m_frac : m.m_int).push_back(char(c.unicode()));
+            anyDigit = true;
+        } else if (c == u'D' || c == u'.') {
+            if (m.m_hasDecimal)
+                return std::nullopt;
+            m.m_hasDecimal = true;
+            m.m_decimalKind = char(c.unicode());
+        } else if (c == u'G' || c == u',') {
+            if (m.m_hasDecimal || !anyDigit)
+                return std::nullopt;
+            m.m_int.push_back(char(c.unicode()));
+        } else if (c == u'S') {
+            if (m.m_sign != Sign::Default)
+                return std::nullopt;
+            if (i == (m.m_fm ? 2 : 0))
+                m.m_sign = Sign::LeadingS;
+            else if (i == n - 1)
+                m.m_sign = Sign::TrailingS;
+            else
+                return std::nullopt;
+        } else if (c == u'M' && i == n - 2 && u[i + 1] == u'I') {
+            if (m.m_sign != Sign::Default)
+                return std::nullopt;
+            m.m_sign = Sign::TrailingMI;
+            ++i;
+        } else {
+            return std::nullopt; // B, C, L, U, V, X, EEEE, RN, PR, $: not supported
+        }
+        ++m.m_length;
+    }
+    if (!anyDigit && !m.m_hasDecimal)
+        return std::nullopt;
+    return m;
+}
+
+std::string NumberModel::format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const
+{
+    if (m_tm)
+        return value.toText(decimalChar);
+
+    const int fracDigits = int(m_frac.size());
+    const Decimal r = value.rounded(fracDigits);
+    std::string intStr;
+    if (r.point > 0) {
+        const int n = int(r.digits.size());
+        intStr.assign(r.digits, 0, size_t(std::min(r.point, n)));
+        if (r.point > n)
+            intStr.append(size_t(r.point - n), '0');
+    }
+    int intDigits = 0;
+    for (char c : m_int)
+        if (c == '9' || c == '0')
+            ++intDigits;
+    if (int(intStr.size()) > intDigits)
+        return std::string(size_t(m_length + (m_sign == Sign::Default ? 1 : 0)), '#');
+
+    // digit index from the right of the leftmost '0': from there on zeros are printed
+    int forcedFrom = -1;
+    {
+        int k = intDigits - 1;
+        for (char c : m_int) {
+            if (c == '0') {
+                forcedFrom = k;
+                break;
+            }
+            if (c == '9')
+                --k;
+        }
+    }
+    if (intStr.empty() && forcedFrom < 0 && fracDigits == 0)
+        forcedFrom = 0; // TO_CHAR(0, '999') is '   0'
+
+    std::string intText;
+    bool leftPrinted = false;
+    int k = intDigits - 1;
+    for (char c : m_int) {
+        if (c == '9' || c == '0') {
+            char out = ' ';
+            if (k < int(intStr.size()))
+                out = intStr[intStr.size() - 1 - size_t(k)];
+            else if (k <= forcedFrom)
+                out = '0';
+            intText.push_back(out);
+            leftPrinted = out != ' ';
+            --k;
+        } else if (leftPrinted) {
+            intText.append(c == 'G' ? groupChar : std::string_view(","));
+        } else {
+            intText.push_back(' ');
+        }
+    }
+
+    std::string fracStr;
+    if (fracDigits > 0) {
+        const int n = int(r.digits.size());
+        for (int i = 0; i < fracDigits; ++i) {
+            const int idx = r.point + i;
+            fracStr.push_back(idx >= 0 && idx < n ? r.digits[size_t(idx)] : '0');
+        }
+        if (m_fm) {
+            int i = fracDigits - 1;
+            while (i >= 0 && m_frac[size_t(i)] == '9' && fracStr[size_t(i)] == '0') {
+                fracStr.pop_back();
+                --i;
+            }
+        }
+    }
+
+    const bool anyIntDigit = intText.find_first_not_of(' ') != std::string::npos;
+    if (m_fm && !anyIntDigit && fracStr.empty()) {
+        // FM999D99 of 0 is "0." rather than "."
+        if (!intText.empty())
+            intText.back() = '0';
+        else
+            intText = "0";
+    }
+
+    std::string body = intText;
+    if (m_hasDecimal) {
+        body.append(m_decimalKind == 'D' ? decimalChar : std::string_view("."));
+        body.append(fracStr);
+    }
+
+    const bool neg = r.negative && !r.isZero();
+    std::string result;
+    switch (m_sign) {
+    case Sign::Default:
+    case Sign::LeadingS: {
+        result = " " + body;
+        size_t j = body.find_first_not_of(' ');
+        if (j == std::string::npos)
+            j = body.size();
+        if (neg)
+            result[j] = '-';
+        else if (m_sign == Sign::LeadingS)
+            result[j] = '+';
+        break;
+    }
+    case Sign::TrailingS:
+        result = body + (neg ? "-" : "+");
+        break;
+    case Sign::TrailingMI:
+        result = body + (neg ? "-" : " ");
+        break;
+    }
+    if (m_fm) {
+        size_t a = result.find_first_not_of(' ');
+        size_t b = result.find_last_not_of(' ');
+        result = a == std::string::npos ? std::string() : result.substr(a, b - a + 1);
+    }
+    return result;
+}
+
+std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const
+{
+    if (m_tm)
+        return Decimal::parse(text, decimalChar);
+    const std::string_view dec = m_decimalKind == 'D' ? decimalChar : std::string_view(".");
+    bool usesG = false, usesComma = false;
+    for (char c : m_int) {
+        usesG |= c == 'G';
+        usesComma |= c == ',';
+    }
+    std::string clean;
+    bool negative = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (usesG && !groupChar.empty() && text.substr(i, groupChar.size()) == groupChar && text.substr(i, dec.size()) != dec) {
+            i += groupChar.size();
+            continue;
+        }
+        if (usesComma && text[i] == ',' && dec != ",") {
+            ++i;
+            continue;
+        }
+        if ((m_sign == Sign::TrailingMI || m_sign == Sign::TrailingS) && i == text.size() - 1
+            && (text[i] == '-' || text[i] == '+')) {
+            negative = text[i] == '-';
+            ++i;
+            continue;
+        }
+        clean.push_back(text[i]);
+        ++i;
+    }
+    auto d = Decimal::parse(clean, dec);
+    if (!d)
+        return std::nullopt;
+    if (negative && !d->isZero())
+        d->negative = !d->negative;
+    // more digits than the model holds is an error, as in Oracle
+    const int intLen = d->point > 0 ? d->point : 0;
+    int intDigits = 0;
+    for (char c : m_int)
+        if (c == '9' || c == '0')
+            ++intDigits;
+    if (intLen > intDigits)
+        return std::nullopt;
+    return d;
+}
+
+} // namespace voran::oradialect

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voran::oradialect {
+
+// A number as Oracle's NUMBER holds it: a sign, the significant decimal digits and the
+// place of the decimal point. Doubles are read to 15 significant digits, so 5.8 is 5.8.
+struct Decimal
+{
+    bool negative = false;
+    std::string digits; // no leading or trailing zeros; empty for zero
+    int point = 0;      // digits before the decimal point; may be <= 0 or beyond digits
+
+    static Decimal fromInt(int64_t v);
+    static Decimal fromDouble(double v);
+    // Plain numeric text: blanks, sign, digits, one decimal character, exponent.
+    static std::optional<Decimal> parse(std::string_view text, std::string_view decimalChar);
+
+    bool isZero() const { return digits.empty(); }
+    Decimal rounded(int scale) const;   // half away from zero
+    Decimal truncated(int scale) const;
+    bool fitsInt64(int64_t &out) const; // integral and in range
+    double toDouble() const;
+    // TO_CHAR(n) without a model: "2", "1,5", ",5", "-3"
+    std::string toText(std::string_view decimalChar) const;
+};
+
+// A TO_CHAR number format model: FM, 9, 0, D, G, '.', ',', S, MI, TM.
+class NumberModel
+{
+public:
+    // Returns nullopt for a model Oracle would refuse or one this dialect does not know.
+    static std::optional<NumberModel> parse(const QString &model);
+
+    std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const;
+    // TO_NUMBER(text, model)
+    std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const;
+
+private:
+    enum class Sign { Default, LeadingS, TrailingS, TrailingMI };
+    bool m_fm = false;
+    bool m_tm = false;
+    Sign m_sign = Sign::Default;
+    std::vector<char> m_int;  // '9', '0', 'G' or ','
+    bool m_hasDecimal = false;
+    char m_decimalKind = 'D'; // 'D' or '.'
+    std::vector<char> m_frac; // '9' or '0'
+    int m_length = 0;         // characters of the model without FM
+};
+
+} // namespace voran::oradialect

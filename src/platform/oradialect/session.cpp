@@ -1,0 +1,13 @@
+#include "session.h"
+
+namespace voran::oradialect {
+
+QDateTime Session::sysdate() const
+{
+    QDateTime now = QDateTime::currentDateTime().addMSecs(clockOffsetMs);
+    QTime t = now.time();
+    now.setTime(QTime(t.hour(), t.minute(), t.second()));
+    return now;
+}
+
+} // namespace voran::oradialect
