@@ -1,0 +1,142 @@
+#include "textlayout_p.h"
+
+#include "textmeasurer.h"
+
+#include <QStringList>
+
+namespace voran::report {
+
+namespace {
+
+constexpr double slack = 0.005; // mm; absorbs rounding of the advances
+
+void place(TextLayout::Line &line, double boxWidth, TextLayout::Align align)
+{
+    switch (align) {
+    case TextLayout::Align::Left: line.x = 0; break;
+    case TextLayout::Align::Right: line.x = boxWidth - line.width; break;
+    case TextLayout::Align::Center: line.x = (boxWidth - line.width) / 2; break;
+    }
+}
+
+// Keeps the glyphs that lie wholly inside [0, boxWidth] once the line is aligned.
+void clipLine(TextMeasurer &m, int fontId, TextLayout::Line &line, double boxWidth)
+{
+    if (line.width <= boxWidth + slack)
+        return;
+    double x = line.x;
+    int first = -1, last = -1;
+    double firstX = 0, keptWidth = 0;
+    for (int i = 0; i < line.text.size(); ++i) {
+        const double w = m.charWidth(fontId, line.text.at(i));
+        if (x >= -slack && x + w <= boxWidth + slack) {
+            if (first < 0) {
+                first = i;
+                firstX = x;
+            }
+            last = i;
+            keptWidth = x + w - firstX;
+        }
+        x += w;
+    }
+    if (first < 0) {
+        line.text.clear();
+        line.width = 0;
+        return;
+    }
+    line.text = line.text.mid(first, last - first + 1);
+    line.x = firstX;
+    line.width = keptWidth;
+}
+
+void breakParagraph(TextMeasurer &m, int fontId, const QString &para, double boxWidth, bool wordWrap,
+                    std::vector<TextLayout::Line> &out)
+{
+    if (para.isEmpty()) {
+        out.push_back({});
+        return;
+    }
+    const int n = para.size();
+    int start = 0;
+    while (start < n) {
+        // Lines after the first do not start with the blanks that ended the previous one.
+        if (wordWrap && start > 0)
+            while (start < n && para.at(start) == QLatin1Char(' '))
+                ++start;
+        if (start >= n)
+            break;
+        double w = 0;
+        int i = start;
+        int lastBreak = -1; // index of a blank where the line may end
+        double widthAtBreak = 0;
+        while (i < n) {
+            const double cw = m.charWidth(fontId, para.at(i));
+            if (w + cw > boxWidth + slack && i > start)
+                break;
+            if (wordWrap && para.at(i) == QLatin1Char(' ')) {
+                lastBreak = i;
+                widthAtBreak = w;
+            }
+            w += cw;
+            ++i;
+        }
+        TextLayout::Line line;
+        if (i >= n) {
+            line.text = para.mid(start);
+            line.width = w;
+            start = n;
+        } else if (wordWrap && lastBreak > start) {
+            line.text = para.mid(start, lastBreak - start);
+            line.width = widthAtBreak;
+            start = lastBreak + 1;
+        } else {
+            // A word longer than the line, or wrapping at any character.
+            line.text = para.mid(start, i - start);
+            line.width = w;
+            start = i;
+        }
+        // Trailing blanks take no room at the end of a wrapped line.
+        while (wordWrap && line.text.endsWith(QLatin1Char(' '))) {
+            line.width -= m.charWidth(fontId, QLatin1Char(' '));
+            line.text.chop(1);
+        }
+        out.push_back(std::move(line));
+    }
+}
+
+} // namespace
+
+std::vector<TextLayout::Line> TextLayout::layout(TextMeasurer &m, int fontId, const QString &text, double boxWidth,
+                                                 Align align, Wrap wrap, bool clip)
+{
+    std::vector<Line> lines;
+    if (wrap == Wrap::None) {
+        Line line;
+        line.text = text;
+        if (line.text.contains(QLatin1Char('\n')) || line.text.contains(QLatin1Char('\r'))
+            || line.text.contains(QLatin1Char('\t'))) {
+            line.text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            line.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            line.text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            line.text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        }
+        line.width = m.width(fontId, line.text);
+        place(line, boxWidth, align);
+        if (clip)
+            clipLine(m, fontId, line, boxWidth);
+        lines.push_back(std::move(line));
+        return lines;
+    }
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalized.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const QStringList paras = normalized.split(QLatin1Char('\n'));
+    for (const QString &para : paras)
+        breakParagraph(m, fontId, para, boxWidth, wrap == Wrap::Word, lines);
+    for (Line &line : lines)
+        place(line, boxWidth, align);
+    return lines;
+}
+
+} // namespace voran::report
