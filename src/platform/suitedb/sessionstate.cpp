@@ -1,0 +1,105 @@
+#include "sessionstate_p.h"
+
+#include <sqlite3.h>
+
+namespace voran::suitedb {
+
+namespace {
+
+// Bands: ?2 is 'A' or 'B' with ?3 = 1, or NULL with ?3 = 2 for the whole animal
+// (destinations for which both halves conform).
+constexpr const char *kDestinos = R"SQL(
+SELECT DA.SIGLA
+  FROM "VORAN_PEC.CONFORMIDADE_DESTINO" CD
+  JOIN "VORAN_PEC.DESTINO_ABATE" DA ON DA.ID_DESTINO_ABATE = CD.ID_DESTINO_ABATE
+ WHERE CD.ID_REGISTRO_ABATE = ?1 AND CD.%1 = 1 AND (?2 IS NULL OR CD.BANDA = ?2)
+ GROUP BY DA.ID_DESTINO_ABATE
+HAVING COUNT(*) = ?3
+ ORDER BY DA.PRIORIDADE, DA.SIGLA)SQL";
+
+QByteArray sqlText(SessionState::Sql which)
+{
+    switch (which) {
+    case SessionState::Permissao:
+        return R"(SELECT 1 FROM "VORAN.USUARIO_EMPRESA" WHERE USUARIO = ?1 AND CODIGO_EMPRESA = ?2)";
+    case SessionState::TotalAbatidoRastreado:
+        return R"SQL(
+SELECT COUNT(*)
+  FROM "VORAN_PEC.REGISTRO_ABATE" R
+  JOIN "VORAN_PEC.LOTE_ABATE" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+  JOIN "VORAN_PEC.ORDEM_COMPRA_GADO" OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+  JOIN "VORAN_PEC.DIA" D ON D.ID_DIA = R.ID_DIA
+ WHERE R.DATA_ABATE >= ?2 AND R.DATA_ABATE < ?3
+   AND OC.ID_LINHA_PRODUCAO = ?1 AND D.DESCLASSIFICADO = 0)SQL";
+    case SessionState::GraxariaCamara:
+        return R"(SELECT GRAXARIA_CAMARA, GRAXARIA_CAMARA_B FROM "VORAN_PEC.REGISTRO_ABATE" WHERE ID_REGISTRO_ABATE = ?1)";
+    case SessionState::DestinosCamara:
+        return QByteArray(kDestinos).replace("%1", "CONFORME_CAMARA");
+    case SessionState::DestinosFinal:
+        return QByteArray(kDestinos).replace("%1", "CONFORME_FINAL");
+    case SessionState::AnomaliasPonto:
+        return R"SQL(
+SELECT DISTINCT H.PONTO_CONTROLE, H.CODIGO_MOTIVO
+  FROM "VORAN_PEC.HISTORICO_ANOMALIA" H
+ WHERE H.ID_REGISTRO_ABATE = ?1 AND H.PONTO_CONTROLE = ?2
+   AND (?3 IS NULL OR H.BANDA = ?3)
+   AND (?4 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))
+ ORDER BY H.CODIGO_MOTIVO)SQL";
+    case SessionState::AnomaliasMaiorQuePonto:
+        return R"SQL(
+SELECT DISTINCT H.PONTO_CONTROLE, H.CODIGO_MOTIVO, P.ORDEM
+  FROM "VORAN_PEC.HISTORICO_ANOMALIA" H
+  JOIN "VORAN_PEC.PONTO_CONTROLE" P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE
+ WHERE H.ID_REGISTRO_ABATE = ?1
+   AND P.ORDEM > (SELECT P2.ORDEM FROM "VORAN_PEC.PONTO_CONTROLE" P2 WHERE P2.PONTO_CONTROLE = ?2)
+   AND (?3 IS NULL OR H.BANDA = ?3)
+   AND (?4 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))
+ ORDER BY P.ORDEM, H.PONTO_CONTROLE, H.CODIGO_MOTIVO)SQL";
+    case SessionState::NomePecuarista:
+        return R"SQL(
+SELECT E.NOME
+  FROM "VORAN_PEC.LOTE_ABATE" L
+  JOIN "VORAN_PEC.ORDEM_COMPRA_GADO" OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+  JOIN "VORAN_VEN.ENTIDADE" E ON E.ID_ENTIDADE = COALESCE(L.ID_ENTIDADE_PECUARISTA, OC.ID_ENTIDADE_PECUARISTA)
+ WHERE L.ID_LOTE_ABATE = ?1)SQL";
+    case SessionState::PropriedadeRural:
+        return R"SQL(
+SELECT P.NOME, P.MUNICIPIO, P.UF
+  FROM "VORAN_PEC.LOTE_ABATE" L
+  JOIN "VORAN_PEC.PROPRIEDADE_RURAL" P ON P.ID_PROPRIEDADE_RURAL = L.ID_PROPRIEDADE_RURAL
+ WHERE L.ID_LOTE_ABATE = ?1)SQL";
+    case SessionState::SqlCount:
+        break;
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+SessionState::SessionState(sqlite3 *handle, oradialect::Session *s)
+    : db(handle), session(s)
+{
+}
+
+SessionState::~SessionState()
+{
+    for (sqlite3_stmt *stmt : m_statements)
+        sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt *SessionState::statement(Sql which, QString *error)
+{
+    sqlite3_stmt *&stmt = m_statements[size_t(which)];
+    if (!stmt) {
+        const QByteArray sql = sqlText(which);
+        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+} // namespace voran::suitedb
