@@ -770,8 +770,12 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (DateTime::isCanonical(t)) // already a date
             return sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
     }
+    // text is read as written: TO_DATE('2024-03-05 14:30:00', 'YYYY-MM-DD HH24:MI:SS')
     std::string text;
-    appendText(argv[0], s, text);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+        text = std::string(textOf(argv[0]));
+    else
+        appendText(argv[0], s, text);
     std::optional<DateModel> sessionModel;
     std::optional<AuxModel<DateModel>> given;
     const DateModel *model = nullptr;

@@ -11,7 +11,9 @@ using namespace ast;
 
 namespace {
 
-constexpr int kMaxDepth = 150;
+// Bounds the recursion of the parser and of the emitter over the tree (nesting and the
+// length of operator chains, which make left-deep trees). Report statements stay far below.
+constexpr int kMaxDepth = 500;
 
 [[noreturn]] void unsupported(const QString &what)
 {
@@ -61,6 +63,21 @@ struct DepthGuard
     }
     ~DepthGuard() { --parser.m_depth; }
     Parser &parser;
+};
+
+// Each link of an operator chain deepens the tree by one.
+struct ChainGuard
+{
+    explicit ChainGuard(Parser &p) : parser(p) {}
+    void step()
+    {
+        ++links;
+        if (++parser.m_depth > kMaxDepth)
+            throw TranslationError("statement nested too deeply");
+    }
+    ~ChainGuard() { parser.m_depth -= links; }
+    Parser &parser;
+    int links = 0;
 };
 
 Parser::Parser(const std::vector<Token> &tokens, const FunctionCatalog &catalog)
@@ -509,7 +526,9 @@ QueryPtr Parser::parseQuery()
 std::unique_ptr<QueryTerm> Parser::parseQueryExpr()
 {
     auto left = parseQueryTerm();
+    ChainGuard chain(*this);
     for (;;) {
+        chain.step();
         QString op;
         if (cur().isWord(QLatin1StringView("UNION"))) {
             take();
@@ -875,7 +894,9 @@ ExprPtr Parser::parseExpr()
 ExprPtr Parser::parseOr()
 {
     ExprPtr l = parseAnd();
+    ChainGuard chain(*this);
     while (acceptWord(QLatin1StringView("OR"))) {
+        chain.step();
         auto e = std::make_unique<Expr>(Expr::Kind::Or);
         e->args.push_back(std::move(l));
         e->args.push_back(parseAnd());
@@ -887,7 +908,9 @@ ExprPtr Parser::parseOr()
 ExprPtr Parser::parseAnd()
 {
     ExprPtr l = parseNot();
+    ChainGuard chain(*this);
     while (acceptWord(QLatin1StringView("AND"))) {
+        chain.step();
         auto e = std::make_unique<Expr>(Expr::Kind::And);
         e->args.push_back(std::move(l));
         e->args.push_back(parseNot());
@@ -1009,7 +1032,9 @@ ExprPtr Parser::parsePredicate()
 ExprPtr Parser::parseAdditive()
 {
     ExprPtr l = parseMultiplicative();
+    ChainGuard chain(*this);
     for (;;) {
+        chain.step();
         const Token &t = cur();
         if (!(t.isSymbol(QLatin1StringView("+")) || t.isSymbol(QLatin1StringView("-"))
               || t.isSymbol(QLatin1StringView("||"))))
@@ -1026,7 +1051,9 @@ ExprPtr Parser::parseAdditive()
 ExprPtr Parser::parseMultiplicative()
 {
     ExprPtr l = parseUnary();
+    ChainGuard chain(*this);
     for (;;) {
+        chain.step();
         const Token &t = cur();
         if (!(t.isSymbol(QLatin1StringView("*")) || t.isSymbol(QLatin1StringView("/"))))
             break;

@@ -28,6 +28,7 @@ private:
     std::vector<ast::QueryBlock *> m_blocks;
 
     friend struct DepthGuard;
+    friend struct ChainGuard;
 
     const Token &cur() const { return m_tokens[m_pos]; }
     const Token &peek(size_t ahead) const;
