@@ -1,12 +1,12 @@
 #include "legendlists.h"
 
-#include "r10sql.h"
-
 #include "library/U_VORAN7.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "reports/common/legenditems.h"
+#include "reports/common/sqlresource.h"
+#include "reports/common/statementlog.h"
 
 #include <optional>
 #include <utility>
@@ -47,13 +47,14 @@ struct LegendLists::Private
     std::vector<Row> readAnomalias(const AnomalyFilter &filter)
     {
         db::Query query(*connection);
-        query.setSql(sqlText(QStringLiteral("Q_Anomalias")));
+        query.setSql(sqlLines(QStringLiteral(":/r10/sql/Q_Anomalias.sql")));
         query.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), db::Value::fromDouble(filter.idLinhaProducao));
         query.setParam(QStringLiteral("DATA_ABATE"), db::Value::fromDate(filter.dataAbate));
         query.setParam(QStringLiteral("SITUACAO"), db::Value::fromInt32(filter.situacao));
         query.setParam(QStringLiteral("FILTRARPROCEDENCIA"), db::Value::fromInt32(filter.filtrarProcedencia));
         query.setParam(QStringLiteral("FILTRARLOTE"), db::Value::fromInt32(filter.filtrarLote));
         query.setParam(QStringLiteral("FILTRARCAMARA"), db::Value::fromInt32(filter.filtrarCamara));
+        StatementLog::record(query);
         db::DataSet rows = query.open();
         ++statements;
 
