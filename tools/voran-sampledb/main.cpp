@@ -27,7 +27,9 @@ void usage(FILE *to)
                  "  --days N             consecutive slaughter days (default 2)\n"
                  "  --user U --password P  database user of the sample (default VORAN / voran)\n"
                  "  --role-password P    password of the role VORAN_USER (default: VORAN_ROLE_PASSWORD,\n"
-                 "                       else the development password documented in docs/suitedb.md)\n",
+                 "                       else the development password documented in docs/suitedb.md)\n"
+                 "  --print-default-role-password\n"
+                 "                       prints that development password (for scripts that open sample files)\n",
                  SamplePlant::kMinimumHead, SamplePlant::kMaximumHead);
 }
 
@@ -59,6 +61,10 @@ int main(int argc, char **argv)
         const QString &a = args.at(i);
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             usage(stdout);
+            return 0;
+        }
+        if (a == QLatin1String("--print-default-role-password")) {
+            std::printf("%s\n", SamplePlant::kDevelopmentRolePassword);
             return 0;
         }
         if (i + 1 >= args.size()) {

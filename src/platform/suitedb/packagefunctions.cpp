@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -401,7 +402,9 @@ Band bandArg(sqlite3_value *v)
     return Band::Unknown;
 }
 
-void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, SessionState::Sql which)
+enum class Stage { Chamber, Final };
+
+void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, Stage stage)
 {
     double reg = 0;
     bool regNull = false;
@@ -436,35 +439,42 @@ void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, Ses
         sqlite3_result_null(ctx);
         return;
     }
+    const bool whole = band == Band::Whole;
+    const SessionState::Sql which = stage == Stage::Chamber
+        ? (whole ? SessionState::DestinosCamaraAnimal : SessionState::DestinosCamaraMeia)
+        : (whole ? SessionState::DestinosFinalAnimal : SessionState::DestinosFinalMeia);
     Cursor c(ctx, which);
     if (!c)
         return;
     bindNumber(*c, 1, reg);
-    if (band == Band::Whole) {
-        sqlite3_bind_null(*c, 2);
-        sqlite3_bind_int(*c, 3, 2);
-    } else {
+    if (!whole)
         bindText(*c, 2, band == Band::A ? "A" : "B");
-        sqlite3_bind_int(*c, 3, 1);
-    }
+    struct Item { double priority; std::string sigla; };
+    std::vector<Item> items;
+    while (c.next())
+        items.push_back({sqlite3_column_double(*c, 0), std::string(columnText(*c, 1))});
+    if (c.failed())
+        return;
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.sigla < b.sigla;
+    });
     std::string out;
-    while (c.next()) {
+    for (const Item &i : items) {
         if (!out.empty())
             out += ',';
-        out += columnText(*c, 0);
+        out += i.sigla;
     }
-    if (!c.failed())
-        resultText(ctx, out);
+    resultText(ctx, out);
 }
 
 void concatenaDestinoCamara(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    concatenaDestinos(ctx, argc, argv, SessionState::DestinosCamara);
+    concatenaDestinos(ctx, argc, argv, Stage::Chamber);
 }
 
 void concatenaDestino(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    concatenaDestinos(ctx, argc, argv, SessionState::DestinosFinal);
+    concatenaDestinos(ctx, argc, argv, Stage::Final);
 }
 
 // (registration, control point, only NR/NE (0/1), show the point (0/1), band)

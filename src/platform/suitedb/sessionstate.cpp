@@ -6,16 +6,21 @@ namespace voran::suitedb {
 
 namespace {
 
-// Bands: ?2 is 'A' or 'B' with ?3 = 1, or NULL with ?3 = 2 for the whole animal
-// (destinations for which both halves conform).
-constexpr const char *kDestinos = R"SQL(
-SELECT DA.SIGLA
+// Destinations of one half (?2 = 'A' or 'B'), or those both halves conform for.
+// Unordered: the caller sorts the few rows by priority.
+constexpr const char *kDestinosMeia = R"SQL(
+SELECT DA.PRIORIDADE, DA.SIGLA
   FROM "VORAN_PEC.CONFORMIDADE_DESTINO" CD
   JOIN "VORAN_PEC.DESTINO_ABATE" DA ON DA.ID_DESTINO_ABATE = CD.ID_DESTINO_ABATE
- WHERE CD.ID_REGISTRO_ABATE = ?1 AND CD.%1 = 1 AND (?2 IS NULL OR CD.BANDA = ?2)
- GROUP BY DA.ID_DESTINO_ABATE
-HAVING COUNT(*) = ?3
- ORDER BY DA.PRIORIDADE, DA.SIGLA)SQL";
+ WHERE CD.ID_REGISTRO_ABATE = ?1 AND CD.BANDA = ?2 AND CD.%1 = 1)SQL";
+
+constexpr const char *kDestinosAnimal = R"SQL(
+SELECT DA.PRIORIDADE, DA.SIGLA
+  FROM "VORAN_PEC.CONFORMIDADE_DESTINO" CA
+  JOIN "VORAN_PEC.CONFORMIDADE_DESTINO" CB
+    ON CB.ID_REGISTRO_ABATE = CA.ID_REGISTRO_ABATE AND CB.BANDA = 'B' AND CB.ID_DESTINO_ABATE = CA.ID_DESTINO_ABATE
+  JOIN "VORAN_PEC.DESTINO_ABATE" DA ON DA.ID_DESTINO_ABATE = CA.ID_DESTINO_ABATE
+ WHERE CA.ID_REGISTRO_ABATE = ?1 AND CA.BANDA = 'A' AND CA.%1 = 1 AND CB.%1 = 1)SQL";
 
 QByteArray sqlText(SessionState::Sql which)
 {
@@ -33,10 +38,14 @@ SELECT COUNT(*)
    AND OC.ID_LINHA_PRODUCAO = ?1 AND D.DESCLASSIFICADO = 0)SQL";
     case SessionState::GraxariaCamara:
         return R"(SELECT GRAXARIA_CAMARA, GRAXARIA_CAMARA_B FROM "VORAN_PEC.REGISTRO_ABATE" WHERE ID_REGISTRO_ABATE = ?1)";
-    case SessionState::DestinosCamara:
-        return QByteArray(kDestinos).replace("%1", "CONFORME_CAMARA");
-    case SessionState::DestinosFinal:
-        return QByteArray(kDestinos).replace("%1", "CONFORME_FINAL");
+    case SessionState::DestinosCamaraMeia:
+        return QByteArray(kDestinosMeia).replace("%1", "CONFORME_CAMARA");
+    case SessionState::DestinosCamaraAnimal:
+        return QByteArray(kDestinosAnimal).replace("%1", "CONFORME_CAMARA");
+    case SessionState::DestinosFinalMeia:
+        return QByteArray(kDestinosMeia).replace("%1", "CONFORME_FINAL");
+    case SessionState::DestinosFinalAnimal:
+        return QByteArray(kDestinosAnimal).replace("%1", "CONFORME_FINAL");
     case SessionState::AnomaliasPonto:
         return R"SQL(
 SELECT DISTINCT H.PONTO_CONTROLE, H.CODIGO_MOTIVO
