@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 
 #include <QApplication>
+#include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -13,9 +14,27 @@
 
 namespace voran::framework {
 
+namespace {
+
+// Key preview: an application-wide filter that hands the window the keys typed into it
+// before the focused control sees them. Kept apart from the window so that a derived
+// window's own eventFilter sees only the objects it watches itself.
+class KeyPreview : public QObject
+{
+public:
+    explicit KeyPreview(std::function<bool(QObject *, QEvent *)> handler) : m_handler(std::move(handler)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_handler(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_handler;
+};
+
+} // namespace
+
 struct TCF_Global_Form7::Private
 {
     Ui::TCF_Global_Form7 ui;
+    std::unique_ptr<KeyPreview> keyPreview;
     bool placed = false;
 };
 
@@ -82,14 +101,11 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     for (QWidget *w : {d->ui.Panel_ToolBar, d->ui.Panel_TopToolBar, d->ui.ToolBar1, d->ui.Panel_Separator_1})
         paintWhite(w);
 
-    // Key preview: the window sees keys before the focused control.
-    qApp->installEventFilter(this);
+    d->keyPreview = std::make_unique<KeyPreview>([this](QObject *watched, QEvent *event) { return previewKey(watched, event); });
+    qApp->installEventFilter(d->keyPreview.get());
 }
 
-TCF_Global_Form7::~TCF_Global_Form7()
-{
-    qApp->removeEventFilter(this);
-}
+TCF_Global_Form7::~TCF_Global_Form7() = default;
 
 QWidget *TCF_Global_Form7::Panel_ToolBar() const { return d->ui.Panel_ToolBar; }
 QWidget *TCF_Global_Form7::Panel_TopToolBar() const { return d->ui.Panel_TopToolBar; }
@@ -128,7 +144,7 @@ void TCF_Global_Form7::FormKeyPress(QObject *sender, QChar &key)
     focusNextPrevChild(true);
 }
 
-bool TCF_Global_Form7::eventFilter(QObject *watched, QEvent *event)
+bool TCF_Global_Form7::previewKey(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;

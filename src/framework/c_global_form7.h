@@ -44,12 +44,13 @@ protected:
     // `key` may be changed; a null character is swallowed. The base handles Enter.
     virtual void FormKeyPress(QObject *sender, QChar &key);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool previewKey(QObject *watched, QEvent *event);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
