@@ -90,7 +90,6 @@ void ExecutaForm(QWidget *form, bool modal)
     }
     if (!modal) {
         form->show();
-        form->raise();
         return;
     }
     if (clocksAgree(server, local))

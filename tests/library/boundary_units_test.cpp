@@ -1,5 +1,6 @@
 // The library's boundary rules that need no database: the connection text, the clock
 // check, the modal flag, InsertClausulaIn's kinds and SaveLog's file and lines.
+#include "printers.h"
 #include "library/U_Global_Library.h"
 #include "library/U_VORAN7.h"
 #include "library/connectiontext.h"

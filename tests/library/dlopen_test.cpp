@@ -1,6 +1,7 @@
 // The built libvoran_reports loaded with dlopen, as the suite's host loads it, and
 // driven only through its five C exports. The host here already has a QApplication
 // (the test main's), as an in-process Qt host would; voran-host covers a host without.
+#include "printers.h"
 #include "suitefixture.h"
 
 #include "library/voran_reports.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +30,20 @@ public:
         dup2(m_file.handle(), 2);
     }
     ~StderrCapture() { stop(); }
-    // What was written since the previous call.
+    // The library's messages (headless seam lines) written since the previous call;
+    // Qt's own diagnostics are left out.
     QString take()
     {
         std::fflush(stderr);
         m_file.seek(m_read);
         const QByteArray bytes = m_file.readAll();
         m_read += bytes.size();
-        return QString::fromUtf8(bytes);
+        QStringList messages;
+        for (const QString &line : QString::fromUtf8(bytes).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Erro:")) || line.startsWith(QLatin1String("Aviso:"))
+                || line.startsWith(QStringLiteral("Informação:")))
+                messages << line;
+        return messages.join(QLatin1Char('\n'));
     }
     void stop()
     {

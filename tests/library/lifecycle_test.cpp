@@ -1,5 +1,6 @@
 // The library's life and its exports, driven in-process through the same export logic
 // and error fence the C functions use, with the recording seam.
+#include "printers.h"
 #include "suitefixture.h"
 
 #include "library/U_Global_Library.h"
@@ -158,19 +159,23 @@ TEST_F(Library, StartUpAndLibExitInTheirOrder)
     EXPECT_EQ(applicationWindow(), nullptr);
 }
 
-TEST_F(Library, PlaceholderWindowsCarryTheirFinalClassNames)
+// The class names the suite's people know, placeholder or real window alike.
+TEST_F(Library, WindowsCarryTheirFinalClassNames)
 {
+    auto className = [](QWidget *w) { return QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1); };
     installWindowFactories();
     startUp();
-    EXPECT_STREQ(F_PesquisaGlobal7()->metaObject()->className(), "TF_PesquisaGlobal7");
-    EXPECT_STREQ(F_PesquisaGlobal7Report()->metaObject()->className(), "TF_PesquisaGlobal7Report");
+    EXPECT_EQ(className(F_PesquisaGlobal7()), QStringLiteral("TF_PesquisaGlobal7"));
+    EXPECT_EQ(className(F_PesquisaGlobal7Report()), QStringLiteral("TF_PesquisaGlobal7Report"));
     sync();
     runExport("Ex_F_RMapeamentoCamaraResfriamentoV6", [] { Ex_F_RMapeamentoCamaraResfriamentoV6(false); });
     runExport("Ex_F_RMapaRegistroPHV6", [] { Ex_F_RMapaRegistroPHV6(false); });
     ASSERT_NE(F_RMapeamentoCamaraResfriamentoV6(), nullptr);
-    EXPECT_STREQ(F_RMapeamentoCamaraResfriamentoV6()->metaObject()->className(), "TF_RMapeamentoCamaraResfriamentoV6");
-    EXPECT_STREQ(F_RMapaRegistroPHV6()->metaObject()->className(), "TF_RMapaRegistroPHV6");
+    ASSERT_NE(F_RMapaRegistroPHV6(), nullptr);
+    EXPECT_EQ(className(F_RMapeamentoCamaraResfriamentoV6()), QStringLiteral("TF_RMapeamentoCamaraResfriamentoV6"));
+    EXPECT_EQ(className(F_RMapaRegistroPHV6()), QStringLiteral("TF_RMapaRegistroPHV6"));
     EXPECT_TRUE(F_RMapaRegistroPHV6()->isWindow());
+    EXPECT_EQ(F_RMapaRegistroPHV6()->parentWidget(), applicationWindow());
 }
 
 TEST_F(Library, BadCredentialsAreReportedAndGoodOnesOpenTheSession)

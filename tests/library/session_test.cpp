@@ -1,6 +1,7 @@
 // The session set-up of DBXConnection and the shared routines, on embedded databases:
 // a plain file whose set-up procedures record their calls (to see order and values),
 // and a suite database (to see the session the way the reports will).
+#include "printers.h"
 #include "suitefixture.h"
 
 #include "library/U_Global_Library.h"
@@ -204,8 +205,9 @@ TEST_F(RecordingSetUp, RolePasswordSettingMissingOrUnsafeFailsNamingTheSetting)
             ADD_FAILURE() << "opened with " << (c.value ? c.value : "(unset)");
         } catch (const voran::db::Error &e) {
             EXPECT_TRUE(e.message().contains(QLatin1String("VORAN_ROLE_PASSWORD"))) << e.what();
-            if (c.value && *c.value)
+            if (c.value && *c.value) {
                 EXPECT_FALSE(e.message().contains(QString::fromUtf8(c.value))) << e.what();
+            }
         }
         EXPECT_TRUE(g_calls.empty()) << "no statement runs";
         EXPECT_FALSE(module.DBXConnection.isOpen());
@@ -314,8 +316,9 @@ TEST_F(SuiteSession, LogoIsTheWorkingCompanysBmpOrNothing)
         module.SetEmpresa(c.company);
         const QImage logo = GetLogotipoEmpresa(module.DBXConnection);
         EXPECT_EQ(!logo.isNull(), c.hasLogo) << c.company;
-        if (c.hasLogo)
+        if (c.hasLogo) {
             EXPECT_EQ(logo.size(), QSize(4, 3));
+        }
     }
     module.DBXConnection.close();
     EXPECT_TRUE(GetLogotipoEmpresa(module.DBXConnection).isNull()) << "a failure gives no logo";

@@ -1,4 +1,5 @@
 // voran-host (the library seen from a plain C host) and voran-sql, run as processes.
+#include "printers.h"
 #include "process.h"
 #include "suitefixture.h"
 
