@@ -49,7 +49,7 @@ struct LegendLists::Private
         db::Query query(*connection);
         query.setSql(sqlLines(QStringLiteral(":/r10/sql/Q_Anomalias.sql")));
         query.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), db::Value::fromDouble(filter.idLinhaProducao));
-        query.setParam(QStringLiteral("DATA_ABATE"), db::Value::fromDate(filter.dataAbate));
+        query.setParam(QStringLiteral("DATA_ABATE"), filter.dataAbate.isValid() ? db::Value::fromDate(filter.dataAbate) : db::Value());
         query.setParam(QStringLiteral("SITUACAO"), db::Value::fromInt32(filter.situacao));
         query.setParam(QStringLiteral("FILTRARPROCEDENCIA"), db::Value::fromInt32(filter.filtrarProcedencia));
         query.setParam(QStringLiteral("FILTRARLOTE"), db::Value::fromInt32(filter.filtrarLote));
@@ -93,11 +93,11 @@ struct LegendLists::Private
             ++statements;
             if (rows[i].key == kKeyAnomalias) {
                 try {
-                    insertItem(*connection, rows[i].key, rows[i].text, 1);
+                    InsereItemLegenda(*connection, rows[i].key, rows[i].text, 1);
                 } catch (const std::exception &) {
                 }
             } else {
-                insertItem(*connection, rows[i].key, rows[i].text, 1);
+                InsereItemLegenda(*connection, rows[i].key, rows[i].text, 1);
             }
         }
     }
@@ -151,16 +151,16 @@ void LegendLists::setBatchSize(int rows)
     d->batchSize = std::max(1, rows);
 }
 
-void LegendLists::insertItem(db::Connection &connection, int key, const QString &text, double quantity)
+void LegendLists::InsereItemLegenda(db::Connection &connection, int chave, const QString &texto, double quantidade)
 {
     db::Query insert(connection);
     insert.setSql(QStringList{
         QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER, NUMERO)"),
         QStringLiteral("VALUES (:CHAVE, :HABILITACAO, :QTDE)"),
     });
-    insert.setParam(QStringLiteral("CHAVE"), db::Value::fromInt32(key));
-    insert.setParam(QStringLiteral("HABILITACAO"), db::Value::fromText(text));
-    insert.setParam(QStringLiteral("QTDE"), db::Value::fromDouble(quantity));
+    insert.setParam(QStringLiteral("CHAVE"), db::Value::fromInt32(chave));
+    insert.setParam(QStringLiteral("HABILITACAO"), db::Value::fromText(texto));
+    insert.setParam(QStringLiteral("QTDE"), db::Value::fromDouble(quantidade));
     insert.execSql();
 }
 

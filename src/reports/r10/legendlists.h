@@ -53,8 +53,9 @@ public:
     // Rows per insert statement (tests use small batches to exercise the replay).
     void setBatchSize(int rows);
 
-    // One row into VORAN.CLAUSULA_IN: CHAVE, CARACTER and NUMERO.
-    static void insertItem(db::Connection &connection, int key, const QString &text, double quantity);
+    // The single-row insert (InsereItemLegenda): one row into VORAN.CLAUSULA_IN with
+    // CHAVE, CARACTER and NUMERO. Errors pass to the caller.
+    static void InsereItemLegenda(db::Connection &connection, int chave, const QString &texto, double quantidade);
 
 private:
     struct Private;

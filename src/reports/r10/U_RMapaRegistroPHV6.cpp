@@ -1,0 +1,357 @@
+#include "U_RMapaRegistroPHV6.h"
+
+#include "legendlists.h"
+#include "ui_U_RMapaRegistroPHV6.h"
+
+#include "reports/common/linhaproducao.h"
+#include "reports/common/reportoutput.h"
+#include "reports/common/sqlresource.h"
+#include "reports/common/statementlog.h"
+
+#include "framework/dateedit.h"
+#include "framework/dblookupcombobox.h"
+#include "framework/uiseam.h"
+#include "library/U_Global_Library.h"
+#include "library/U_VORAN7.h"
+#include "library/windowfactories.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/report/element.h"
+#include "platform/report/report.h"
+#include "search/filterfield.h"
+
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStyle>
+
+namespace voran::reports::r10 {
+
+namespace {
+
+QStringList sql(const char *name)
+{
+    return sqlLines(QStringLiteral(":/r10/sql/%1.sql").arg(QLatin1String(name)));
+}
+
+// A query with its statement and the client data set it feeds.
+struct Chain
+{
+    Chain(db::Connection &connection, const char *statement)
+        : query(connection)
+        , data(&query)
+    {
+        query.setSql(sql(statement));
+    }
+    db::Query query;
+    db::DataSet data;
+};
+
+db::Value asFloat(const db::Value &v) { return db::Value::fromDouble(v.toDouble()); }
+db::Value asInteger(int v) { return db::Value::fromInt32(v); }
+db::Value asDate(const QDate &date) { return date.isValid() ? db::Value::fromDate(date) : db::Value(); }
+
+// The platform's Trim: blanks and control characters off both ends.
+bool hasTextBesidesBlanks(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 32)
+            return true;
+    return false;
+}
+
+} // namespace
+
+struct TF_RMapaRegistroPHV6::Private
+{
+    explicit Private(db::Connection &c)
+        : connection(c)
+        , LinhaProducao(c, "Q_LinhaProducao")
+        , Relatorio(c, "Q_Relatorio")
+        , RelatorioItem(c, "Q_RelatorioItem")
+        , Total(c, "Q_Total")
+        , Legenda(c, "Q_Legenda")
+        , Lotes(c, "Q_Lotes")
+        , LegendaAnomalias(c, "qLegendaAnomalias")
+        , legendas(c)
+        , ppRelatorio(report::Report::load(QStringLiteral(":/r10/template/r10.json")))
+    {
+    }
+
+    db::Connection &connection;
+    Ui::TF_RMapaRegistroPHV6 ui;
+    Chain LinhaProducao, Relatorio, RelatorioItem, Total, Legenda, Lotes, LegendaAnomalias;
+    LegendLists legendas;
+    std::unique_ptr<report::Report> ppRelatorio;
+
+    search::FilterField *destinos = nullptr;
+    search::FilterField *lotes = nullptr;
+    search::FilterField *camaras = nullptr;
+
+    bool ImprimiDataEmissao = false;
+    qint16 filtrarProcedencia = 0;
+    qint16 filtrarLote = 0;
+    qint16 filtrarCamara = 0;
+    QString listaProcedenciaFiltro;
+    QString listaLoteFiltro;
+    QString listaCamaraFiltro;
+
+    QRadioButton *situacaoItem(int index) const
+    {
+        switch (index) {
+        case 0: return ui.rgSituacaoItem0;
+        case 1: return ui.rgSituacaoItem1;
+        case 2: return ui.rgSituacaoItem2;
+        default: return nullptr;
+        }
+    }
+
+    // The parameters every print-time query takes from the window and the current
+    // opening of cds_Relatorio.
+    void setOpeningParams(db::Query &q, int situacao) const
+    {
+        const db::DataSet &row = Relatorio.data;
+        q.setParam(QStringLiteral("Id_Historico_Abertura_Camara"),
+                   asFloat(row.value(QStringLiteral("id_historico_abertura_camara"))));
+        q.setParam(QStringLiteral("id_camara"), asFloat(row.value(QStringLiteral("id_camara"))));
+        q.setParam(QStringLiteral("SITUACAO"), asInteger(situacao));
+        q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), asInteger(filtrarProcedencia));
+        q.setParam(QStringLiteral("FILTRARLOTE"), asInteger(filtrarLote));
+    }
+};
+
+TF_RMapaRegistroPHV6::TF_RMapaRegistroPHV6(QWidget *owner, db::Connection *connection)
+    : framework::TCF_Print_Form7(owner)
+    , d(std::make_unique<Private>(connection ? *connection : library::mainConnection()))
+{
+    d->ui.setupUi(this);
+    setObjectName(QStringLiteral("F_RMapaRegistroPHV6"));
+    setWindowTitle(QStringLiteral("R10 - Registro de pH em Meias Carcaças"));
+    resize(560, 502);
+
+    auto *lookup = d->ui.DBLookupComboBoxLinha;
+    lookup->setListSource(&d->LinhaProducao.data);
+    lookup->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));
+    lookup->setListField(QStringLiteral("DESCRICAO"));
+    connect(lookup, &framework::DBLookupComboBox::closeUp, this,
+            [this] { framework::runHandler([this] { DBLookupComboBoxLinhaCloseUp(); }, this); });
+
+    const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    for (QToolButton *b : {d->ui.b_pesquisaDestino, d->ui.btnLote, d->ui.btnCamara})
+        b->setIcon(glyph);
+
+    search::FilterField::Context context;
+    context.connection = &d->connection;
+    context.slaughterDate = [this] { return d->ui.cxDateEditDataAbate->date(); };
+    context.company = [this] {
+        const db::DataSet &lines = d->LinhaProducao.data;
+        return lines.isOpen() && !lines.isEmpty() ? lines.value(QStringLiteral("CODIGO_EMPRESA")) : db::Value();
+    };
+    d->destinos = new search::FilterField(d->ui.edtDestinos, d->ui.b_pesquisaDestino, d->ui.lblDestinos,
+                                          search::FilterField::destinos(&d->filtrarProcedencia, &d->listaProcedenciaFiltro),
+                                          context, this);
+    d->lotes = new search::FilterField(d->ui.edtLote, d->ui.btnLote, d->ui.txtLote,
+                                       search::FilterField::lotes(&d->filtrarLote, &d->listaLoteFiltro), context, this);
+    d->camaras = new search::FilterField(d->ui.edtCamara, d->ui.btnCamara, d->ui.txtCamara,
+                                         search::FilterField::camarasR10(&d->filtrarCamara, &d->listaCamaraFiltro),
+                                         context, this);
+
+    // One handler for both buttons; the sender tells them apart.
+    bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
+
+    report::Report &rel = *d->ppRelatorio;
+    rel.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->Relatorio.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->RelatorioItem.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline3"), &d->Total.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline4"), &d->Legenda.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline5"), &d->Lotes.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline6"), &d->LegendaAnomalias.data);
+    rel.setBeforePrint([this] { ppRelatorioBeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppHeaderBand1"), [this] { ppHeaderBand1BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppGroupHeaderBand1"), [this] { ppGroupHeaderBand1BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppDetailBand1"), [this] { ppDetailBand1BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppDetailBand5"), [this] { ppDetailBand5BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand2"), [this] { ppSummaryBand2BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand1"), [this] { ppSummaryBand1BeforePrint(); });
+}
+
+TF_RMapaRegistroPHV6::~TF_RMapaRegistroPHV6()
+{
+    // The lookup outlives d's data sets only while this destructor runs.
+    d->ui.DBLookupComboBoxLinha->setListSource(nullptr);
+}
+
+framework::DBLookupComboBox *TF_RMapaRegistroPHV6::DBLookupComboBoxLinha() const { return d->ui.DBLookupComboBoxLinha; }
+framework::DateEdit *TF_RMapaRegistroPHV6::cxDateEditDataAbate() const { return d->ui.cxDateEditDataAbate; }
+QPlainTextEdit *TF_RMapaRegistroPHV6::edtDestinos() const { return d->ui.edtDestinos; }
+QPlainTextEdit *TF_RMapaRegistroPHV6::edtLote() const { return d->ui.edtLote; }
+QPlainTextEdit *TF_RMapaRegistroPHV6::edtCamara() const { return d->ui.edtCamara; }
+QGroupBox *TF_RMapaRegistroPHV6::rgSituacao() const { return d->ui.rgSituacao; }
+report::Report &TF_RMapaRegistroPHV6::ppRelatorio() const { return *d->ppRelatorio; }
+db::DataSet &TF_RMapaRegistroPHV6::cds_LinhaProducao() const { return d->LinhaProducao.data; }
+db::DataSet &TF_RMapaRegistroPHV6::cds_Relatorio() const { return d->Relatorio.data; }
+LegendLists &TF_RMapaRegistroPHV6::legendLists() const { return d->legendas; }
+bool TF_RMapaRegistroPHV6::ImprimiDataEmissao() const { return d->ImprimiDataEmissao; }
+qint16 TF_RMapaRegistroPHV6::filtrarProcedencia() const { return d->filtrarProcedencia; }
+qint16 TF_RMapaRegistroPHV6::filtrarLote() const { return d->filtrarLote; }
+qint16 TF_RMapaRegistroPHV6::filtrarCamara() const { return d->filtrarCamara; }
+QString TF_RMapaRegistroPHV6::listaProcedenciaFiltro() const { return d->listaProcedenciaFiltro; }
+QString TF_RMapaRegistroPHV6::listaLoteFiltro() const { return d->listaLoteFiltro; }
+QString TF_RMapaRegistroPHV6::listaCamaraFiltro() const { return d->listaCamaraFiltro; }
+
+int TF_RMapaRegistroPHV6::rgSituacaoItemIndex() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (d->situacaoItem(i)->isChecked())
+            return i;
+    return -1;
+}
+
+void TF_RMapaRegistroPHV6::setRgSituacaoItemIndex(int index)
+{
+    if (QRadioButton *item = d->situacaoItem(index)) {
+        item->setChecked(true);
+        return;
+    }
+    // No item: the exclusive group has to let go of its checked button first.
+    for (int i = 0; i < 3; ++i) {
+        QRadioButton *b = d->situacaoItem(i);
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+}
+
+void TF_RMapaRegistroPHV6::showEvent(QShowEvent *event)
+{
+    framework::TCF_Print_Form7::showEvent(event);
+    if (!event->spontaneous())
+        framework::runHandler([this] { FormShow(); }, this);
+}
+
+void TF_RMapaRegistroPHV6::FormShow()
+{
+    d->ui.cxDateEditDataAbate->setDate(QDate::currentDate());
+    openLineList(*d->ui.DBLookupComboBoxLinha, d->LinhaProducao.data);
+    setRgSituacaoItemIndex(2);
+    d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
+}
+
+void TF_RMapaRegistroPHV6::DBLookupComboBoxLinhaCloseUp()
+{
+    d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
+}
+
+void TF_RMapaRegistroPHV6::PreencheFiltroCamara() { d->camaras->fill(); }
+void TF_RMapaRegistroPHV6::PreencheFiltroLote() { d->lotes->fill(); }
+void TF_RMapaRegistroPHV6::PreencheFiltroProcedencia() { d->destinos->fill(); }
+
+void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
+{
+    framework::TCF_Print_Form7::B_VisualizaClick(sender);
+
+    PreencheFiltroCamara();
+    PreencheFiltroLote();
+    PreencheFiltroProcedencia();
+
+    db::DataSet &relatorio = d->Relatorio.data;
+    relatorio.close();
+    db::Query &q = d->Relatorio.query;
+    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
+    q.setParam(QStringLiteral("DATA_ABATE"), asDate(d->ui.cxDateEditDataAbate->date()));
+    q.setParam(QStringLiteral("SITUACAO"), asInteger(rgSituacaoItemIndex()));
+    q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), asInteger(d->filtrarProcedencia));
+    q.setParam(QStringLiteral("FILTRARLOTE"), asInteger(d->filtrarLote));
+    q.setParam(QStringLiteral("FILTRARCAMARA"), asInteger(d->filtrarCamara));
+    reopenDataSet(relatorio);
+
+    // No check of the result: an empty report previews and prints as one blank page.
+    previewOrPrint(*this, sender, *d->ppRelatorio);
+}
+
+void TF_RMapaRegistroPHV6::ppRelatorioBeforePrint()
+{
+    report::Element &logo = d->ppRelatorio->element(QStringLiteral("ppImage1"));
+    if (logo.isVisible() && logo.tag() == 0) {
+        // Marked first: a logo that fails is not tried again for this window.
+        logo.setTag(1);
+        try {
+            const QImage picture = library::GetLogotipoEmpresa(d->connection);
+            if (!picture.isNull())
+                logo.setPicture(picture);
+        } catch (...) {
+        }
+    }
+    d->ppRelatorio->element(QStringLiteral("ppLblCamara")).setCaption(d->listaCamaraFiltro);
+    d->ppRelatorio->element(QStringLiteral("ppLblLote")).setCaption(d->listaLoteFiltro);
+    d->ppRelatorio->element(QStringLiteral("ppLblProcedencia")).setCaption(d->listaProcedenciaFiltro);
+    d->legendas.startRun();
+}
+
+void TF_RMapaRegistroPHV6::ppHeaderBand1BeforePrint()
+{
+    d->ppRelatorio->element(QStringLiteral("ppSystemVariable1")).setVisible(d->ImprimiDataEmissao);
+    d->ppRelatorio->element(QStringLiteral("ppLabel7")).setVisible(d->ImprimiDataEmissao);
+}
+
+void TF_RMapaRegistroPHV6::ppGroupHeaderBand1BeforePrint()
+{
+    d->Lotes.data.close();
+    d->setOpeningParams(d->Lotes.query, rgSituacaoItemIndex());
+    reopenDataSet(d->Lotes.data);
+}
+
+void TF_RMapaRegistroPHV6::ppDetailBand1BeforePrint()
+{
+    const int situacao = rgSituacaoItemIndex();
+    d->RelatorioItem.data.close();
+    d->setOpeningParams(d->RelatorioItem.query, situacao);
+    reopenDataSet(d->RelatorioItem.data);
+
+    d->Total.data.close();
+    d->setOpeningParams(d->Total.query, situacao);
+    reopenDataSet(d->Total.data);
+}
+
+void TF_RMapaRegistroPHV6::ppDetailBand5BeforePrint()
+{
+    const bool anomalia = hasTextBesidesBlanks(d->RelatorioItem.data.value(QStringLiteral("ANOMALIAS")).toString());
+    d->ppRelatorio->element(QStringLiteral("ppShape18")).setFillColor(anomalia ? QColor(Qt::red) : QColor(Qt::white));
+    d->ppRelatorio->element(QStringLiteral("ppDBText24")).setFontColor(anomalia ? QColor(Qt::white) : QColor(Qt::black));
+}
+
+void TF_RMapaRegistroPHV6::ppSummaryBand2BeforePrint()
+{
+    PreencheLegendas();
+    d->Legenda.data.close();
+    const db::DataSet &row = d->Relatorio.data;
+    d->Legenda.query.setParam(QStringLiteral("Id_Historico_Abertura_Camara"),
+                              asFloat(row.value(QStringLiteral("Id_Historico_Abertura_Camara"))));
+    d->Legenda.query.setParam(QStringLiteral("id_camara"), asFloat(row.value(QStringLiteral("id_camara"))));
+    reopenDataSet(d->Legenda.data);
+}
+
+void TF_RMapaRegistroPHV6::ppSummaryBand1BeforePrint()
+{
+    reopenDataSet(d->LegendaAnomalias.data);
+    d->ppRelatorio->element(QStringLiteral("ppSubReport5")).setVisible(!d->LegendaAnomalias.data.isEmpty());
+}
+
+void TF_RMapaRegistroPHV6::PreencheLegendas()
+{
+    AnomalyFilter filter;
+    filter.idLinhaProducao = d->ui.DBLookupComboBoxLinha->keyValue().toDouble();
+    filter.dataAbate = d->ui.cxDateEditDataAbate->date();
+    filter.situacao = rgSituacaoItemIndex();
+    filter.filtrarProcedencia = d->filtrarProcedencia;
+    filter.filtrarLote = d->filtrarLote;
+    filter.filtrarCamara = d->filtrarCamara;
+    d->legendas.rebuild(filter);
+}
+
+} // namespace voran::reports::r10
+
+QWidget *voran::library::newTF_RMapaRegistroPHV6(QWidget *owner)
+{
+    return new voran::reports::r10::TF_RMapaRegistroPHV6(owner);
+}

@@ -1,0 +1,33 @@
+#include "U_RMapaRegistroPHV6.h"
+
+#include "reports/common/headlessreport.h"
+
+#include "library/windowfactories.h"
+
+namespace voran::reports::r10 {
+
+void registerHeadlessReport()
+{
+    HeadlessReport r;
+    r.name = QStringLiteral("r10");
+    r.title = QStringLiteral("R10 - Registro de pH em Meias Carcaças");
+    r.options = {
+        {QStringLiteral("situacao"), QStringLiteral("0|1|2"),
+         QStringLiteral("\"Situação\": 0 Conforme, 1 Não Conforme, 2 Todas (default 2)")},
+    };
+    r.newWindow = &library::newTF_RMapaRegistroPHV6;
+    r.applyOptions = [](QWidget *window, const RenderOptions &options) -> QString {
+        auto *w = qobject_cast<TF_RMapaRegistroPHV6 *>(window);
+        if (!w)
+            return QStringLiteral("r10: the window is not the R10 window");
+        const QString situacao = options.extra.value(QStringLiteral("situacao"), QStringLiteral("2"));
+        static const QStringList allowed{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+        if (!allowed.contains(situacao))
+            return QStringLiteral("--situacao must be 0, 1 or 2, not '%1'").arg(situacao);
+        w->setRgSituacaoItemIndex(situacao.toInt());
+        return QString();
+    };
+    reports::registerHeadlessReport(std::move(r));
+}
+
+} // namespace voran::reports::r10
