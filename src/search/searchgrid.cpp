@@ -1,0 +1,113 @@
+#include "searchgrid_p.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/formatsettings.h"
+
+namespace voran::search {
+
+QString valueText(const db::Value &value)
+{
+    switch (value.kind()) {
+    case db::Value::Kind::DateTime:
+        return FormatSettings::library().formatDateTime(value.toDateTime());
+    case db::Value::Kind::Float32:
+    case db::Value::Kind::Float64:
+    case db::Value::Kind::Currency:
+        return FormatSettings::library().formatFloat(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+SearchGridModel::SearchGridModel(db::DataSet *list, const QString &selectionField)
+    : m_list(list)
+    , m_selectionField(selectionField)
+{
+}
+
+void SearchGridModel::setMultiple(bool multiple)
+{
+    if (m_multiple == multiple)
+        return;
+    beginResetModel();
+    m_multiple = multiple;
+    endResetModel();
+}
+
+bool SearchGridModel::isCheckColumn(const QModelIndex &index) const
+{
+    return m_multiple && index.isValid() && index.column() == 0;
+}
+
+QVariant SearchGridModel::data(const QModelIndex &index, int role) const
+{
+    if (isCheckColumn(index)) {
+        const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
+        if (role == Qt::CheckStateRole)
+            return raw.toLongLong() == 1 ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole)
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignCenter);
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+bool SearchGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!isCheckColumn(index) || role != Qt::CheckStateRole)
+        return false;
+    // A click on the check box makes its row current and edits the list there.
+    const int row = mapToSource(index).row();
+    if (!m_list->moveTo(row + 1))
+        return false;
+    const bool ticked = value.toInt() == Qt::Checked;
+    m_list->edit();
+    m_list->setValue(m_selectionField, db::Value::fromInt64(ticked ? 1 : 0));
+    m_list->post();
+    return true;
+}
+
+Qt::ItemFlags SearchGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isCheckColumn(index))
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant SearchGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (m_multiple && section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QString();
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+SearchCellDelegate::SearchCellDelegate(QObject *parent, Styler styler)
+    : QStyledItemDelegate(parent)
+    , m_styler(std::move(styler))
+{
+}
+
+void SearchCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_styler)
+        m_styler(index, *option);
+}
+
+void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow)
+{
+    // The colours are the dialog's own; the style's selection highlight would hide them.
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (currentRow) {
+        option.backgroundBrush = kCurrentRowColour;
+        option.palette.setColor(QPalette::Text, Qt::white);
+    } else {
+        option.palette.setColor(QPalette::Text, inactiveRow ? QColor(Qt::red) : QColor(Qt::black));
+    }
+}
+
+} // namespace voran::search

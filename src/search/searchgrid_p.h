@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/db/value.h"
+
+#include <QIdentityProxyModel>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace voran::db {
+class DataSet;
+}
+
+namespace voran::search {
+
+// A list value as the dialogs hand it back: the library's default text conversions.
+QString valueText(const db::Value &value);
+
+// The list as the multi-choice grid shows it: in multiple mode the first column is a
+// check box bound to the selection column ("1" ticked, "0" not), written with edit/post.
+class SearchGridModel : public QIdentityProxyModel
+{
+public:
+    SearchGridModel(db::DataSet *list, const QString &selectionField);
+
+    void setMultiple(bool multiple);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    bool isCheckColumn(const QModelIndex &index) const;
+
+    db::DataSet *m_list;
+    QString m_selectionField;
+    bool m_multiple = false;
+};
+
+// Lets the dialog decide the colours of every cell before it is drawn.
+class SearchCellDelegate : public QStyledItemDelegate
+{
+public:
+    using Styler = std::function<void(const QModelIndex &, QStyleOptionViewItem &)>;
+    SearchCellDelegate(QObject *parent, Styler styler);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    Styler m_styler;
+};
+
+// The current row white on RGB(10, 36, 106); an inactive row red; others black.
+void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow);
+inline const QColor kCurrentRowColour{10, 36, 106};
+
+} // namespace voran::search
