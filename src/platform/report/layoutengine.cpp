@@ -100,6 +100,7 @@ struct BandRun
     int row = 0;
     bool reprint = false;
     bool fullWidth = false;
+    bool handled = false; // its handler ran: a band moved on to the next page does not run it again
     bool started = false;
     bool hasSubs = false;
     std::vector<Piece> pieces; // by element index
@@ -747,6 +748,7 @@ struct LayoutEngine::Private
         fresh.row = br.row;
         fresh.reprint = br.reprint;
         fresh.fullWidth = br.fullWidth;
+        fresh.handled = br.handled;
         br = std::move(fresh);
         return {false, a.y, false};
     }
@@ -767,7 +769,10 @@ struct LayoutEngine::Private
         if (!br.started) {
             br.startMark = mark();
             positionCursor(s.report, br.row);
-            runHandler(bd);
+            if (!br.handled) {
+                br.handled = true;
+                runHandler(bd);
+            }
             if (!bd.visible) {
                 br.started = true;
                 br.subPos = br.subs.size();
@@ -1193,7 +1198,10 @@ struct LayoutEngine::Private
             s.colY[size_t(col)] = bottom;
     }
 
-    void printColumnFooter(FlowState &s, const Geometry &g, const Area &a, int col)
+    // Aligned to the bottom, a column footer sits at the foot of a full column (and of
+    // the main report's last page); where a child report's rows end it follows them, so
+    // that what comes after the sub-report is not pushed to the next page.
+    void printColumnFooter(FlowState &s, const Geometry &g, const Area &a, int col, bool columnFull = true)
     {
         const Report::Private &rd = *s.report->d_func();
         if (!rd.columnFooter)
@@ -1203,7 +1211,8 @@ struct LayoutEngine::Private
         fa.x = g.colX[size_t(col)];
         fa.width = g.colW;
         const double natural = g.across ? s.lineTop + s.lineH : s.colY[size_t(col)];
-        fa.y = bd.alignBottom ? std::max(natural, a.yLimit - bd.height) : natural;
+        const bool toBottom = bd.alignBottom && (columnFull || !s.report->parentReport());
+        fa.y = toBottom ? std::max(natural, a.yLimit - bd.height) : natural;
         fa.yLimit = a.yLimit;
         const double bottom = printWhole(s, rd.columnFooter, currentRow(s), fa, true);
         if (!g.across)
@@ -1294,13 +1303,13 @@ struct LayoutEngine::Private
         return true;
     }
 
-    void printColumnFooters(FlowState &s, const Geometry &g, const Area &a)
+    void printColumnFooters(FlowState &s, const Geometry &g, const Area &a, bool columnFull)
     {
         if (g.across) {
             for (int c = 0; c < g.columns; ++c)
-                printColumnFooter(s, g, a, c);
+                printColumnFooter(s, g, a, c, columnFull);
         } else {
-            printColumnFooter(s, g, a, s.col);
+            printColumnFooter(s, g, a, s.col, columnFull);
         }
     }
 
@@ -1308,7 +1317,7 @@ struct LayoutEngine::Private
     {
         if (!s.colsActive)
             return;
-        printColumnFooters(s, g, a);
+        printColumnFooters(s, g, a, false);
         s.y = flowBottom(s);
         s.colsActive = false;
     }
@@ -1316,7 +1325,7 @@ struct LayoutEngine::Private
     FlowResult suspend(FlowState &s, const Geometry &g, const Area &a)
     {
         if (s.colsActive)
-            printColumnFooters(s, g, a);
+            printColumnFooters(s, g, a, true);
         s.resumed = true;
         return {false, a.yLimit, s.progressed};
     }

@@ -197,6 +197,13 @@ private:
     QSet<QString> m_used;
 };
 
+QString resolvePath(const QString &baseDir, const QString &name)
+{
+    if (baseDir.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QDir(baseDir).filePath(name);
+}
+
 struct Loader
 {
     Report *root = nullptr;
@@ -449,7 +456,7 @@ struct Loader
             d.center = o.boolean(QStringLiteral("center"), false);
             const QString pic = o.str(QStringLiteral("picture"));
             if (!pic.isEmpty()) {
-                const QString path = QDir(rp.baseDir).filePath(pic);
+                const QString path = resolvePath(rp.baseDir, pic);
                 if (!d.picture.load(path))
                     o.fail(QStringLiteral("cannot read picture '%1'").arg(path));
             }
@@ -464,7 +471,7 @@ struct Loader
             if (r.isObject()) {
                 d.child = parseReport(r.toObject(), source, rp.baseDir, rep, e.get(), depth + 1);
             } else if (r.isString() && !r.toString().isEmpty()) {
-                const QString path = QDir(rp.baseDir).filePath(r.toString());
+                const QString path = resolvePath(rp.baseDir, r.toString());
                 const QString canonical = QFileInfo(path).absoluteFilePath();
                 if (filesInProgress.contains(canonical))
                     o.fail(QStringLiteral("child report file '%1' includes itself").arg(path));
@@ -501,9 +508,9 @@ struct Loader
         d.report = rep;
         d.group = group;
         reg->bands.insert(name, band.get());
-        d.height = o.nonNegative(QStringLiteral("height"), -1);
-        if (d.height < 0)
+        if (!o.has(QStringLiteral("height")))
             o.fail(QStringLiteral("property 'height' is required"));
+        d.height = o.nonNegative(QStringLiteral("height"), 0);
         d.stretch = o.boolean(QStringLiteral("stretch"), false);
         d.visible = o.boolean(QStringLiteral("visible"), true);
         if (o.has(QStringLiteral("newPage")) && kind != Band::Kind::Summary)
