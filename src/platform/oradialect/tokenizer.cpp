@@ -276,6 +276,9 @@ private:
 
 std::vector<Token> tokenize(const QString &sql)
 {
+    // SQLite ends a statement at NUL, so a literal holding one could not be written
+    if (sql.contains(QChar(0)))
+        throw TranslationError("statement contains a NUL character");
     return Lexer(sql).run();
 }
 

@@ -1,0 +1,3 @@
+BEGIN
+  SYS.SET_ROLE(:ROLE, 'x');
+END;
