@@ -133,6 +133,8 @@ void ReportViewer::setPageIndex(int index)
     const bool changed = index != m_page;
     m_page = index;
     updateScrollBars();
+    if (changed)
+        verticalScrollBar()->setValue(0); // a new page shows from its top
     viewport()->update();
     if (isComplete())
         setStatus(tr("Página %1 de %2").arg(index + 1).arg(pageCount()));

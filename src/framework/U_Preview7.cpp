@@ -1,0 +1,403 @@
+#include "U_Preview7.h"
+
+#include "numedit.h"
+#include "uiseam.h"
+
+#include "platform/report/document.h"
+#include "platform/report/output.h"
+#include "platform/report/viewer/outlinepanel.h"
+#include "platform/report/viewer/reportviewer.h"
+#include "platform/report/viewer/thumbnailstrip.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace voran::framework {
+
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption, const QString &hint, QSize size)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true); // flat
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(size);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QFrame *panel(QWidget *parent, const char *name, QSize size)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFrameStyle(QFrame::Panel | QFrame::Sunken); // lowered inner bevel
+    f->setFixedSize(size);
+    return f;
+}
+
+void navyBold(QWidget *w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+    QPalette p = w->palette();
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    w->setPalette(p);
+}
+
+} // namespace
+
+TCF_Preview7::TCF_Preview7(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("CF_Preview7"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    resize(941, 658);
+    buildWindow();
+}
+
+TCF_Preview7::~TCF_Preview7() = default;
+
+void TCF_Preview7::buildWindow()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *toolBar = new QFrame(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(55);
+    toolBar->setFrameStyle(QFrame::NoFrame);
+    auto *bar = new QHBoxLayout(toolBar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(0);
+
+    B_Sair = toolButton(toolBar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QSize(65, 50));
+    B_Imprime = toolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), QSize(65, 50));
+    navyBold(B_Sair);
+    navyBold(B_Imprime);
+    bar->addWidget(B_Sair);
+    bar->addWidget(B_Imprime);
+    bar->addSpacing(8); // ToolButton7
+
+    auto *panel4 = new QWidget(toolBar);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *p4 = new QHBoxLayout(panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    p4->setSpacing(2);
+
+    auto *panel2 = panel(panel4, "Panel2", QSize(155, 49));
+    auto *p2 = new QVBoxLayout(panel2);
+    p2->setContentsMargins(3, 1, 3, 1);
+    p2->setSpacing(1);
+    auto *label2 = new QLabel(QStringLiteral("Paginação"), panel2);
+    label2->setObjectName(QStringLiteral("Label2"));
+    navyBold(label2);
+    p2->addWidget(label2);
+    auto *pages = new QHBoxLayout;
+    pages->setSpacing(1);
+    SpeedButton3 = toolButton(panel2, "SpeedButton3", QStringLiteral("|◀"), QStringLiteral("Primeira página"), QSize(27, 24));
+    SpeedButton4 = toolButton(panel2, "SpeedButton4", QStringLiteral("◀"), QStringLiteral("Página anterior"), QSize(27, 24));
+    NumEdit1 = new TNumEdit(panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setFixedSize(34, 24);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setAlignment(Qt::AlignHCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    NumEdit1->setValue(1);
+    QFont numFont = NumEdit1->font();
+    numFont.setBold(true);
+    numFont.setPointSize(10);
+    NumEdit1->setFont(numFont);
+    SpeedButton5 = toolButton(panel2, "SpeedButton5", QStringLiteral("▶"), QStringLiteral("Próxima página"), QSize(27, 24));
+    SpeedButton6 = toolButton(panel2, "SpeedButton6", QStringLiteral("▶|"), QStringLiteral("Última página"), QSize(27, 24));
+    for (QWidget *w : {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4), static_cast<QWidget *>(NumEdit1),
+                       static_cast<QWidget *>(SpeedButton5), static_cast<QWidget *>(SpeedButton6)})
+        pages->addWidget(w);
+    p2->addLayout(pages);
+    p4->addWidget(panel2);
+
+    auto *panel3 = panel(panel4, "Panel3", QSize(138, 49));
+    auto *p3 = new QVBoxLayout(panel3);
+    p3->setContentsMargins(3, 1, 3, 1);
+    p3->setSpacing(1);
+    auto *label3 = new QLabel(QStringLiteral("Zoom"), panel3);
+    label3->setObjectName(QStringLiteral("Label3"));
+    navyBold(label3);
+    p3->addWidget(label3);
+    AdrockComboBox1 = new QComboBox(panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->setFixedWidth(124);
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"), QStringLiteral("Tamanho Normal"),
+                               QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
+                               QStringLiteral("100%"), QStringLiteral("150%")});
+    p3->addWidget(AdrockComboBox1);
+    p4->addWidget(panel3);
+
+    // Text search across the pages.
+    auto *findPanel = panel(panel4, "PanelLocalizar", QSize(200, 49));
+    auto *pf = new QVBoxLayout(findPanel);
+    pf->setContentsMargins(3, 1, 3, 1);
+    pf->setSpacing(1);
+    auto *labelFind = new QLabel(QStringLiteral("Localizar"), findPanel);
+    navyBold(labelFind);
+    pf->addWidget(labelFind);
+    auto *findRow = new QHBoxLayout;
+    edtLocalizar = new QLineEdit(findPanel);
+    edtLocalizar->setObjectName(QStringLiteral("edtLocalizar"));
+    edtLocalizar->setToolTip(QStringLiteral("Localizar texto no relatório (Enter: próxima ocorrência)"));
+    auto *findPrev = toolButton(findPanel, "btnLocalizarAnterior", QStringLiteral("▲"), QStringLiteral("Ocorrência anterior"), QSize(22, 22));
+    auto *findNext = toolButton(findPanel, "btnLocalizarProxima", QStringLiteral("▼"), QStringLiteral("Próxima ocorrência"), QSize(22, 22));
+    findRow->addWidget(edtLocalizar);
+    findRow->addWidget(findPrev);
+    findRow->addWidget(findNext);
+    pf->addLayout(findRow);
+    p4->addWidget(findPanel);
+    bar->addWidget(panel4);
+    bar->addStretch();
+    root->addWidget(toolBar);
+
+    auto *line = new QFrame(this); // bottom edge of the tool bar
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    root->addWidget(line);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    ppViewer1 = new report::ReportViewer(splitter);
+    sidePanel = new QTabWidget(splitter);
+    sidePanel->setObjectName(QStringLiteral("sidePanel"));
+    outline = new report::OutlinePanel(ppViewer1, sidePanel);
+    thumbnails = new report::ThumbnailStrip(ppViewer1, sidePanel);
+    sidePanel->addTab(outline, QStringLiteral("Estrutura"));
+    sidePanel->addTab(thumbnails, QStringLiteral("Páginas"));
+    splitter->insertWidget(0, sidePanel);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({190, 750});
+    sidePanel->setVisible(false);
+    root->addWidget(splitter, 1);
+
+    auto *panel1 = new QFrame(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(15);
+    auto *p1 = new QHBoxLayout(panel1);
+    p1->setContentsMargins(4, 0, 4, 0);
+    L_Status = new QLabel(QStringLiteral("..."), panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont sf = L_Status->font();
+    sf.setBold(true);
+    L_Status->setFont(sf);
+    p1->addWidget(L_Status);
+    root->addWidget(panel1);
+
+    // The page box is the first control to take the focus.
+    setTabOrder(NumEdit1, AdrockComboBox1);
+    setTabOrder(AdrockComboBox1, edtLocalizar);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto addItem = [this](const char *name, const QString &caption, const QKeySequence &shortcut, auto slot) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut); // the menu's shortcuts work anywhere in the window
+        connect(a, &QAction::triggered, this, slot);
+        PopupMenu1->addAction(a);
+        addAction(a);
+    };
+    addItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_Imprime->click(); });
+    PopupMenu1->addSeparator();
+    addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
+    addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+    PopupMenu1->addSeparator();
+    addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_Sair->click(); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    connect(NumEdit1, &TNumEdit::entered, this, &TCF_Preview7::NumEdit1Enter);
+    connect(NumEdit1, &TNumEdit::exited, this, [this] { runHandler([this] { NumEdit1Exit(); }, this); });
+    connect(NumEdit1, &TNumEdit::keyDown, this, &TCF_Preview7::NumEdit1KeyDown);
+    connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
+    connect(ppViewer1, &report::ReportViewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
+    connect(ppViewer1, &report::ReportViewer::statusChanged, L_Status, &QLabel::setText);
+    connect(ppViewer1, &report::ReportViewer::generationFailed, this, [this](const QString &message) {
+        m_executed = false; // the next entry into the page box generates again
+        showError(message, this);
+    });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->firstPage(); }, this); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->priorPage(); }, this); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->nextPage(); }, this); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->lastPage(); }, this); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { runHandler([this] { B_ImprimeClick(); }, this); });
+    connect(B_Sair, &QToolButton::clicked, this, &TCF_Preview7::B_SairClick);
+    connect(edtLocalizar, &QLineEdit::returnPressed, this, [this] { ppViewer1->findNext(edtLocalizar->text()); });
+    connect(findNext, &QToolButton::clicked, this, [this] { ppViewer1->findNext(edtLocalizar->text()); });
+    connect(findPrev, &QToolButton::clicked, this, [this] { ppViewer1->findPrevious(edtLocalizar->text()); });
+}
+
+void TCF_Preview7::setOutlineVisible(bool visible)
+{
+    m_outline = visible;
+    sidePanel->setTabVisible(sidePanel->indexOf(outline), visible);
+    sidePanel->setVisible(m_outline || m_thumbnails);
+}
+
+void TCF_Preview7::setThumbnailsVisible(bool visible)
+{
+    m_thumbnails = visible;
+    sidePanel->setTabVisible(sidePanel->indexOf(thumbnails), visible);
+    sidePanel->setVisible(m_outline || m_thumbnails);
+}
+
+void TCF_Preview7::Execute(report::Report *report)
+{
+    ppViewer1->setReport(report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TCF_Preview7::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TCF_Preview7::FormShow()
+{
+    m_executed = false;
+    // Selecting by program does not run the zoom handler: the viewer starts at page width.
+    const QSignalBlocker block(AdrockComboBox1);
+    AdrockComboBox1->setCurrentIndex(0);
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::NumEdit1Enter()
+{
+    if (m_executed)
+        return;
+    runHandler([this] {
+        ppViewer1->generate();
+        m_executed = true;
+    }, this);
+}
+
+void TCF_Preview7::NumEdit1Exit()
+{
+    // The box's value converted to a whole number; too large for 32 bits is the conversion error.
+    const double value = NumEdit1->Value();
+    const double whole = std::trunc(value);
+    if (whole > double(std::numeric_limits<qint32>::max()) || whole < double(std::numeric_limits<qint32>::min()))
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(QString::number(whole, 'f', 0)).toStdString());
+    ppViewer1->gotoPage(int(whole));
+}
+
+void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *event)
+{
+    QScrollBar *v = ppViewer1->verticalScrollBar();
+    QScrollBar *h = ppViewer1->horizontalScrollBar();
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrlAlone = mods == Qt::ControlModifier;
+    runHandler([&] {
+        switch (event->key()) {
+        case Qt::Key_Return: case Qt::Key_Enter:
+            NumEdit1Exit();
+            break;
+        case Qt::Key_PageUp:
+            if (v->value() != 0) {
+                v->setValue(v->value() - 10 * v->singleStep());
+            } else if (ppViewer1->absolutePageNo() > 1) {
+                ppViewer1->priorPage();
+                v->setValue(v->maximum());
+            }
+            break;
+        case Qt::Key_PageDown:
+            if (v->value() == v->maximum()) {
+                if (ppViewer1->absolutePageNo() < ppViewer1->pageCount() || ppViewer1->isGenerating()) {
+                    ppViewer1->nextPage();
+                    v->setValue(0);
+                }
+            } else {
+                v->setValue(v->value() + 10 * v->singleStep());
+            }
+            break;
+        case Qt::Key_End:
+            if (ctrlAlone)
+                ppViewer1->lastPage();
+            else
+                v->setValue(v->maximum());
+            break;
+        case Qt::Key_Home:
+            if (ctrlAlone)
+                ppViewer1->firstPage();
+            else
+                v->setValue(0);
+            break;
+        case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
+        case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
+        case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
+        case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
+        default: break;
+        }
+    }, this);
+}
+
+void TCF_Preview7::AdrockComboBox1Change()
+{
+    const QString entry = AdrockComboBox1->currentText();
+    if (entry == QStringLiteral("Largura da Página"))
+        ppViewer1->setZoomMode(report::ReportViewer::ZoomMode::PageWidth);
+    else if (entry == QStringLiteral("Página Inteira"))
+        ppViewer1->setZoomMode(report::ReportViewer::ZoomMode::WholePage);
+    else if (entry == QStringLiteral("Tamanho Normal"))
+        ppViewer1->setZoomPercentage(100);
+    else if (entry.endsWith(QLatin1Char('%')))
+        ppViewer1->setZoomPercentage(entry.chopped(1).toInt());
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::B_ImprimeClick()
+{
+    if (!ppViewer1->document()) {
+        ppViewer1->generate();
+        m_executed = true;
+    }
+    ppViewer1->finishGeneration();
+    const auto document = ppViewer1->document();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Report"));
+    PrintDialogRequest request;
+    request.pageRangeEnabled = true;
+    request.minPage = 1;
+    request.maxPage = document->pageCount();
+    if (!execPrintDialog(printer, this, request))
+        return;
+    report::print(*document, printer);
+}
+
+void TCF_Preview7::B_SairClick() { close(); }
+
+} // namespace voran::framework

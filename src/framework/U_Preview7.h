@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QToolButton;
+class QSplitter;
+class QTabWidget;
+class QKeyEvent;
+
+namespace voran::report {
+class Report;
+class ReportViewer;
+class OutlinePanel;
+class ThumbnailStrip;
+}
+
+namespace voran::framework {
+
+class TNumEdit;
+
+// The report preview: pages on screen, page box, zoom, printing. The report is laid
+// out the first time the page box takes the focus after the window shows.
+class TCF_Preview7 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCF_Preview7(QWidget *owner = nullptr);
+    ~TCF_Preview7() override;
+
+    // Per report: the outline (a node per page and per group) and the page thumbnails.
+    void setOutlineVisible(bool visible);
+    void setThumbnailsVisible(bool visible);
+
+    // Attaches the report and shows the window modally; returns when it closes.
+    void Execute(report::Report *report);
+
+    bool Executed() const { return m_executed; }
+    report::ReportViewer *viewer() const { return ppViewer1; }
+
+    // Handlers, named after their components.
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(QKeyEvent *event);
+    void AdrockComboBox1Change();
+    void B_ImprimeClick();
+    void B_SairClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void buildWindow();
+
+    bool m_executed = false;
+    bool m_outline = false;
+    bool m_thumbnails = false;
+
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QToolButton *SpeedButton5 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    TNumEdit *NumEdit1 = nullptr;
+    QComboBox *AdrockComboBox1 = nullptr;
+    QLineEdit *edtLocalizar = nullptr;
+    report::ReportViewer *ppViewer1 = nullptr;
+    report::OutlinePanel *outline = nullptr;
+    report::ThumbnailStrip *thumbnails = nullptr;
+    QTabWidget *sidePanel = nullptr;
+    QLabel *L_Status = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+};
+
+} // namespace voran::framework
