@@ -120,20 +120,26 @@ bool isStarted() { return Global_Library != nullptr; }
 void LibExit()
 {
     State &s = state();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool hasApplication = QCoreApplication::instance() != nullptr;
+    if (hasApplication)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete s.pesquisaGlobal7.data();
     delete s.pesquisaGlobal7Report.data();
     // The report windows still open (modeless ones) go before the connection their
     // statements use.
     QWidget *window = s.applicationWindow.data();
     if (window) {
+        QList<QPointer<QWidget>> open;
         for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            delete child;
+            open << child;
+        for (const QPointer<QWidget> &child : open)
+            delete child.data();
     }
     delete Global_Library;
     Global_Library = nullptr;
     delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (hasApplication)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (s.ownedApplication) {
         delete s.ownedApplication;
         s.ownedApplication = nullptr;
