@@ -39,13 +39,13 @@ void usage(FILE *to)
     std::exit(2);
 }
 
-qint64 number(const QString &option, const QString &text)
+int number(const QString &option, const QString &text, int min, int max)
 {
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
-    if (!ok)
-        fail(QStringLiteral("%1 expects a whole number, got '%2'").arg(option, text));
-    return v;
+    if (!ok || v < min || v > max)
+        fail(QStringLiteral("%1 expects a whole number from %2 to %3, got '%4'").arg(option).arg(min).arg(max).arg(text));
+    return int(v);
 }
 
 } // namespace
@@ -74,12 +74,15 @@ int main(int argc, char **argv)
         const QString value = args.at(++i);
         if (a == QLatin1String("--out"))
             out = value;
-        else if (a == QLatin1String("--seed"))
-            options.seed = quint64(number(a, value));
-        else if (a == QLatin1String("--head"))
-            options.head = int(qBound(qint64(-1), number(a, value), qint64(SamplePlant::kMaximumHead) + 1));
+        else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            options.seed = value.toULongLong(&ok);
+            if (!ok)
+                fail(QStringLiteral("--seed expects a non-negative whole number, got '%1'").arg(value));
+        } else if (a == QLatin1String("--head"))
+            options.head = number(a, value, SamplePlant::kMinimumHead, SamplePlant::kMaximumHead);
         else if (a == QLatin1String("--days"))
-            options.days = int(qBound(qint64(-1), number(a, value), qint64(SamplePlant::kMaximumDays) + 1));
+            options.days = number(a, value, 1, SamplePlant::kMaximumDays);
         else if (a == QLatin1String("--date")) {
             options.firstDate = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
             if (!options.firstDate.isValid())
