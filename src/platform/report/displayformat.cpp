@@ -1,5 +1,6 @@
 #include "displayformat.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -197,24 +198,36 @@ QString DisplayFormat::formatNumber(double value, const QString &format, const F
         return settings.formatFloat(value);
     if (std::isnan(value) || std::isinf(value))
         return settings.formatFloat(value);
-    const QStringList secs = sections(format);
-    const NumberMask pos = parseMask(secs.at(0));
+    // Masks are few and used for every row: parse each once.
+    struct Parsed
+    {
+        NumberMask positive, negative, zero;
+        bool hasNegative = false, hasZero = false;
+    };
+    static QHash<QString, Parsed> cache;
+    auto it = cache.constFind(format);
+    if (it == cache.constEnd()) {
+        const QStringList secs = sections(format);
+        Parsed p;
+        p.positive = parseMask(secs.at(0));
+        p.hasNegative = secs.size() > 1 && !secs.at(1).isEmpty();
+        if (p.hasNegative)
+            p.negative = parseMask(secs.at(1));
+        p.hasZero = secs.size() > 2 && !secs.at(2).isEmpty();
+        if (p.hasZero)
+            p.zero = parseMask(secs.at(2));
+        it = cache.insert(format, p);
+    }
+    const Parsed &p = *it;
     // The section is chosen by the value as it will print: -0.001 with two decimals
     // prints as zero, without a minus.
     QString i, f;
-    splitRounded(value, pos.maxDec, i, f);
-    const bool zero = allZero(i, f);
-    if (zero) {
-        if (secs.size() > 2 && !secs.at(2).isEmpty())
-            return applyMask(0.0, parseMask(secs.at(2)), false, settings);
-        return applyMask(0.0, pos, false, settings);
-    }
-    if (value < 0) {
-        if (secs.size() > 1 && !secs.at(1).isEmpty())
-            return applyMask(value, parseMask(secs.at(1)), false, settings);
-        return applyMask(value, pos, true, settings);
-    }
-    return applyMask(value, pos, false, settings);
+    splitRounded(value, p.positive.maxDec, i, f);
+    if (allZero(i, f))
+        return applyMask(0.0, p.hasZero ? p.zero : p.positive, false, settings);
+    if (value < 0)
+        return p.hasNegative ? applyMask(value, p.negative, false, settings) : applyMask(value, p.positive, true, settings);
+    return applyMask(value, p.positive, false, settings);
 }
 
 QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &format, const FormatSettings &settings)

@@ -77,6 +77,7 @@ struct Element::Private
     // Field look-up cache, checked against the data set on every use.
     mutable const void *cachedDataSet = nullptr;
     mutable int cachedField = -1;
+    mutable int measurerFont = -1; // TextMeasurer id of `font`
 
     bool isText() const
     {

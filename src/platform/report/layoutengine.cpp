@@ -224,6 +224,7 @@ struct LayoutEngine::Private
     };
     std::vector<PendingDeferred> deferred;
     QHash<int, int> docFonts; // measurer font id -> document font
+    mutable QHash<QString, int> groupFieldCache;
     QHash<QPair<int, qint64>, QImage> croppedImages;
 
     Private(Report &r, LayoutOptions o)
@@ -249,18 +250,18 @@ struct LayoutEngine::Private
 
     // ---- data --------------------------------------------------------------------
 
-    db::DataSet *dataSet(int pipeline, const QString &who) const
+    [[noreturn]] void unbound(int pipeline, const QString &who) const
     {
-        db::DataSet *ds = pipeline >= 0 ? reg->dataSets[size_t(pipeline)] : nullptr;
-        if (!ds)
-            throw LayoutError(QStringLiteral("%1: pipeline '%2' is not bound to a data set").arg(who, reg->pipelines.value(pipeline)));
-        return ds;
+        throw LayoutError(QStringLiteral("%1: pipeline '%2' is not bound to a data set").arg(who, reg->pipelines.value(pipeline)));
     }
 
     db::DataSet *flowData(const Report *r) const
     {
         const Report::Private &rd = *r->d_func();
-        return dataSet(rd.pipeline, QStringLiteral("%1: report '%2'").arg(rd.source, rd.name));
+        db::DataSet *ds = rd.pipeline >= 0 ? reg->dataSets[size_t(rd.pipeline)] : nullptr;
+        if (!ds)
+            unbound(rd.pipeline, QStringLiteral("%1: report '%2'").arg(rd.source, rd.name));
+        return ds;
     }
 
     int rowCount(const Report *r) const
@@ -291,7 +292,9 @@ struct LayoutEngine::Private
     const db::Value &readField(const Element::Private &ed) const
     {
         static const db::Value null;
-        db::DataSet *ds = dataSet(ed.pipeline, QStringLiteral("%1: element '%2'").arg(ed.source, ed.name));
+        db::DataSet *ds = ed.pipeline >= 0 ? reg->dataSets[size_t(ed.pipeline)] : nullptr;
+        if (!ds)
+            unbound(ed.pipeline, QStringLiteral("%1: element '%2'").arg(ed.source, ed.name));
         if (!ds->isOpen() || ds->recordCount() == 0)
             return null;
         const int idx = fieldIndex(ds, ed);
@@ -306,7 +309,11 @@ struct LayoutEngine::Private
         db::DataSet *ds = flowData(r);
         if (!ds->isOpen() || row < 0 || row >= ds->recordCount())
             return {};
-        const int idx = ds->fieldIndex(field);
+        int idx = groupFieldCache.value(field, -1);
+        if (idx < 0 || idx >= ds->fieldCount() || ds->field(idx).name.compare(field, Qt::CaseInsensitive) != 0) {
+            idx = ds->fieldIndex(field);
+            groupFieldCache.insert(field, idx);
+        }
         if (idx < 0)
             throw LayoutError(QStringLiteral("%1: report '%2': pipeline '%3' has no field '%4' to group on")
                                   .arg(r->sourceName(), r->name(), r->pipelineName(), field));
@@ -423,7 +430,9 @@ struct LayoutEngine::Private
     {
         QString pattern;
         QString text = elementText(ed, s, &pattern);
-        const int fid = measurer.fontId(ed.font);
+        if (ed.measurerFont < 0)
+            ed.measurerFont = measurer.fontId(ed.font);
+        const int fid = ed.measurerFont;
         const auto &m = measurer.metrics(fid);
         const bool autoSize = ed.autoSize && ed.wrap == TextLayout::Wrap::None;
         double boxX = bandX + ed.left;

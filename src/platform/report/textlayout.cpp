@@ -113,8 +113,13 @@ std::vector<TextLayout::Line> TextLayout::layout(TextMeasurer &m, int fontId, co
     if (wrap == Wrap::None) {
         Line line;
         line.text = text;
-        if (line.text.contains(QLatin1Char('\n')) || line.text.contains(QLatin1Char('\r'))
-            || line.text.contains(QLatin1Char('\t'))) {
+        bool control = false;
+        for (QChar c : text)
+            if (c.unicode() < 0x20) {
+                control = true;
+                break;
+            }
+        if (control) {
             line.text.replace(QLatin1String("\r\n"), QLatin1String(" "));
             line.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
             line.text.replace(QLatin1Char('\r'), QLatin1Char(' '));
