@@ -90,7 +90,6 @@ DateEdit::DateEdit(QWidget *parent)
 
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(d->edit);
-    setAttribute(Qt::WA_InputMethodEnabled);
 
     d->popup = new QFrame(this, Qt::Popup);
     d->popup->setObjectName(QStringLiteral("calendarPopup"));

@@ -61,7 +61,7 @@ QChar typedCharacter(const QKeyEvent *event)
 TNumEdit::TNumEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    QLineEdit::setAlignment(m_alignment | Qt::AlignVCenter);
+    QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValue(0);
 }
 
@@ -69,10 +69,10 @@ TNumEdit::~TNumEdit() = default;
 
 void TNumEdit::setAlignment(Qt::Alignment alignment)
 {
-    m_alignment = alignment & Qt::AlignHorizontal_Mask;
-    if (m_alignment != Qt::AlignLeft && m_alignment != Qt::AlignHCenter)
-        m_alignment = Qt::AlignRight;
-    QLineEdit::setAlignment(m_alignment | Qt::AlignVCenter);
+    Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (horizontal != Qt::AlignLeft && horizontal != Qt::AlignHCenter)
+        horizontal = Qt::AlignRight;
+    QLineEdit::setAlignment(horizontal | Qt::AlignVCenter);
     if (hasFocus())
         selectAll();
     update();
@@ -206,7 +206,7 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     emit keyDown(event);
     const QChar typed = typedCharacter(event);
-    if (typed.isNull()) {
+    if (typed.isNull() || isReadOnly()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -329,9 +329,9 @@ void TNumEdit::paintEvent(QPaintEvent *event)
     const int textWidth = metrics.horizontalAdvance(shown);
     const int right = area.left() + area.width();
     int x = area.left() + hMargin;
-    if (m_alignment == Qt::AlignRight)
+    if (Alignment() & Qt::AlignRight)
         x = right - textWidth - hMargin - 1;
-    else if (m_alignment == Qt::AlignHCenter)
+    else if (Alignment() & Qt::AlignHCenter)
         x = (area.left() + right - textWidth) / 2;
 
     painter.setClipRect(area);

@@ -25,7 +25,7 @@ public:
     explicit TNumEdit(QWidget *parent = nullptr);
     ~TNumEdit() override;
 
-    Qt::Alignment Alignment() const { return m_alignment; }
+    Qt::Alignment Alignment() const { return alignment() & Qt::AlignHorizontal_Mask; }
     void setAlignment(Qt::Alignment alignment); // left, right or centre
     int Decimals() const { return m_decimals; }
     void setDecimals(int decimals);             // 0..255
@@ -71,7 +71,6 @@ private:
     void LimitaDecimais(QChar &key);
     void setTextKeepingCaret(const QString &text, int caret);
 
-    Qt::Alignment m_alignment = Qt::AlignRight;
     int m_decimals = 2;
     double m_maxValue = 0;
     double m_minValue = 0;

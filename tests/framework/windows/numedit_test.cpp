@@ -130,6 +130,18 @@ TEST(NumEdit, ClipboardKeysNeverLoseADigit)
     EXPECT_EQ(w.beeps.count(), 1);
 }
 
+TEST(NumEdit, ReadOnlyBoxIgnoresTyping)
+{
+    NumEditWindow w;
+    w.edit->setReadOnly(true);
+    ASSERT_TRUE(showActive(&w.window));
+    w.edit->setFocus();
+    w.edit->setText(QStringLiteral("250"));
+    w.edit->setCursorPosition(1);
+    typeText(QStringLiteral("-,9"));
+    EXPECT_EQ(w.edit->text(), QStringLiteral("250"));
+}
+
 TEST(NumEdit, TextoParaValor)
 {
     struct Case
@@ -268,7 +280,7 @@ TEST(NumEdit, PaintAlignsTheFormattedValue)
     ASSERT_TRUE(showActive(&w.window));
     const int width = w.edit->width();
 
-    w.edit->setAlignment(Qt::AlignLeft);
+    static_cast<QLineEdit *>(w.edit)->setAlignment(Qt::AlignLeft); // as a .ui sets "alignment"
     const auto left = inkColumns(w.edit);
     w.edit->setAlignment(Qt::AlignRight);
     const auto right = inkColumns(w.edit);
