@@ -563,6 +563,7 @@ const char *chamberList = R"({
   "bands": [
     {"name": "hdr", "kind": "pageHeader", "height": 10, "elements": []},
     {"name": "det", "kind": "detail", "height": 5, "stretch": true, "elements": [
+      {"name": "rule", "kind": "line", "orientation": "vertical", "left": 92.5, "top": 0, "height": 5, "stretchWithBand": true},
       {"name": "list", "kind": "subreport", "left": 0, "top": 0, "width": 190, "height": 5, %KEEP%
        "report": {"name": "itemsReport", "pipeline": "items",
          "page": {"paper": "custom", "width": 190, "height": 297, "margins": {"left": 0, "top": 0, "right": 0, "bottom": 0},
@@ -650,6 +651,22 @@ TEST(ReportLayout, SubReportContinuesAcrossPagesWithoutRepeatingOrSkippingARow)
     }
     EXPECT_EQ(all, numbers(1, 200));
     EXPECT_EQ(f.reopenCount, doc->pageCount());
+
+    // The rule that stretches with the band is drawn again on every page the band covers:
+    // from below the (reprinted) header down to the page's limit, and on the last page down
+    // to where the list ends.
+    const std::vector<Placed> rules = itemsOf(*doc, "rule");
+    ASSERT_EQ(int(rules.size()), doc->pageCount());
+    for (const Placed &r : rules) {
+        EXPECT_NEAR(r.item->y, 32, 1e-4) << "page " << r.page;
+        if (r.page + 1 < doc->pageCount())
+            EXPECT_NEAR(r.item->y + r.item->h, 277, 1e-4) << "page " << r.page;
+    }
+    double lowest = 0;
+    for (const Placed &pl : itemsOf(*doc, "seq"))
+        if (pl.page == doc->pageCount() - 1)
+            lowest = std::max(lowest, double(pl.item->y + 5));
+    EXPECT_NEAR(rules.back().item->y + rules.back().item->h, lowest, 1e-4);
 
     // Rows per column on page 1: from 20 + 12 + 6 = 38 down to 277 in 5 mm steps.
     const int perColumn = int((277 - 38) / 5);
@@ -784,4 +801,99 @@ TEST(ReportLayout, FailuresNameTheElementAndEndTheRun)
     EXPECT_THROW(session.nextPage(), std::runtime_error);
     EXPECT_TRUE(session.atEnd());
     EXPECT_THROW(session.nextPage(), LayoutError);
+}
+
+// ---- summaries, nesting, hidden bands --------------------------------------------
+
+TEST(ReportLayout, SummaryOnANewPageAndHiddenBands)
+{
+    const QByteArray json = withPage(R"({
+      "name": "rep", "pipelines": ["main"], "pipeline": "main", %PAGE%,
+      "bands": [
+        {"name": "hdr", "kind": "pageHeader", "height": 10, "elements": [
+          {"name": "title", "kind": "label", "caption": "Cabeçalho", "left": 0, "top": 0, "width": 60, "height": 5}]},
+        {"name": "det", "kind": "detail", "height": 10, "elements": [
+          {"name": "val", "kind": "dbText", "field": "V", "left": 0, "top": 0, "width": 30, "height": 5}]},
+        {"name": "sum", "kind": "summary", "height": 10, "newPage": true, "elements": [
+          {"name": "resumo", "kind": "label", "caption": "Resumo", "left": 0, "top": 0, "width": 30, "height": 5}]}
+      ],
+      "groups": [
+        {"name": "grp", "field": "V",
+         "header": {"name": "gh", "height": 6, "elements": [
+           {"name": "ghText", "kind": "label", "caption": "grupo", "left": 0, "top": 0, "width": 30, "height": 5}]},
+         "footer": {"name": "gf", "height": 0}}]
+    })");
+    auto rep = load(json);
+    DataSet data = numbered("V", 2);
+    rep->setPipeline("main", &data);
+    // The handler hides the header of the second group: it prints nothing and takes no room.
+    rep->setBandBeforePrint("gh", [&] { rep->band("gh").setVisible(data.value("V").toInt64() == 1); });
+    auto doc = layout(*rep, fixedOptions());
+    ASSERT_EQ(doc->pageCount(), 2);
+    EXPECT_EQ(textsOf(*doc, "ghText"), QStringList({"grupo"}));
+    EXPECT_NEAR(itemsOf(*doc, "val")[1].item->y, 20 + 6 + 10, 1e-4);
+    EXPECT_EQ(textsOf(*doc, "resumo", 1), QStringList({"Resumo"}));
+    EXPECT_NEAR(firstOf(*doc, "resumo")->y, 20, 1e-4);
+    EXPECT_EQ(textsOf(*doc, "title", 1), QStringList({"Cabeçalho"}));
+}
+
+TEST(ReportLayout, ChildReportSummaryHoldsItsTotalAndANestedSubReport)
+{
+    const QByteArray json = withPage(R"({
+      "name": "rep", "pipelines": ["main", "totals", "legend"], "pipeline": "main", %PAGE%,
+      "bands": [
+        {"name": "det", "kind": "detail", "height": 4, "stretch": true, "elements": [
+          {"name": "totalsSub", "kind": "subreport", "left": 0, "top": 0, "width": 190, "height": 4, "keepTogether": true,
+           "report": {"name": "totalsReport", "pipeline": "totals", "bands": [
+             {"name": "tTitle", "kind": "title", "height": 8, "elements": [
+               {"name": "tCap", "kind": "label", "caption": "Total de Meias Carcaças", "left": 0, "top": 2, "width": 60, "height": 4}]},
+             {"name": "tDet", "kind": "detail", "height": 4, "elements": [
+               {"name": "qty", "kind": "dbText", "field": "Q", "align": "right", "left": 40, "top": 0, "width": 20, "height": 4}]},
+             {"name": "tSum", "kind": "summary", "height": 12, "stretch": true, "elements": [
+               {"name": "qtySum", "kind": "calc", "function": "sum", "field": "Q", "align": "right", "left": 40, "top": 0, "width": 20, "height": 4},
+               {"name": "legendSub", "kind": "subreport", "left": 0, "top": 6, "width": 190, "height": 5, "keepTogether": true,
+                "report": {"name": "legendReport", "pipeline": "legend", "bands": [
+                  {"name": "lDet", "kind": "detail", "height": 4, "elements": [
+                    {"name": "range", "kind": "dbText", "field": "R", "left": 0, "top": 0, "width": 60, "height": 4}]}]}}]}
+           ]}}]}
+      ]
+    })");
+    auto rep = load(json);
+    DataSet main = numbered("V", 1);
+    DataSet totals = table({"Q"}, {{integer(12)}, {integer(30)}});
+    DataSet legend = table({"R"}, {{text("5,40 a 5,80")}, {text(">= 5,50")}});
+    rep->setPipeline("main", &main);
+    rep->setPipeline("totals", &totals);
+    rep->setPipeline("legend", &legend);
+    int summaryRuns = 0;
+    rep->setBandBeforePrint("tSum", [&] { ++summaryRuns; });
+    auto doc = layout(*rep, fixedOptions());
+    EXPECT_EQ(textsOf(*doc, "qty"), QStringList({"12", "30"}));
+    EXPECT_EQ(textsOf(*doc, "qtySum"), QStringList({"42"}));
+    EXPECT_EQ(textsOf(*doc, "range"), QStringList({"5,40 a 5,80", ">= 5,50"}));
+    EXPECT_EQ(summaryRuns, 1);
+    // Title 8, two rows of 4: the summary starts at 10 + 16; its legend 6 below that.
+    EXPECT_NEAR(firstOf(*doc, "qtySum")->y, 10 + 16, 1e-4);
+    EXPECT_NEAR(firstOf(*doc, "range")->y, 10 + 16 + 6, 1e-4);
+    EXPECT_NEAR(itemsOf(*doc, "range")[1].item->y, 10 + 16 + 10, 1e-4);
+}
+
+TEST(ReportLayout, StretchingRegionGrowsWithWhatItHolds)
+{
+    DataSet data = table({"M"}, {{text("linha 1\nlinha 2\nlinha 3")}});
+    auto doc = layoutBand(R"(
+      {"name": "box", "kind": "region", "stretch": true, "pen": "black", "left": 0, "top": 0, "width": 60, "height": 6, "elements": [
+        {"name": "memo", "kind": "memo", "field": "M", "left": 1, "top": 1, "width": 50, "height": 4},
+        {"name": "cellRule", "kind": "line", "orientation": "vertical", "left": 55, "top": 0, "height": 6, "stretchWithBand": true}]},
+      {"name": "fixedBox", "kind": "region", "pen": "black", "left": 70, "top": 0, "width": 60, "height": 6, "elements": [
+        {"name": "fixedMemo", "kind": "memo", "field": "M", "left": 71, "top": 1, "width": 50, "height": 4}]})",
+                          true, data);
+    const double ls = lineSpacing();
+    const double growth = 1 + 3 * ls - 5;
+    EXPECT_NEAR(firstOf(*doc, "box")->h, 6 + growth, 1e-4);
+    EXPECT_NEAR(firstOf(*doc, "cellRule")->h, 6 + growth, 1e-4);
+    EXPECT_EQ(textsOf(*doc, "memo").size(), 3);
+    // A region that does not stretch keeps its size and cuts its memo to it.
+    EXPECT_NEAR(firstOf(*doc, "fixedBox")->h, 6, 1e-4);
+    EXPECT_EQ(textsOf(*doc, "fixedMemo").size(), 1);
 }
