@@ -5,6 +5,7 @@
 #include "suitefixture.h"
 
 #include "library/voran_reports.h"
+#include "platform/oradialect/functioncatalog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 #include <unistd.h>
+
 
 namespace {
 
@@ -60,6 +63,30 @@ private:
     int m_saved = -1;
     qint64 m_read = 0;
 };
+
+// The library and this test share the system SQLite, so an automatic extension hands
+// the test the handle of every connection the library opens: the test can then ask the
+// library's own session for its working company, as a statement of the library would.
+sqlite3 *g_lastOpened = nullptr;
+
+int noteConnection(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    g_lastOpened = db;
+    return SQLITE_OK;
+}
+
+double workingCompanyOf(sqlite3 *db)
+{
+    const QByteArray sql = "SELECT "
+        + voran::oradialect::FunctionCatalog::sqliteName(QStringLiteral("VORAN.PKG_VORAN.GET_EMPRESA")).toUtf8() + "()";
+    sqlite3_stmt *st = nullptr;
+    double company = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW
+        && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        company = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+    return company;
+}
 
 struct Exports
 {
@@ -113,9 +140,15 @@ TEST(DlopenedLibrary, HostSequenceFromBadPasswordToUnload)
     x.SetEmpresa(3.0); // no session yet: reported, not thrown
     EXPECT_TRUE(err.take().contains(QStringLiteral("Erro:")));
 
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
     x.DBSyncXE(0, 0, good.constData());
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
+    EXPECT_EQ(err.take(), QString()) << "session opened";
+    ASSERT_NE(g_lastOpened, nullptr);
+    EXPECT_EQ(workingCompanyOf(g_lastOpened), 2.0) << "set up with DEFAULT COMPANY";
     x.SetEmpresa(3.0);
-    EXPECT_EQ(err.take(), QString()) << "session opened and the company switched";
+    EXPECT_EQ(err.take(), QString());
+    EXPECT_EQ(workingCompanyOf(g_lastOpened), 3.0) << "switched by SetEmpresa";
 
     {
         ModalCloser closer;
