@@ -45,7 +45,7 @@ std::string dateTime(const QDateTime &t)
 
 std::string dayStart(const QDate &d)
 {
-    return dateTime(QDateTime(d, QTime(0, 0)));
+    return dateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
 }
 
 double round2(double v)
@@ -584,7 +584,7 @@ private:
     void makeAnimals(LineDay &ld)
     {
         const int total = [&] { int n = 0; for (const Lot &l : ld.lots) n += l.head; return n; }();
-        const QDateTime start(ld.date, QTime(6, 0));
+        const QDateTime start(ld.date, QTime(6, 0), Qt::UTC); // UTC: wall-clock arithmetic without daylight saving
         const qint64 step = total > 0 ? (9 * 3600) / total : 0;
         int sequence = 0;
         for (size_t li = 0; li < ld.lots.size(); ++li) {
