@@ -13,7 +13,6 @@
 #include "framework/uiseam.h"
 #include "library/U_Global_Library.h"
 #include "library/U_VORAN7.h"
-#include "library/windowfactories.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -266,7 +265,10 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
     reopenDataSet(relatorio);
 
     // No check of the result: an empty report previews and prints as one blank page.
-    previewOrPrint(*this, sender, *d->ppRelatorio);
+    PreviewOptions preview;
+    preview.outline = false;
+    preview.thumbnails = true;
+    previewOrPrint(*this, sender, *d->ppRelatorio, preview);
 }
 
 void TF_RMapaRegistroPHV6::ppRelatorioBeforePrint()
@@ -350,8 +352,3 @@ void TF_RMapaRegistroPHV6::PreencheLegendas()
 }
 
 } // namespace voran::reports::r10
-
-QWidget *voran::library::newTF_RMapaRegistroPHV6(QWidget *owner)
-{
-    return new voran::reports::r10::TF_RMapaRegistroPHV6(owner);
-}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "renderoptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace voran::report {
+class Document;
+}
+
+// Running a report window without a screen, exactly as a user would: voran-render and
+// voran-bench-report use it for R08 and R10 alike.
+namespace voran::reports {
+
+// What the runner needs of one report. The common controls of a report window (objects
+// DBLookupComboBoxLinha, cxDateEditDataAbate, edtDestinos, edtLote, edtCamara and the
+// toolbar's B_Imprime) are set by the runner; `applyOptions` sets the report's own.
+struct HeadlessReport
+{
+    QString name;                     // "r08": the first argument of the tools
+    QString title;                    // the window's caption, for --help
+    QList<ReportOption> options;      // the report's own options
+    QWidget *(*newWindow)(QWidget *owner) = nullptr; // the library's window factory
+    // Sets the report's own controls; returns an error text, "" when done.
+    std::function<QString(QWidget *window, const RenderOptions &options)> applyOptions;
+};
+
+void registerHeadlessReport(HeadlessReport report);
+const HeadlessReport *findHeadlessReport(const QString &name);
+QStringList headlessReportNames();
+
+// Each report layer defines its registration in its own folder; the tools call those
+// of the layers they link (R10's only when its target exists).
+namespace r08 {
+void registerHeadlessReport();
+}
+namespace r10 {
+void registerHeadlessReport();
+}
+
+struct HeadlessResult
+{
+    int exitCode = 0;  // 0: printed; 1: nothing printed (message/error says why)
+    QStringList messages; // message boxes and error boxes the window showed, in order
+    std::shared_ptr<const report::Document> document;
+    double clickMs = 0; // from the Imprime click until the last page was printed
+};
+
+// With the library started (installWindowFactories, initialise): opens the session with
+// DBSyncXE from the options, creates and shows the window, sets its controls (the
+// busiest line and date for --busiest), presses Imprime with the print dialog answered
+// by a PDF file (--pdf, else a temporary one) and writes the page dump (--dump).
+// Bad options and database failures throw std::exception with a clear text.
+HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options);
+
+} // namespace voran::reports

@@ -1,0 +1,79 @@
+#include "reportoutput.h"
+
+#include "framework/U_Preview7.h"
+#include "framework/c_print_form7.h"
+#include "framework/uiseam.h"
+#include "platform/report/document.h"
+#include "platform/report/layoutsession.h"
+#include "platform/report/output.h"
+
+#include <QPrinter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QToolButton>
+
+namespace voran::reports {
+
+namespace {
+
+OutputObserver &observer()
+{
+    static OutputObserver o;
+    return o;
+}
+
+QPointer<framework::TCF_Preview7> &previewReference()
+{
+    static QPointer<framework::TCF_Preview7> preview;
+    return preview;
+}
+
+void previewReport(framework::TCF_Print_Form7 &window, report::Report &report, const PreviewOptions &options)
+{
+    QPointer<framework::TCF_Preview7> preview = new framework::TCF_Preview7(&window);
+    previewReference() = preview;
+    // Released once control is back in the event loop, whichever way Execute ends.
+    const auto release = qScopeGuard([&preview] {
+        if (preview)
+            preview->deleteLater();
+    });
+    preview->setOutlineVisible(options.outline);
+    preview->setThumbnailsVisible(options.thumbnails);
+    if (observer().previewCreated)
+        observer().previewCreated(preview);
+    preview->Execute(&report);
+}
+
+} // namespace
+
+void setOutputObserver(OutputObserver o) { observer() = std::move(o); }
+
+std::shared_ptr<const report::Document> printReport(report::Report &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (parent)
+        printer.setDocName(parent->windowTitle());
+    framework::PrintDialogRequest request;
+    request.pageRangeEnabled = true;
+    if (!framework::execPrintDialog(printer, parent, request))
+        return nullptr;
+    std::shared_ptr<const report::Document> document = report::layout(report);
+    report::print(*document, printer);
+    if (observer().printed)
+        observer().printed(document);
+    return document;
+}
+
+QWidget *currentPreview() { return previewReference(); }
+
+void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, report::Report &report,
+                    const PreviewOptions &preview)
+{
+    if (sender == window.B_Visualiza()) {
+        previewReport(window, report, preview);
+    } else if (sender == window.B_Imprime()) {
+        printReport(report, &window);
+    }
+}
+
+} // namespace voran::reports

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class QWidget;
+
+namespace voran::framework {
+class TCF_Print_Form7;
+}
+
+namespace voran::report {
+class Document;
+class Report;
+}
+
+// The last steps of a report window's Visualiza/Imprime click, the same for R08 and R10.
+namespace voran::reports {
+
+// What the preview window offers for a report (R08: everything; R10: no outline).
+struct PreviewOptions
+{
+    bool outline = true;    // a node per page and per group
+    bool thumbnails = true;
+};
+
+// Sender B_Visualiza: the report goes to the screen: a preview window (TCF_Preview7)
+// owned by `window` runs it modally and is released when it returns, also when it
+// fails (the failure goes on to the caller). Sender B_Imprime: the report goes to the
+// printer through printReport. Any other sender prints nothing.
+void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, report::Report &report,
+                    const PreviewOptions &preview = {});
+
+// The preview window of the running preview, null when none (the suite's global
+// reference to it).
+QWidget *currentPreview();
+
+// The engine's print operation: the print dialog first (through the framework's seam,
+// page range offered), then the report is laid out and the chosen pages are printed.
+// Returns the laid-out document; null when the dialog was cancelled (nothing is laid
+// out then, so no handler runs).
+std::shared_ptr<const report::Document> printReport(report::Report &report, QWidget *parent);
+
+// Tools (voran-render, the bench) watch what a window's click produced: every document
+// printReport lays out, and the preview window each time it opens. Null removes them.
+struct OutputObserver
+{
+    std::function<void(const std::shared_ptr<const report::Document> &)> printed;
+    // The preview window (a TCF_Preview7), created and about to run modally; the tool
+    // may watch its viewer and close it.
+    std::function<void(QWidget *preview)> previewCreated;
+};
+void setOutputObserver(OutputObserver observer);
+
+} // namespace voran::reports

@@ -1,0 +1,330 @@
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include "ui_U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include "reports/common/legenditems.h"
+#include "reports/common/linhaproducao.h"
+#include "reports/common/reportoutput.h"
+#include "reports/common/sqlresource.h"
+#include "reports/common/statementlog.h"
+
+#include "framework/dateedit.h"
+#include "framework/dblookupcombobox.h"
+#include "framework/uiseam.h"
+#include "library/U_Global_Library.h"
+#include "library/U_VORAN7.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/report/element.h"
+#include "platform/report/report.h"
+#include "search/filterfield.h"
+
+#include <QShowEvent>
+#include <QStyle>
+
+namespace voran::reports::r08 {
+
+namespace {
+
+// Filter lists of VORAN.CLAUSULA_IN this window writes itself (keys 3 and 4 belong to
+// the filter fields).
+constexpr int kChaveCamaras = 1;
+constexpr int kChaveHabilitacoes = 5;
+constexpr int kChaveAnomalias = 6;
+constexpr int kChaveConformePara = 7;
+
+const QString kNenhumMapeamento = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
+
+QStringList sql(const char *name)
+{
+    return sqlLines(QStringLiteral(":/r08/sql/%1.sql").arg(QLatin1String(name)));
+}
+
+// A query with its statement and the client data set it feeds.
+struct Chain
+{
+    Chain(db::Connection &connection, const char *statement)
+        : query(connection)
+        , data(&query)
+    {
+        query.setSql(sql(statement));
+    }
+    db::Query query;
+    db::DataSet data;
+};
+
+db::Value asFloat(const db::Value &v) { return db::Value::fromDouble(v.toDouble()); }
+db::Value asFloat(qint16 v) { return db::Value::fromDouble(v); }
+db::Value asDate(const QDate &date) { return date.isValid() ? db::Value::fromDate(date) : db::Value(); }
+db::Value asDate(const db::Value &v) { return v.isNull() ? db::Value() : db::Value::fromDateTime(v.toDateTime()); }
+
+} // namespace
+
+struct TF_RMapeamentoCamaraResfriamentoV6::Private
+{
+    explicit Private(db::Connection &c)
+        : connection(c)
+        , LinhaProducao(c, "Q_LinhaProducao")
+        , Relatorio(c, "Q_Relatorio")
+        , Classificado(c, "Q_Classificado")
+        , Lotes(c, "Q_Lotes")
+        , Resumo(c, "Q_Resumo")
+        , Legenda(c, "Q_Legenda")
+        , LegendaAnomallias(c, "Q_LegendaAnomallias")
+        , ConformePara(c, "Q_ConformePara")
+        , ppRel(report::Report::load(QStringLiteral(":/r08/template/r08.json")))
+    {
+    }
+
+    db::Connection &connection;
+    Ui::TF_RMapeamentoCamaraResfriamentoV6 ui;
+    Chain LinhaProducao, Relatorio, Classificado, Lotes, Resumo, Legenda, LegendaAnomallias, ConformePara;
+    std::unique_ptr<report::Report> ppRel;
+
+    search::FilterField *destinos = nullptr;
+    search::FilterField *lotes = nullptr;
+    search::FilterField *camaras = nullptr;
+
+    bool ImprimiDataEmissao = false;
+    qint16 filtrarProcedencia = 0;
+    qint16 filtrarLote = 0;
+    QString listaProcedenciaFiltro;
+    QString listaLoteFiltro;
+};
+
+TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *owner, db::Connection *connection)
+    : framework::TCF_Print_Form7(owner)
+    , d(std::make_unique<Private>(connection ? *connection : library::mainConnection()))
+{
+    d->ui.setupUi(this);
+    setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
+    setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    resize(508, 435);
+
+    auto *lookup = d->ui.DBLookupComboBoxLinha;
+    lookup->setListSource(&d->LinhaProducao.data);
+    lookup->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));
+    lookup->setListField(QStringLiteral("DESCRICAO"));
+    connect(lookup, &framework::DBLookupComboBox::closeUp, this,
+            [this] { framework::runHandler([this] { DBLookupComboBoxLinhaCloseUp(); }, this); });
+
+    const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    for (QToolButton *b : {d->ui.b_pesquisaDestino, d->ui.btnLote, d->ui.btnCamara})
+        b->setIcon(glyph);
+
+    search::FilterField::Context context;
+    context.connection = &d->connection;
+    context.slaughterDate = [this] { return d->ui.cxDateEditDataAbate->date(); };
+    context.company = [this] {
+        const db::DataSet &lines = d->LinhaProducao.data;
+        return lines.isOpen() && !lines.isEmpty() ? lines.value(QStringLiteral("CODIGO_EMPRESA")) : db::Value();
+    };
+    d->destinos = new search::FilterField(d->ui.edtDestinos, d->ui.b_pesquisaDestino, d->ui.lblDestinos,
+                                          search::FilterField::destinos(&d->filtrarProcedencia, &d->listaProcedenciaFiltro),
+                                          context, this);
+    d->lotes = new search::FilterField(d->ui.edtLote, d->ui.btnLote, d->ui.txtLote,
+                                       search::FilterField::lotes(&d->filtrarLote, &d->listaLoteFiltro), context, this);
+    d->camaras = new search::FilterField(d->ui.edtCamara, d->ui.btnCamara, d->ui.txtCamara,
+                                         search::FilterField::camarasR08(), context, this);
+
+    // One handler for both buttons; the sender tells them apart.
+    bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
+
+    report::Report &rel = *d->ppRel;
+    rel.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->Relatorio.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->Classificado.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline3"), &d->Legenda.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline4"), &d->Resumo.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline5"), &d->Lotes.data);
+    rel.setPipeline(QStringLiteral("ppBDEPipeline6"), &d->LegendaAnomallias.data);
+    rel.setPipeline(QStringLiteral("ppResumoConformePara"), &d->ConformePara.data);
+    rel.setBeforePrint([this] { ppRelBeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppHeaderBand2"), [this] { ppHeaderBand2BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppGroupHeaderBand2"), [this] { ppGroupHeaderBand2BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppDetailBand6"), [this] { ppDetailBand6BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand4"), [this] { ppSummaryBand4BeforePrint(); });
+    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand5"), [this] { ppSummaryBand5BeforePrint(); });
+}
+
+TF_RMapeamentoCamaraResfriamentoV6::~TF_RMapeamentoCamaraResfriamentoV6()
+{
+    // The lookup outlives d's data sets only while this destructor runs.
+    d->ui.DBLookupComboBoxLinha->setListSource(nullptr);
+}
+
+framework::DBLookupComboBox *TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinha() const { return d->ui.DBLookupComboBoxLinha; }
+framework::DateEdit *TF_RMapeamentoCamaraResfriamentoV6::cxDateEditDataAbate() const { return d->ui.cxDateEditDataAbate; }
+QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtDestinos() const { return d->ui.edtDestinos; }
+QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtLote() const { return d->ui.edtLote; }
+QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtCamara() const { return d->ui.edtCamara; }
+QCheckBox *TF_RMapeamentoCamaraResfriamentoV6::chkExibirConformePara() const { return d->ui.chkExibirConformePara; }
+QCheckBox *TF_RMapeamentoCamaraResfriamentoV6::chkExibirAssinatura() const { return d->ui.chkExibirAssinatura; }
+report::Report &TF_RMapeamentoCamaraResfriamentoV6::ppRel() const { return *d->ppRel; }
+db::DataSet &TF_RMapeamentoCamaraResfriamentoV6::cds_LinhaProducao() const { return d->LinhaProducao.data; }
+db::DataSet &TF_RMapeamentoCamaraResfriamentoV6::cds_Relatorio() const { return d->Relatorio.data; }
+db::DataSet &TF_RMapeamentoCamaraResfriamentoV6::cds_Resumo() const { return d->Resumo.data; }
+bool TF_RMapeamentoCamaraResfriamentoV6::ImprimiDataEmissao() const { return d->ImprimiDataEmissao; }
+qint16 TF_RMapeamentoCamaraResfriamentoV6::filtrarProcedencia() const { return d->filtrarProcedencia; }
+qint16 TF_RMapeamentoCamaraResfriamentoV6::filtrarLote() const { return d->filtrarLote; }
+QString TF_RMapeamentoCamaraResfriamentoV6::listaProcedenciaFiltro() const { return d->listaProcedenciaFiltro; }
+QString TF_RMapeamentoCamaraResfriamentoV6::listaLoteFiltro() const { return d->listaLoteFiltro; }
+
+void TF_RMapeamentoCamaraResfriamentoV6::showEvent(QShowEvent *event)
+{
+    framework::TCF_Print_Form7::showEvent(event);
+    if (!event->spontaneous())
+        framework::runHandler([this] { FormShow(); }, this);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
+{
+    d->ui.cxDateEditDataAbate->setDate(QDate::currentDate());
+    openLineList(*d->ui.DBLookupComboBoxLinha, d->LinhaProducao.data);
+    d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinhaCloseUp()
+{
+    d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroProcedencia() { d->destinos->fill(); }
+void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroLote() { d->lotes->fill(); }
+
+void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
+{
+    framework::TCF_Print_Form7::B_VisualizaClick(sender);
+    report::Report &rel = *d->ppRel;
+
+    PreencheFiltroProcedencia();
+    PreencheFiltroLote();
+    library::DeleteClausulaIn(d->connection, kChaveCamaras);
+    rel.element(QStringLiteral("ppRegionAssinatura")).setVisible(d->ui.chkExibirAssinatura->isChecked());
+    for (const QString &line : d->ui.edtCamara->toPlainText().split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        library::InsertClausulaIn(d->connection, kChaveCamaras, db::Value::fromInt32(search::StrToInt(line)));
+    }
+
+    db::DataSet &relatorio = d->Relatorio.data;
+    relatorio.close();
+    db::Query &q = d->Relatorio.query;
+    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
+    q.setParam(QStringLiteral("DATA_ABATE"), asDate(d->ui.cxDateEditDataAbate->date()));
+    q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
+    q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
+    reopenDataSet(relatorio);
+
+    if (relatorio.isEmpty()) {
+        framework::showInformation(kNenhumMapeamento, this);
+        return;
+    }
+
+    const bool conformePara = d->ui.chkExibirConformePara->isChecked();
+    for (const char *name : {"ppRegionTotalPorLote", "ppRegionResumoConformePara", "ppRegionResumoDadosConformePara",
+                             "ppRegionResumoTotalConformePara", "ppSubReport3"})
+        rel.element(QLatin1String(name)).setVisible(conformePara);
+
+    previewOrPrint(*this, sender, rel);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::ppRelBeforePrint()
+{
+    report::Element &logo = d->ppRel->element(QStringLiteral("ppImage2"));
+    if (logo.isVisible() && logo.tag() == 0) {
+        // Marked first: a logo that fails is not tried again for this window.
+        logo.setTag(1);
+        try {
+            const QImage picture = library::GetLogotipoEmpresa(d->connection);
+            if (!picture.isNull())
+                logo.setPicture(picture);
+        } catch (...) {
+        }
+    }
+    d->ppRel->element(QStringLiteral("pplblProcedencia")).setCaption(d->listaProcedenciaFiltro);
+    d->ppRel->element(QStringLiteral("pplblLote")).setCaption(d->listaLoteFiltro);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::ppHeaderBand2BeforePrint()
+{
+    d->ppRel->element(QStringLiteral("ppLabel40")).setVisible(d->ImprimiDataEmissao);
+    d->ppRel->element(QStringLiteral("ppSystemVariable2")).setVisible(d->ImprimiDataEmissao);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::ppGroupHeaderBand2BeforePrint()
+{
+    const db::DataSet &row = d->Relatorio.data;
+    for (Chain *chain : {&d->Lotes, &d->Classificado}) {
+        chain->data.close();
+        db::Query &q = chain->query;
+        q.setParam(QStringLiteral("ID_CAMARA"), asFloat(row.value(QStringLiteral("ID_CAMARA"))));
+        q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(row.value(QStringLiteral("ID_LINHA_PRODUCAO"))));
+        q.setParam(QStringLiteral("DATA_ABATE"), asDate(row.value(QStringLiteral("DATA_ABATE"))));
+        q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
+        q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
+        reopenDataSet(chain->data);
+    }
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::ppDetailBand6BeforePrint()
+{
+    const bool graxaria = d->Classificado.data.value(QStringLiteral("GRAXARIA")).toDouble() == 1.0;
+    d->ppRel->element(QStringLiteral("ppShape45")).setFillColor(graxaria ? QColor(Qt::red) : QColor(Qt::white));
+    d->ppRel->element(QStringLiteral("ppDBText4")).setFontColor(graxaria ? QColor(Qt::white) : QColor(Qt::black));
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::ppSummaryBand4BeforePrint()
+{
+    db::DataSet &resumo = d->Resumo.data;
+    resumo.close();
+    db::Query &q = d->Resumo.query;
+    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
+    q.setParam(QStringLiteral("DATA_ABATE"), asDate(d->ui.cxDateEditDataAbate->date()));
+    q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
+    q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
+    reopenDataSet(resumo);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::ppSummaryBand5BeforePrint()
+{
+    PreencheLegendas();
+    reopenDataSet(d->Legenda.data);
+    reopenDataSet(d->LegendaAnomallias.data);
+    reopenDataSet(d->ConformePara.data);
+}
+
+void TF_RMapeamentoCamaraResfriamentoV6::PreencheLegendas()
+{
+    db::Connection &c = d->connection;
+    library::DeleteClausulaIn(c, kChaveHabilitacoes);
+    library::DeleteClausulaIn(c, kChaveAnomalias);
+    library::DeleteClausulaIn(c, kChaveConformePara);
+
+    db::DataSet &resumo = d->Resumo.data;
+    for (resumo.first(); !resumo.eof(); resumo.next()) {
+        library::InsertClausulaIn(c, kChaveHabilitacoes,
+                                  db::Value::fromText(resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString()));
+        // Items that are no code (a fragment, an empty item) are skipped without a word.
+        const db::Value anomalias = resumo.value(QStringLiteral("ANOMALIAS"));
+        if (!anomalias.isNull()) {
+            for (const QString &item : splitLegendItems(anomalias.toString())) {
+                try {
+                    library::InsertClausulaIn(c, kChaveAnomalias, db::Value::fromInt32(search::StrToInt(item)));
+                } catch (const std::exception &) {
+                }
+            }
+        }
+        const db::Value status = resumo.value(QStringLiteral("STATUS"));
+        if (!status.isNull()) {
+            for (const QString &item : splitLegendItems(status.toString())) {
+                try {
+                    library::InsertClausulaIn(c, kChaveConformePara, db::Value::fromText(item));
+                } catch (const std::exception &) {
+                }
+            }
+        }
+    }
+}
+
+} // namespace voran::reports::r08

@@ -1,0 +1,32 @@
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include "reports/common/headlessreport.h"
+
+#include "library/windowfactories.h"
+
+#include <QCheckBox>
+
+namespace voran::reports::r08 {
+
+void registerHeadlessReport()
+{
+    HeadlessReport r;
+    r.name = QStringLiteral("r08");
+    r.title = QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento");
+    r.options = {
+        {QStringLiteral("sem-conforme-para"), QString(), QStringLiteral("untick \"Exibir Conforme Para\"")},
+        {QStringLiteral("assinaturas"), QString(), QStringLiteral("tick \"Exibir Assinaturas\"")},
+    };
+    r.newWindow = &library::newTF_RMapeamentoCamaraResfriamentoV6;
+    r.applyOptions = [](QWidget *window, const RenderOptions &options) -> QString {
+        auto *w = qobject_cast<TF_RMapeamentoCamaraResfriamentoV6 *>(window);
+        if (!w)
+            return QStringLiteral("r08: the window is not the R08 window");
+        w->chkExibirConformePara()->setChecked(!options.flag(QStringLiteral("sem-conforme-para")));
+        w->chkExibirAssinatura()->setChecked(options.flag(QStringLiteral("assinaturas")));
+        return QString();
+    };
+    reports::registerHeadlessReport(std::move(r));
+}
+
+} // namespace voran::reports::r08

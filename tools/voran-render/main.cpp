@@ -1,0 +1,86 @@
+// voran-render r08|r10 --server S --user U --password P [--company N]
+//              (--line ID --date DD/MM/YYYY | --busiest) [filters] [report options]
+//              [--pdf FILE] [--dump FILE]
+// Runs a report without a screen through the library's session and the report's real
+// window: its controls are set, Imprime is pressed and the print dialog is answered with
+// a PDF file. An empty result exits with 1 and the window's message on standard error.
+#include "reports/common/headlessreport.h"
+
+#include "library/lifecycle.h"
+#include "library/windowfactories.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void write(FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+QString usage()
+{
+    QString text = QStringLiteral("usage: voran-render REPORT --server S --user U --password P [--company N]\n"
+                                  "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE] [--dump FILE]\n");
+    text += voran::reports::commonRenderUsage();
+    for (const QString &name : voran::reports::headlessReportNames()) {
+        const voran::reports::HeadlessReport *r = voran::reports::findHeadlessReport(name);
+        text += QStringLiteral("%1: %2\n").arg(name, r->title);
+        for (const voran::reports::ReportOption &o : r->options)
+            text += QStringLiteral("  --%1%2  %3\n").arg(o.name, o.valueName.isEmpty() ? QString() : QLatin1Char(' ') + o.valueName, o.help);
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    voran::reports::r08::registerHeadlessReport();
+#ifdef VORAN_HAVE_R10
+    voran::reports::r10::registerHeadlessReport();
+#endif
+
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        write(args.isEmpty() ? stderr : stdout, usage());
+        return args.isEmpty() ? 2 : 0;
+    }
+    const voran::reports::HeadlessReport *report = voran::reports::findHeadlessReport(args.first());
+    if (!report) {
+        write(stderr, QStringLiteral("voran-render: unknown report \"%1\" (known: %2)\n")
+                          .arg(args.first(), voran::reports::headlessReportNames().join(QStringLiteral(", "))));
+        return 2;
+    }
+    voran::reports::RenderOptions options;
+    voran::reports::RenderSyntax syntax;
+    syntax.reportOptions = report->options;
+    const QString error = voran::reports::parseRenderOptions(args, syntax, options);
+    if (!error.isEmpty()) {
+        write(stderr, QStringLiteral("voran-render: %1\n").arg(error));
+        return 2;
+    }
+
+    int status = 0;
+    try {
+        voran::library::installWindowFactories();
+        voran::library::initialise();
+        const voran::reports::HeadlessResult result = voran::reports::runHeadlessReport(*report, options);
+        for (const QString &message : result.messages)
+            write(stderr, message + QLatin1Char('\n'));
+        status = result.exitCode;
+    } catch (const std::exception &e) {
+        write(stderr, QStringLiteral("voran-render: %1\n").arg(QString::fromUtf8(e.what())));
+        status = 1;
+    }
+    voran::library::LibExit();
+    return status;
+}
