@@ -55,7 +55,11 @@ DataSet::DataSet(Query *provider)
     d->provider = provider;
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    if (d)
+        d->notify(Change::Destroyed);
+}
 DataSet::DataSet(DataSet &&) noexcept = default;
 DataSet &DataSet::operator=(DataSet &&) noexcept = default;
 

@@ -77,8 +77,9 @@ public:
     void cancel();
     bool isEditing() const;
 
-    // Observers (grids, report pipelines): called after open/close/scroll/post.
-    enum class Change { Opened, Closed, Scrolled, Posted };
+    // Observers (grids, report pipelines): called after open/close/scroll/post, and
+    // with Destroyed when the data set goes away (so a model outliving it lets go).
+    enum class Change { Opened, Closed, Scrolled, Posted, Destroyed };
     int addListener(std::function<void(Change)> listener);
     void removeListener(int id);
 

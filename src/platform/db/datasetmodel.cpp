@@ -10,7 +10,11 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
     , m_dataSet(dataSet)
 {
     m_listener = m_dataSet->addListener([this](DataSet::Change change) {
-        if (change == DataSet::Change::Opened || change == DataSet::Change::Closed) {
+        if (change == DataSet::Change::Destroyed) {
+            beginResetModel();
+            m_dataSet = nullptr;
+            endResetModel();
+        } else if (change == DataSet::Change::Opened || change == DataSet::Change::Closed) {
             beginResetModel();
             endResetModel();
         } else if (change == DataSet::Change::Posted && m_dataSet->recordCount() > 0) {
@@ -22,7 +26,8 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
 
 DataSetModel::~DataSetModel()
 {
-    m_dataSet->removeListener(m_listener);
+    if (m_dataSet)
+        m_dataSet->removeListener(m_listener);
 }
 
 void DataSetModel::setHeaders(const QStringList &headers)
@@ -33,12 +38,12 @@ void DataSetModel::setHeaders(const QStringList &headers)
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataSet->isOpen() ? 0 : m_dataSet->recordCount();
+    return parent.isValid() || !m_dataSet || !m_dataSet->isOpen() ? 0 : m_dataSet->recordCount();
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataSet->isOpen() ? 0 : m_dataSet->fieldCount();
+    return parent.isValid() || !m_dataSet || !m_dataSet->isOpen() ? 0 : m_dataSet->fieldCount();
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const

@@ -111,3 +111,13 @@ TEST(DataSetModel, FollowsTheDataSet)
     ds.close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST(DataSetModel, LetsGoOfADataSetDestroyedBeforeIt)
+{
+    auto ds = std::make_unique<DataSet>(threeRows());
+    DataSetModel model(ds.get());
+    ds.reset();
+    EXPECT_EQ(model.dataSet(), nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}
