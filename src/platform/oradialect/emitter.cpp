@@ -269,6 +269,9 @@ Emitter::QueryOut Emitter::query(const Query &q)
         }
         s = QStringLiteral("WITH ") + join(ctes) + u' ';
     }
+    // "(SELECT ... ORDER BY x)" alone: the inner query is the statement, order included
+    if (q.with.empty() && q.orderBy.empty() && !q.fetch && !q.offset && q.body->kind == QueryTerm::Kind::Nested)
+        return query(*q.body->nested);
     QueryOut body = member(*q.body, false);
     body.sql = s + body.sql;
     if (!q.orderBy.empty())

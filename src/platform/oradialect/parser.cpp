@@ -1109,8 +1109,9 @@ ExprPtr Parser::parsePrimary()
     }
     case Token::Type::Symbol:
         if (t.isSymbol(QLatin1StringView("("))) {
-            if (startsQuery(1)) {
-                // "(SELECT ...)" is a scalar sub-query; "((SELECT ...) + 1)" is not: try, then fall back
+            if (startsQuery(1) && !m_notAQuery.contains(m_pos)) {
+                // "(SELECT ...)" is a scalar sub-query; "((SELECT ...) + 1)" is not: try, then fall
+                // back. A failed try is remembered so nested parentheses are not retried again and again.
                 const size_t savedPos = m_pos;
                 const QStringList savedPending = m_pending;
                 try {
@@ -1123,6 +1124,7 @@ ExprPtr Parser::parsePrimary()
                 } catch (const TranslationError &) {
                     if (!m_tokens[savedPos + 1].isSymbol(QLatin1StringView("(")))
                         throw;
+                    m_notAQuery.insert(savedPos);
                     m_pos = savedPos;
                     m_pending = savedPending;
                 }

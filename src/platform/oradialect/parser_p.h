@@ -3,6 +3,8 @@
 #include "ast_p.h"
 #include "tokenizer_p.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace voran::oradialect {
@@ -26,6 +28,7 @@ private:
     QStringList m_pending;
     int m_depth = 0;
     std::vector<ast::QueryBlock *> m_blocks;
+    QSet<size_t> m_notAQuery; // token positions where "(" does not open a sub-query
 
     friend struct DepthGuard;
     friend struct ChainGuard;

@@ -164,6 +164,8 @@ private:
                 ++pos;
             Token t = make(Token::Type::Bind, start, l, c);
             t.value = t.raw.mid(1).toUpper();
+            if (t.value.contains(u'#')) // SQLite has no such parameter name
+                fail(QStringLiteral("unsupported bind variable name"), l, c);
             return t;
         }
 

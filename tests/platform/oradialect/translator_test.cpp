@@ -86,6 +86,11 @@ TEST_F(TranslatorTest, NestingBeyondTheLimitIsAnErrorNotACrash)
 {
     const QString deep = QStringLiteral("SELECT ") + QString(2000, u'(') + u'1' + QString(2000, u')') + QStringLiteral(" FROM DUAL");
     EXPECT_THROW(translator->translate(deep), TranslationError);
+    // parentheses that may or may not open sub-queries are tried once, not once per path
+    const QString open = QString(60, u'(');
+    const QString tangled = QStringLiteral("SELECT ") + open + QStringLiteral("SELECT ") + open + QStringLiteral("SELECT ") + open
+        + QStringLiteral("1 FROM DUAL");
+    EXPECT_THROW(translator->translate(tangled), TranslationError);
     const QString ok = QStringLiteral("SELECT ") + QString(40, u'(') + u'1' + QString(40, u')') + QStringLiteral(" FROM DUAL");
     EXPECT_EQ(run(ok), QStringList{"1"});
 }
