@@ -897,3 +897,115 @@ TEST(ReportLayout, StretchingRegionGrowsWithWhatItHolds)
     EXPECT_NEAR(firstOf(*doc, "fixedBox")->h, 6, 1e-4);
     EXPECT_EQ(textsOf(*doc, "fixedMemo").size(), 1);
 }
+
+// ---- everything together ------------------------------------------------------------
+
+TEST(ReportLayout, ChambersWithOpeningsListsAndTotalsPrintEveryRowOnce)
+{
+    // Chambers start on new pages and reprint their header; each opening (main row) holds
+    // a kept-together two-column list that the detail handler re-queries; each chamber
+    // ends with a kept-together totals table holding a nested legend.
+    const QByteArray json = withPage(R"({
+      "name": "rep", "pipelines": ["openings", "items", "totals", "legend"], "pipeline": "openings", %PAGE%,
+      "bands": [
+        {"name": "hdr", "kind": "pageHeader", "height": 10, "elements": [
+          {"name": "pageOpening", "kind": "dbText", "field": "OPENING", "left": 0, "top": 0, "width": 30, "height": 5}]},
+        {"name": "det", "kind": "detail", "height": 4, "stretch": true, "maxPerPage": 30, "elements": [
+          {"name": "list", "kind": "subreport", "left": 0, "top": 0, "width": 190, "height": 4, "keepTogether": true,
+           "report": {"name": "listReport", "pipeline": "items",
+             "page": {"paper": "custom", "width": 190, "height": 297, "margins": {"left": 0, "top": 0, "right": 0, "bottom": 0},
+                      "columns": {"count": 2, "width": 94, "positions": [0, 96]}},
+             "bands": [
+               {"name": "colHead", "kind": "columnHeader", "height": 5, "elements": [
+                 {"name": "colCap", "kind": "label", "caption": "Seq.", "left": 1, "top": 0, "width": 20, "height": 4}]},
+               {"name": "itemRow", "kind": "detail", "height": 4, "elements": [
+                 {"name": "item", "kind": "dbText", "field": "ITEM", "left": 1, "top": 0, "width": 40, "height": 4}]},
+               {"name": "colFoot", "kind": "columnFooter", "height": 0, "alignBottom": true}]}}]},
+        {"name": "ftr", "kind": "pageFooter", "height": 10, "elements": [
+          {"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 0, "top": 0, "width": 60, "height": 5}]}
+      ],
+      "groups": [
+        {"name": "chamber", "field": "CHAMBER", "newPage": true, "reprintHeader": true, "outline": true,
+         "header": {"name": "gh", "height": 8, "elements": [
+           {"name": "chamberName", "kind": "dbText", "field": "CHAMBER", "left": 0, "top": 0, "width": 40, "height": 5}]},
+         "footer": {"name": "gf", "height": 4, "stretch": true, "elements": [
+           {"name": "totalsSub", "kind": "subreport", "left": 0, "top": 0, "width": 100, "height": 4, "keepTogether": true,
+            "report": {"name": "totalsReport", "pipeline": "totals", "bands": [
+              {"name": "tTitle", "kind": "title", "height": 6, "elements": [
+                {"name": "tCap", "kind": "label", "caption": "Total de Meias Carcaças", "left": 0, "top": 1, "width": 60, "height": 4}]},
+              {"name": "tRow", "kind": "detail", "height": 4, "elements": [
+                {"name": "qty", "kind": "dbText", "field": "Q", "left": 40, "top": 0, "width": 20, "height": 4}]},
+              {"name": "tSum", "kind": "summary", "height": 10, "stretch": true, "elements": [
+                {"name": "qtySum", "kind": "calc", "function": "sum", "field": "Q", "left": 40, "top": 0, "width": 20, "height": 4},
+                {"name": "legendSub", "kind": "subreport", "left": 0, "top": 5, "width": 100, "height": 4, "keepTogether": true,
+                 "report": {"name": "legendReport", "pipeline": "legend", "bands": [
+                   {"name": "lRow", "kind": "detail", "height": 4, "elements": [
+                     {"name": "legendText", "kind": "dbText", "field": "L", "left": 0, "top": 0, "width": 60, "height": 4}]}]}}]}]}}]}}
+      ]
+    })");
+    auto rep = load(json);
+    // Chamber C1: openings with 30, 90 and 10 items; C2: one opening of 250 items (more than a page).
+    const std::vector<std::pair<QString, int>> openings{{"C1", 30}, {"C1", 90}, {"C1", 10}, {"C2", 250}};
+    std::vector<std::vector<Value>> mainRows;
+    for (size_t i = 0; i < openings.size(); ++i)
+        mainRows.push_back({text(openings[i].first), integer(int(i) + 1), integer(openings[i].second)});
+    DataSet main = table({"CHAMBER", "OPENING", "COUNT"}, mainRows);
+    DataSet items, totals, legend;
+    rep->setPipeline("openings", &main);
+    rep->setPipeline("items", &items);
+    rep->setPipeline("totals", &totals);
+    rep->setPipeline("legend", &legend);
+    rep->setBandBeforePrint("det", [&] {
+        const int opening = int(main.value("OPENING").toInt64());
+        std::vector<std::vector<Value>> rows;
+        for (int i = 1; i <= main.value("COUNT").toInt64(); ++i)
+            rows.push_back({text(QStringLiteral("%1-%2").arg(opening).arg(i))});
+        items.close();
+        items = table({"ITEM"}, rows);
+        totals.close();
+        totals = table({"Q"}, {{integer(int(main.value("COUNT").toInt64()) - 1)}, {integer(1)}});
+    });
+    rep->setBandBeforePrint("tSum", [&] {
+        legend.close();
+        legend = table({"L"}, {{text("pH 5,40 a 5,80")}, {text("pH >= 5,50")}});
+    });
+    auto doc = layout(*rep, fixedOptions());
+
+    // Every item of every opening exactly once, in order.
+    QStringList expected;
+    for (size_t i = 0; i < openings.size(); ++i)
+        for (int k = 1; k <= openings[i].second; ++k)
+            expected << QStringLiteral("%1-%2").arg(i + 1).arg(k);
+    const QStringList got = textsOf(*doc, "item");
+    EXPECT_EQ(got.size(), expected.size());
+    QStringList sortedGot = got, sortedExpected = expected;
+    std::sort(sortedGot.begin(), sortedGot.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedGot, sortedExpected);
+    EXPECT_EQ(got, expected); // laid out in row order
+
+    // A list that fits a page is never split; C2's long list is, under a reprinted header.
+    for (int opening : {1, 2, 3}) {
+        QSet<int> pages;
+        for (const Placed &pl : itemsOf(*doc, "item"))
+            if (pl.item->text.startsWith(QStringLiteral("%1-").arg(opening)))
+                pages.insert(pl.page);
+        EXPECT_EQ(pages.size(), 1) << "opening " << opening;
+    }
+    const int c2First = pageOf(*doc, "item", "4-1");
+    const int c2Last = pageOf(*doc, "item", "4-250");
+    EXPECT_GT(c2Last, c2First);
+    for (int p = c2First; p <= c2Last; ++p)
+        EXPECT_EQ(textsOf(*doc, "chamberName", p), QStringList({"C2"})) << "page " << p;
+    // C1's header tops every page from its first to the one with its totals.
+    EXPECT_EQ(textsOf(*doc, "chamberName").count("C1"), pageOf(*doc, "qtySum", "10") - pageOf(*doc, "chamberName", "C1") + 1);
+
+    // Totals of the last opening of each chamber, with their legend, once per chamber.
+    EXPECT_EQ(textsOf(*doc, "qtySum"), QStringList({"10", "250"}));
+    EXPECT_EQ(textsOf(*doc, "legendText").size(), 4);
+    // The page header shows the opening being printed.
+    EXPECT_EQ(textsOf(*doc, "pageOpening", c2First), QStringList({"4"}));
+    // Every page says how many there are.
+    for (int p = 0; p < doc->pageCount(); ++p)
+        EXPECT_EQ(textsOf(*doc, "pg", p), QStringList({QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc->pageCount())}));
+}
