@@ -1,0 +1,150 @@
+#include "r08fixture.h"
+
+#include "reports/common/reportoutput.h"
+#include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include "framework/dateedit.h"
+#include "framework/dblookupcombobox.h"
+#include "framework/uiseam.h"
+#include "library/U_Global_Library.h"
+#include "library/lifecycle.h"
+#include "library/session.h"
+#include "library/windowfactories.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/suitedb/sampleplant.h"
+
+#include <QToolButton>
+
+using namespace voran;
+
+QTemporaryDir *R08Sample::dir = nullptr;
+const QDate R08Sample::kDay(2024, 3, 5);
+
+void R08Sample::SetUpTestSuite()
+{
+    if (dir)
+        return;
+    dir = new QTemporaryDir;
+    suitedb::SamplePlantOptions options;
+    options.days = 1;
+    options.rolePassword = QString::fromLatin1(suitedb::SamplePlant::kDevelopmentRolePassword);
+    const QString path = dir->filePath(QStringLiteral("plant.db"));
+    library::installWindowFactories();
+    library::initialise();
+    suitedb::SamplePlant::write(path, options);
+    qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
+    library::DBSyncXE(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
+}
+
+void R08Sample::TearDownTestSuite()
+{
+    library::LibExit();
+    delete dir;
+    dir = nullptr;
+}
+
+db::Connection &R08Sample::connection() { return library::mainConnection(); }
+
+db::DataSet R08Sample::rows(const QString &sql, const std::vector<std::pair<QString, db::Value>> &binds)
+{
+    db::Query q(connection());
+    q.setSql(sql);
+    for (const auto &[name, value] : binds)
+        q.setParam(name, value);
+    return q.open();
+}
+
+QStringList R08Sample::column(const QString &sql, const std::vector<std::pair<QString, db::Value>> &binds)
+{
+    db::DataSet r = rows(sql, binds);
+    QStringList out;
+    for (r.first(); !r.eof(); r.next())
+        out << r.value(0).toString();
+    return out;
+}
+
+std::unique_ptr<R08Sample::Window> R08Sample::openWindow()
+{
+    QWidget *w = library::windowFactories().rMapeamentoCamaraResfriamentoV6(library::applicationWindow());
+    auto *window = qobject_cast<Window *>(w);
+    EXPECT_NE(window, nullptr) << "the library's factory made no R08 window";
+    std::unique_ptr<Window> owned(window);
+    if (window)
+        window->show();
+    return owned;
+}
+
+void R08Sample::choose(Window &window, double line, const QDate &date)
+{
+    window.DBLookupComboBoxLinha()->setKeyValue(line);
+    emit window.DBLookupComboBoxLinha()->closeUp();
+    window.cxDateEditDataAbate()->setDate(date);
+}
+
+R08Sample::Run R08Sample::imprime(Window &window)
+{
+    framework::RecordingSeam seam;
+    framework::PrintAnswer answer;
+    answer.accept = true;
+    answer.pdfFile = dir->filePath(QStringLiteral("r08.pdf"));
+    seam.setPrintAnswer(answer);
+    Run run;
+    reports::setOutputObserver({[&run](const std::shared_ptr<const Document> &d) { run.document = d; }, {}});
+    window.B_Imprime()->click();
+    reports::setOutputObserver({});
+    run.information = seam.texts(framework::MessageKind::Information);
+    run.errors = seam.texts(framework::MessageKind::Error);
+    run.printDialogs = int(seam.printDialogs().size());
+    return run;
+}
+
+std::shared_ptr<const report::Document> R08Sample::print(double line, const QDate &date,
+                                                         const std::function<void(Window &)> &setUp)
+{
+    auto window = openWindow();
+    if (!window)
+        return nullptr;
+    choose(*window, line, date);
+    if (setUp)
+        setUp(*window);
+    const Run run = imprime(*window);
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.information.isEmpty()) << run.information.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.document) << "nothing printed";
+    return run.document;
+}
+
+std::vector<const report::Item *> R08Sample::items(const Document &doc, int page, const QString &element)
+{
+    std::vector<const report::Item *> out;
+    for (const report::Item &item : doc.page(page).items())
+        if (doc.elementName(item.element) == element)
+            out.push_back(&item);
+    return out;
+}
+
+QStringList R08Sample::texts(const Document &doc, int page, const QString &element)
+{
+    QStringList out;
+    for (const report::Item *item : items(doc, page, element))
+        if (item->kind == report::Item::Text)
+            out << item->text;
+    return out;
+}
+
+QStringList R08Sample::allTexts(const Document &doc, const QString &element)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        out += texts(doc, p, element);
+    return out;
+}
+
+int R08Sample::firstPageWith(const Document &doc, const QString &element)
+{
+    for (int p = 0; p < doc.pageCount(); ++p)
+        if (!items(doc, p, element).empty())
+            return p;
+    return -1;
+}
