@@ -3,8 +3,7 @@
 class QWidget;
 
 // The windows the library creates at start-up and on the report exports. Each function
-// is defined by the layer that builds the window (search, reports/r08, reports/r10);
-// the library's placeholders stand in while a layer does not exist yet. The window is
+// is defined by the layer that builds the window (search, reports/r08, reports/r10). The window is
 // created with owner as its parent and must be a top-level window (Qt::Window).
 namespace voran::library {
 

@@ -7,10 +7,6 @@
 #include "platform/db/error.h"
 
 // The library creates both dialogs at start-up, after Global_Library, on its connection.
-// Its build drops the placeholder dialogs when a source of this layer names the
-// factories as its pattern spells them (with the class's own prefix), hence these lines:
-// newTF_TF_PesquisaGlobal7(QWidget *owner)
-// newTF_TF_PesquisaGlobal7Report(QWidget *owner)
 namespace voran::library {
 
 namespace {

@@ -159,7 +159,7 @@ TEST_F(Library, StartUpAndLibExitInTheirOrder)
     EXPECT_EQ(applicationWindow(), nullptr);
 }
 
-// The class names the suite's people know, placeholder or real window alike.
+// The class names the suite's people know, as the real windows carry them.
 TEST_F(Library, WindowsCarryTheirFinalClassNames)
 {
     auto className = [](QWidget *w) { return QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1); };
