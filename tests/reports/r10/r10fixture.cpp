@@ -1,0 +1,240 @@
+#include "r10fixture.h"
+
+#include "reports/common/reportoutput.h"
+#include "reports/r10/U_RMapaRegistroPHV6.h"
+
+#include "framework/dateedit.h"
+#include "framework/dblookupcombobox.h"
+#include "framework/uiseam.h"
+#include "library/U_Global_Library.h"
+#include "library/lifecycle.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/report/document.h"
+#include "platform/suitedb/sampleplant.h"
+#include "platform/suitedb/suiteadmin.h"
+#include "platform/suitedb/suitedb.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+using namespace voran;
+
+const QDate R10Sample::kDay(2024, 3, 5);
+
+namespace {
+
+void prepareEnvironment()
+{
+    library::initialise();
+    suitedb::registerEmbeddedExtension();
+    qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
+}
+
+} // namespace
+
+QString R10Sample::sharedPath()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        prepareEnvironment();
+        const QString p = dir.filePath(QStringLiteral("plant.db"));
+        suitedb::SamplePlantOptions options;
+        options.rolePassword = QString::fromLatin1(suitedb::SamplePlant::kDevelopmentRolePassword);
+        suitedb::SamplePlant::write(p, options);
+        path = p;
+    }
+    return path;
+}
+
+QString R10Sample::copy(QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("plant.db"));
+    if (!QFile::copy(sharedPath(), path))
+        throw std::runtime_error("cannot copy the sample plant");
+    return path;
+}
+
+void R10Sample::change(const QString &path, const QString &sqliteSql)
+{
+    suitedb::SuiteAdmin(path).execute(sqliteSql);
+}
+
+R10Session::R10Session(const QString &path, int company)
+{
+    prepareEnvironment();
+    connection.setAfterConnect(&library::TGlobal_Library::DBXConnectionAfterConnect);
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + path);
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("VORAN"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("voran"));
+    connection.setParam(QStringLiteral("DEFAULT COMPANY"), QString::number(company));
+    connection.open();
+}
+
+QStringList R10Session::column(const QString &oracleSql, const std::vector<std::pair<QString, db::Value>> &params)
+{
+    db::Query q(connection);
+    q.setSql(oracleSql);
+    for (const auto &[name, value] : params)
+        q.setParam(name, value);
+    db::DataSet rows = q.open();
+    QStringList out;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        out << rows.valueAt(r, 0).toString();
+    return out;
+}
+
+QStringList R10Session::clausulaIn(int key)
+{
+    QStringList rows = column(QStringLiteral("SELECT CARACTER || '|' || TO_CHAR(NUMERO) FROM VORAN.CLAUSULA_IN WHERE CHAVE = :K"),
+                              {{QStringLiteral("K"), db::Value::fromInt32(key)}});
+    rows.sort();
+    return rows;
+}
+
+PrintedReport::PrintedReport(std::shared_ptr<const report::Document> document)
+    : m_document(std::move(document))
+{
+    if (!m_document)
+        throw std::runtime_error("nothing was printed");
+}
+
+int PrintedReport::pageCount() const
+{
+    return m_document->pageCount();
+}
+
+std::vector<PrintedText> PrintedReport::textsOnPage(int page, const QString &element) const
+{
+    std::vector<PrintedText> out;
+    for (const report::Item &item : m_document->page(page).items()) {
+        if (item.kind != report::Item::Text)
+            continue;
+        const QString name = m_document->elementName(item.element);
+        if (!element.isEmpty() && name != element)
+            continue;
+        out.push_back({page, name, item.text, item.x, item.y, item.w, item.h,
+                       m_document->style(item.style).textColor});
+    }
+    return out;
+}
+
+std::vector<PrintedText> PrintedReport::texts(const QString &element) const
+{
+    std::vector<PrintedText> out;
+    for (int p = 0; p < pageCount(); ++p) {
+        std::vector<PrintedText> page = textsOnPage(p, element);
+        out.insert(out.end(), page.begin(), page.end());
+    }
+    return out;
+}
+
+QStringList PrintedReport::strings(const QString &element) const
+{
+    QStringList out;
+    for (const PrintedText &t : texts(element))
+        out << t.text;
+    return out;
+}
+
+std::vector<PrintedRect> PrintedReport::rects(const QString &element) const
+{
+    std::vector<PrintedRect> out;
+    for (int p = 0; p < pageCount(); ++p) {
+        for (const report::Item &item : m_document->page(p).items()) {
+            if (item.kind != report::Item::Rect || m_document->elementName(item.element) != element)
+                continue;
+            out.push_back({p, element, item.x, item.y, item.w, item.h, m_document->style(item.style).fill});
+        }
+    }
+    return out;
+}
+
+std::vector<PrintedHalf> PrintedReport::halves() const
+{
+    // Each row of the list is found by its "Conforme Para" cell (ppShape18, 66.4 mm into
+    // the row); the row's texts are those within the cell's height and the row's width.
+    constexpr double kCellLeft = 66.4, kRowWidth = 141.6, kRowHeight = 3.2;
+    std::vector<PrintedHalf> out;
+    for (const PrintedRect &cell : rects(QStringLiteral("ppShape18"))) {
+        PrintedHalf h;
+        h.page = cell.page;
+        h.y = cell.y;
+        const double left = cell.x - kCellLeft;
+        h.column = left < 100 ? 0 : 1;
+        h.conformeFill = cell.fill;
+        for (const PrintedText &t : textsOnPage(cell.page)) {
+            if (t.y < cell.y - 0.01 || t.y >= cell.y + kRowHeight - 0.01 || t.x < left - 0.01 || t.x > left + kRowWidth)
+                continue;
+            if (t.element == QLatin1String("ppDBText27")) h.lote = t.text;
+            else if (t.element == QLatin1String("ppDBText9")) h.seq = t.text;
+            else if (t.element == QLatin1String("ppDBText23")) h.banda = t.text;
+            else if (t.element == QLatin1String("ppDBText22")) h.habilitacao = t.text;
+            else if (t.element == QLatin1String("ppDBText26")) h.sisbov = t.text;
+            else if (t.element == QLatin1String("ppDBText25")) h.ph = t.text;
+            else if (t.element == QLatin1String("ppDBText24")) {
+                h.conformePara += (h.conformePara.isEmpty() ? QString() : QStringLiteral(" ")) + t.text;
+                h.conformeColor = t.color;
+            } else if (t.element == QLatin1String("ppDBText11")) h.anomalias = t.text;
+        }
+        out.push_back(h);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PrintedHalf &a, const PrintedHalf &b) {
+        if (a.page != b.page)
+            return a.page < b.page;
+        if (a.column != b.column)
+            return a.column < b.column;
+        return a.y < b.y;
+    });
+    return out;
+}
+
+R10Window::R10Window(R10Session &session)
+    : m_window(std::make_unique<reports::r10::TF_RMapaRegistroPHV6>(nullptr, &session.connection))
+{
+    m_window->show();
+}
+
+R10Window::~R10Window() = default;
+
+void R10Window::choose(int line, const QDate &day, int situacao)
+{
+    framework::DBLookupComboBox *lookup = m_window->DBLookupComboBoxLinha();
+    lookup->setKeyValue(double(line));
+    if (lookup->currentIndex() < 0)
+        throw std::runtime_error("line not in the list");
+    emit lookup->closeUp();
+    m_window->cxDateEditDataAbate()->setDate(day);
+    m_window->setRgSituacaoItemIndex(situacao);
+}
+
+void R10Window::setFilters(const QString &destinos, const QString &lotes, const QString &camaras)
+{
+    m_window->edtDestinos()->setPlainText(destinos);
+    m_window->edtLote()->setPlainText(lotes);
+    m_window->edtCamara()->setPlainText(camaras);
+}
+
+PrintedReport R10Window::print(QStringList *messages)
+{
+    framework::RecordingSeam seam;
+    framework::PrintAnswer answer;
+    answer.accept = true;
+    answer.pdfFile = m_dir.filePath(QStringLiteral("r10.pdf"));
+    seam.setPrintAnswer(answer);
+    std::shared_ptr<const report::Document> printed;
+    reports::setOutputObserver({[&printed](const std::shared_ptr<const report::Document> &d) { printed = d; }, {}});
+    m_window->B_Imprime()->click();
+    reports::setOutputObserver({});
+    if (messages) {
+        for (const auto &m : seam.messages())
+            *messages << m.text;
+    }
+    return PrintedReport(printed);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/db/value.h"
+
+#include <QDate>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace voran::report {
+class Document;
+}
+namespace voran::reports::r10 {
+class TF_RMapaRegistroPHV6;
+}
+
+// The sample plant of voran-sampledb (300 head a day from 05/03/2024), written once per
+// test program; a test that changes rows asks for a copy of its own.
+class R10Sample
+{
+public:
+    static constexpr int kLine = 1;        // company 1: halves classified apart, issue date printed
+    static const QDate kDay;               // 05/03/2024
+
+    static QString sharedPath();
+    // A fresh copy, deleted with the returned directory.
+    static QString copy(QTemporaryDir &dir);
+    // Runs SQLite statements on a file outside any session (fixture changes).
+    static void change(const QString &path, const QString &sqliteSql);
+};
+
+// A connection opened as the library opens DBXConnection (role, NLS procedure,
+// working company), user VORAN.
+class R10Session
+{
+public:
+    explicit R10Session(const QString &path = R10Sample::sharedPath(), int company = 1);
+    voran::db::Connection connection;
+
+    QStringList column(const QString &oracleSql, const std::vector<std::pair<QString, voran::db::Value>> &params = {});
+    // Rows of a filter list, "CARACTER|NUMERO" each, sorted.
+    QStringList clausulaIn(int key);
+};
+
+// One text the report printed.
+struct PrintedText
+{
+    int page = 0; // 0-based
+    QString element;
+    QString text;
+    double x = 0, y = 0, w = 0, h = 0;
+    QRgb color = 0;
+};
+
+struct PrintedRect
+{
+    int page = 0;
+    QString element;
+    double x = 0, y = 0, w = 0, h = 0;
+    QRgb fill = 0; // alpha 0: none
+};
+
+// One half carcass as the two-column list printed it.
+struct PrintedHalf
+{
+    int page = 0;
+    int column = 0; // 0 left, 1 right
+    double y = 0;
+    QString lote, seq, banda, habilitacao, sisbov, ph, conformePara, anomalias;
+    QRgb conformeFill = 0;
+    QRgb conformeColor = 0;
+};
+
+class PrintedReport
+{
+public:
+    explicit PrintedReport(std::shared_ptr<const voran::report::Document> document);
+
+    const voran::report::Document &document() const { return *m_document; }
+    int pageCount() const;
+    std::vector<PrintedText> texts(const QString &element = QString()) const;
+    std::vector<PrintedText> textsOnPage(int page, const QString &element = QString()) const;
+    QStringList strings(const QString &element) const;
+    std::vector<PrintedRect> rects(const QString &element) const;
+    // In printing order: page by page, the left column down, then the right.
+    std::vector<PrintedHalf> halves() const;
+
+private:
+    std::shared_ptr<const voran::report::Document> m_document;
+};
+
+// A shown R10 window on a session, driven as a user drives it.
+class R10Window
+{
+public:
+    explicit R10Window(R10Session &session);
+    ~R10Window();
+
+    voran::reports::r10::TF_RMapaRegistroPHV6 &window() const { return *m_window; }
+    void choose(int line, const QDate &day, int situacao = 2);
+    void setFilters(const QString &destinos, const QString &lotes, const QString &camaras);
+
+    // Imprime with the print dialog answered by a PDF file; the laid-out report, and the
+    // messages the window showed (none expected).
+    PrintedReport print(QStringList *messages = nullptr);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<voran::reports::r10::TF_RMapaRegistroPHV6> m_window;
+};

@@ -1,0 +1,437 @@
+// R10 printed from its window on the sample plant, read back from the page display list.
+#include "r10fixture.h"
+
+#include "reports/common/legenditems.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace voran;
+
+namespace {
+
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kBlack = 0xff000000;
+
+db::Value day(const QDate &d) { return db::Value::fromDate(d); }
+
+// "lote/seq/banda" of every printed half.
+QStringList printedHalves(const PrintedReport &report)
+{
+    QStringList out;
+    for (const PrintedHalf &h : report.halves())
+        out << h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.banda;
+    return out;
+}
+
+// Per page, the chamber whose group header prints there.
+std::vector<QString> chamberOfPage(const PrintedReport &report)
+{
+    std::vector<QString> out(size_t(report.pageCount()));
+    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText8")))
+        out[size_t(t.page)] = t.text;
+    return out;
+}
+
+} // namespace
+
+// Which halves each "Situação" keeps, against the slaughter records' classification:
+// a null result passes neither "Conforme" nor "Não Conforme". Line 5 holds halves of
+// every result, null included.
+TEST(R10Report, SituationKeepsTheRecordsItNames)
+{
+    struct Case
+    {
+        int situacao;
+        const char *caption;
+        const char *condition;
+    };
+    const Case cases[] = {
+        {0, "Conforme", "R.RESULTADO_CLASSIFICACAO = 'EX'"},
+        {1, "Não Conforme", "R.RESULTADO_CLASSIFICACAO <> 'EX'"},
+        {2, "Todas", "1 = 1"},
+    };
+    R10Session session;
+    const auto halvesWhere = [&session](const char *condition) {
+        QStringList rows = session.column(
+            QStringLiteral("SELECT DISTINCT LO.SEQUENCIA || '/' || R.SEQUENCIA_ABATE || '/' || DECODE(I.BANDA, 1, 'A', 'B') "
+                           "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H "
+                           "JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA "
+                           "JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA "
+                           "JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE "
+                           "JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
+                           "WHERE H.ID_LINHA_PRODUCAO = 5 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C' AND ")
+                + QLatin1String(condition),
+            {{QStringLiteral("D"), day(R10Sample::kDay)}});
+        rows.sort();
+        return rows;
+    };
+    const QStringList unclassified = halvesWhere("R.RESULTADO_CLASSIFICACAO IS NULL");
+    ASSERT_FALSE(unclassified.isEmpty()) << "the sample lost its unclassified halves";
+
+    std::map<int, QStringList> printedBy;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QStringList expected = halvesWhere(c.condition);
+        ASSERT_FALSE(expected.isEmpty());
+
+        R10Window w(session);
+        w.choose(5, R10Sample::kDay, c.situacao);
+        QStringList messages;
+        const PrintedReport report = w.print(&messages);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        QStringList printed = printedHalves(report);
+        printed.sort();
+        EXPECT_EQ(printed, expected);
+        for (const QString &shown : report.strings(QStringLiteral("ppDBText15")))
+            EXPECT_EQ(shown, QString::fromUtf8(c.caption));
+        printedBy[c.situacao] = printed;
+    }
+    for (const QString &half : unclassified) {
+        EXPECT_FALSE(printedBy[0].contains(half));
+        EXPECT_FALSE(printedBy[1].contains(half));
+        EXPECT_TRUE(printedBy[2].contains(half));
+    }
+}
+
+// A chamber with more halves than a page holds: the list runs down the left column, then
+// the right one, then on under the repeated group header, in the order of lot, sequence
+// and side; it starts on the chamber's first page.
+TEST(R10Report, ChamberOverPagesFillsLeftColumnThenRight)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const std::vector<QString> chambers = chamberOfPage(report);
+    const QString first = chambers.at(0);
+    ASSERT_EQ(first, QStringLiteral("1 - Câmara de Resfriamento 01"));
+
+    std::vector<PrintedHalf> halves;
+    for (const PrintedHalf &h : report.halves())
+        if (chambers[size_t(h.page)] == first)
+            halves.push_back(h);
+    ASSERT_EQ(halves.size(), 64u);
+    EXPECT_EQ(halves.front().page, 0) << "the list did not start under the chamber's first header";
+
+    // Printed order is the statement's: lot, sequence, side.
+    for (size_t i = 1; i < halves.size(); ++i) {
+        const PrintedHalf &a = halves[i - 1], &b = halves[i];
+        const auto key = [](const PrintedHalf &h) { return std::tuple(h.lote.toInt(), h.seq.toInt(), h.banda); };
+        EXPECT_LT(key(a), key(b)) << i;
+    }
+    // The right column of a page starts only once the left one is full, at the same height.
+    std::map<int, std::array<int, 2>> perPage;
+    for (const PrintedHalf &h : halves)
+        ++perPage[h.page][size_t(h.column)];
+    ASSERT_GE(perPage.size(), 2u) << "the chamber fits one page: the sample changed";
+    const int fullColumn = perPage.begin()->second[0];
+    for (auto it = perPage.begin(); it != perPage.end(); ++it) {
+        const bool lastPage = std::next(it) == perPage.end();
+        if (!lastPage) {
+            EXPECT_EQ(it->second[0], fullColumn);
+            EXPECT_EQ(it->second[1], fullColumn);
+        } else if (it->second[1] > 0) {
+            EXPECT_EQ(it->second[0], fullColumn);
+        }
+    }
+    double leftTop = 1e9, rightTop = 1e9;
+    for (const PrintedHalf &h : halves)
+        if (h.page == halves.front().page)
+            (h.column == 0 ? leftTop : rightTop) = std::min(h.column == 0 ? leftTop : rightTop, h.y);
+    EXPECT_DOUBLE_EQ(leftTop, rightTop);
+    // Every page of the chamber repeats its header with its opening's data.
+    for (const PrintedHalf &h : halves)
+        EXPECT_EQ(chambers[size_t(h.page)], first);
+}
+
+// Two openings of one chamber on one date (line 1's chamber 4 opening moved into chamber
+// 1): one group header with the first printed opening's dates, a list per opening, the
+// totals of the opening printed last and the head count of both.
+TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
+{
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    R10Sample::change(path, QStringLiteral("UPDATE \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" SET ID_CAMARA = 1 "
+                                           "WHERE ID_HISTORICO_ABERTURA_CAMARA = 4"));
+    R10Session session(path);
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const std::vector<QString> chambers = chamberOfPage(report);
+    const QString chamber = QStringLiteral("1 - Câmara de Resfriamento 01");
+
+    // Opening 4 holds two halves of lot 2 (sequences 50 and 51, side B).
+    std::vector<PrintedHalf> halves;
+    for (const PrintedHalf &h : report.halves())
+        if (chambers[size_t(h.page)] == chamber)
+            halves.push_back(h);
+    ASSERT_EQ(halves.size(), 66u);
+    const auto inOpening4 = [](const PrintedHalf &h) {
+        return h.lote == QLatin1String("2") && (h.seq == QLatin1String("50") || h.seq == QLatin1String("51"));
+    };
+    const bool opening4First = inOpening4(halves.front());
+    EXPECT_EQ(opening4First ? inOpening4(halves[1]) && !inOpening4(halves[2]) : inOpening4(halves[64]) && inOpening4(halves[65]),
+              true)
+        << "each opening prints its own list, one after the other";
+
+    // Header: the first printed opening's closing time, on every page of the chamber.
+    const QString firstClosing = opening4First ? QStringLiteral("05/03/2024 11:20:00") : QStringLiteral("05/03/2024 09:50:00");
+    int headers = 0;
+    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText2"))) {
+        if (chambers[size_t(t.page)] != chamber)
+            continue;
+        ++headers;
+        EXPECT_EQ(t.text, firstClosing);
+    }
+    EXPECT_GE(headers, 2);
+    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText17")))
+        if (chambers[size_t(t.page)] == chamber)
+            EXPECT_EQ(t.text, QStringLiteral("33"));
+
+    // Totals of the last opening only.
+    QStringList sums;
+    for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+        if (chambers[size_t(t.page)] == chamber)
+            sums << t.text;
+    EXPECT_EQ(sums, QStringList{opening4First ? QStringLiteral("64") : QStringLiteral("2")});
+}
+
+// The head count of a chamber is half its halves, so an odd number of halves shows a
+// half (line 5, company 2: 63 and 3 halves).
+TEST(R10Report, HeadCountOfAnOddNumberOfHalvesShowsTheHalf)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(5, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    std::set<QString> counts;
+    for (const QString &s : report.strings(QStringLiteral("ppDBText17")))
+        counts.insert(s);
+    EXPECT_EQ(counts, (std::set<QString>{QStringLiteral("31,5"), QStringLiteral("30"), QStringLiteral("1,5")}));
+}
+
+// The legend under each chamber's totals: the destinations with a traceability
+// classification measured in the opening, by classification; "pH Aceito" and the
+// ordinary ranges for maturation 0, "pH Aceito Maturacao" and the maturation ranges for
+// any other value, null included; a destination with only a minimum shows ">= ".
+TEST(R10Report, LegendFollowsTheOpeningsMaturation)
+{
+    struct Case
+    {
+        int line;
+        const char *chamber;
+        const char *header;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        // opening 7, maturation 0
+        {2, "6 - Câmara de Resfriamento 06", "pH Aceito",
+         {"CHILE - Chile|>= 5,40 E <= 5,90", "HILTON - Cota Hilton (União Europeia)|>= 5,50 E <= 5,80",
+          "UE - União Europeia|<= 6,00"}},
+        // opening 5, maturation null
+        {2, "5 - Câmara de Resfriamento 05", "pH Aceito Maturacao",
+         {"HILTON - Cota Hilton (União Europeia)|>= 5,50 E <= 5,90", "UE - União Europeia|<= 5,80"}},
+        // opening 3, maturation 1
+        {1, "2 - Câmara de Resfriamento 02", "pH Aceito Maturacao", {"UE - União Europeia|<= 5,80"}},
+        // company 3's opening 12: Russia has only a minimum
+        {6, "1 - Câmara de Resfriamento 01", "pH Aceito", {"RUSSIA - Rússia|>= 5,30"}},
+    };
+    R10Session session;
+    std::map<int, std::unique_ptr<PrintedReport>> reports;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("line %1, %2").arg(c.line).arg(QString::fromUtf8(c.chamber)).toStdString());
+        auto &report = reports[c.line];
+        if (!report) {
+            R10Window w(session);
+            w.choose(c.line, R10Sample::kDay);
+            report = std::make_unique<PrintedReport>(w.print());
+        }
+        const std::vector<QString> chambers = chamberOfPage(*report);
+        QStringList headers, rows;
+        for (const PrintedText &t : report->texts(QStringLiteral("ppDBText16")))
+            if (chambers[size_t(t.page)] == QString::fromUtf8(c.chamber))
+                headers << t.text;
+        const std::vector<PrintedText> names = report->texts(QStringLiteral("ppDBText13"));
+        const std::vector<PrintedText> ranges = report->texts(QStringLiteral("ppDBText14"));
+        for (const PrintedText &n : names) {
+            if (chambers[size_t(n.page)] != QString::fromUtf8(c.chamber))
+                continue;
+            QString range;
+            for (const PrintedText &r : ranges)
+                if (r.page == n.page && qAbs(r.y - n.y) < 0.01)
+                    range = r.text;
+            rows << n.text + QLatin1Char('|') + range;
+        }
+        EXPECT_EQ(headers, QStringList{QString::fromUtf8(c.header)});
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// The reasons section counts every anomaly code of every half in the report from the
+// pH control point's list as the report shows it: at most 40 characters, so a code cut
+// in two counts as its visible part. Codes without a reason are not listed. Rows with
+// an anomaly print their "Conforme Para" white on red, the others black on white.
+TEST(R10Report, ReasonsCountTheCodesAsTheListShowsThem)
+{
+    // Lot 1's first animal gets, on side A, the pH anomalies 10 to 22 and 99: a list of 41
+    // characters, so 99 (no reason) shows as 9 (a reason).
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    R10Sample::change(path, QStringLiteral(R"SQL(
+WITH A AS (SELECT R.ID_REGISTRO_ABATE FROM "VORAN_PEC.REGISTRO_ABATE" R
+             JOIN "VORAN_PEC.LOTE_ABATE" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+            WHERE L.DATA = '2024-03-05 00:00:00' AND L.SEQUENCIA = 1 AND R.SEQUENCIA_ABATE = 1
+              AND R.CODIGO_EMPRESA = 1)
+DELETE FROM "VORAN_PEC.HISTORICO_ANOMALIA" WHERE PONTO_CONTROLE = 'PH' AND ID_REGISTRO_ABATE IN (SELECT * FROM A);
+WITH A AS (SELECT R.ID_REGISTRO_ABATE FROM "VORAN_PEC.REGISTRO_ABATE" R
+             JOIN "VORAN_PEC.LOTE_ABATE" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+            WHERE L.DATA = '2024-03-05 00:00:00' AND L.SEQUENCIA = 1 AND R.SEQUENCIA_ABATE = 1
+              AND R.CODIGO_EMPRESA = 1),
+     K(C) AS (VALUES (10), (11), (12), (13), (14), (15), (16), (17), (18), (19), (20), (21), (22), (99))
+INSERT INTO "VORAN_PEC.HISTORICO_ANOMALIA" (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, BANDA, PONTO_CONTROLE,
+                                            CODIGO_MOTIVO, RESULTADO_CLASSIFICACAO, DATA_HORA)
+SELECT 900000 + K.C, A.ID_REGISTRO_ABATE, 'A', 'PH', K.C, 'NE', '2024-03-06 10:30:00' FROM A, K;
+)SQL"));
+    R10Session session(path);
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+
+    // The anomaly lists written independently: distinct codes at "PH" for the half's side
+    // (company 1 classifies sides apart), ascending, joined by commas, cut to 40.
+    const QStringList lists = session.column(QStringLiteral(R"SQL(
+SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOTIVO)
+          FROM (SELECT DISTINCT A.CODIGO_MOTIVO FROM VORAN_PEC.HISTORICO_ANOMALIA A
+                 WHERE A.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE AND A.PONTO_CONTROLE = 'PH'
+                   AND A.BANDA = DECODE(I.BANDA, 1, 'A', 'B')) X)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
+                                             {{QStringLiteral("D"), day(R10Sample::kDay)}});
+    const QStringList known = session.column(QStringLiteral("SELECT TO_CHAR(CODIGO) FROM VORAN_PEC.MOTIVO_DESCLASSIFICACAO"));
+    std::map<int, int> expected, uncut;
+    bool someCut = false;
+    for (const QString &full : lists) {
+        const QString shown = full.left(40);
+        someCut = someCut || shown != full;
+        for (const QString &code : shown.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (known.contains(code))
+                ++expected[code.toInt()];
+        for (const QString &code : full.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (known.contains(code))
+                ++uncut[code.toInt()];
+    }
+    ASSERT_TRUE(someCut);
+    ASSERT_GT(expected[9], uncut[9]) << "the cut code is not counted as its visible part";
+
+    std::map<int, int> printed;
+    const std::vector<PrintedText> codes = report.texts(QStringLiteral("ppDBText30"));
+    const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText28"));
+    ASSERT_EQ(codes.size(), counts.size());
+    int total = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        printed[codes[i].text.toInt()] = counts[i].text.toInt();
+        total += counts[i].text.toInt();
+    }
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(report.strings(QStringLiteral("ppDBCalc2")), QStringList{QString::number(total)});
+    EXPECT_EQ(report.strings(QStringLiteral("ppLabel33")), QStringList{QStringLiteral("Motivo Desclassificações")});
+
+    int red = 0;
+    for (const PrintedHalf &h : report.halves()) {
+        const bool anomaly = !h.anomalias.trimmed().isEmpty();
+        red += anomaly;
+        EXPECT_EQ(h.conformeFill, anomaly ? kRed : kWhite) << h.lote.toStdString() << "/" << h.seq.toStdString();
+        if (!h.conformePara.isEmpty())
+            EXPECT_EQ(h.conformeColor, anomaly ? kWhite : kBlack);
+    }
+    EXPECT_GT(red, 0);
+}
+
+// Without any anomaly at the pH control point there is no reasons section at all, and
+// no row prints red.
+TEST(R10Report, NoAnomaliesNoReasonsSection)
+{
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    R10Sample::change(path, QStringLiteral("DELETE FROM \"VORAN_PEC.HISTORICO_ANOMALIA\" WHERE PONTO_CONTROLE = 'PH'"));
+    R10Session session(path);
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    EXPECT_TRUE(report.strings(QStringLiteral("ppLabel33")).isEmpty());
+    EXPECT_TRUE(report.strings(QStringLiteral("ppDBCalc2")).isEmpty());
+    EXPECT_TRUE(report.rects(QStringLiteral("ppShape33")).empty());
+    const std::vector<PrintedHalf> halves = report.halves();
+    ASSERT_FALSE(halves.empty());
+    for (const PrintedHalf &h : halves)
+        EXPECT_EQ(h.conformeFill, kWhite);
+}
+
+// The page header: the filters as chosen ("<Todas>" when blank), only the chosen
+// chambers, lots and destinations; the footer's issue date only for a company whose
+// parameter says so.
+TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
+{
+    R10Session session;
+    {
+        R10Window w(session);
+        w.choose(R10Sample::kLine, R10Sample::kDay);
+        const PrintedReport report = w.print();
+        for (const char *e : {"ppLblProcedencia", "ppLblLote", "ppLblCamara"})
+            for (const QString &s : report.strings(QLatin1String(e)))
+                EXPECT_EQ(s, QStringLiteral("<Todas>")) << e;
+        EXPECT_EQ(report.strings(QStringLiteral("ppLabel7")).size(), size_t(report.pageCount()));
+        EXPECT_EQ(report.strings(QStringLiteral("ppSystemVariable1")).size(), size_t(report.pageCount()));
+    }
+    {
+        R10Window w(session);
+        w.choose(R10Sample::kLine, R10Sample::kDay);
+        w.setFilters(QStringLiteral("UE\n\nMI"), QStringLiteral(" 1"), QStringLiteral("1002"));
+        const PrintedReport report = w.print();
+        ASSERT_GT(report.pageCount(), 0);
+        EXPECT_EQ(report.strings(QStringLiteral("ppLblProcedencia")).value(0), QStringLiteral("UE, MI"));
+        EXPECT_EQ(report.strings(QStringLiteral("ppLblLote")).value(0), QStringLiteral(" 1"));
+        EXPECT_EQ(report.strings(QStringLiteral("ppLblCamara")).value(0), QStringLiteral("1002"));
+        for (const PrintedText &t : report.texts(QStringLiteral("ppDBText8")))
+            EXPECT_EQ(t.text, QStringLiteral("2 - Câmara de Resfriamento 02"));
+        const std::vector<PrintedHalf> halves = report.halves();
+        ASSERT_FALSE(halves.empty());
+        for (const PrintedHalf &h : halves) {
+            EXPECT_EQ(h.lote, QStringLiteral("1"));
+            EXPECT_TRUE(h.habilitacao == QLatin1String("UE") || h.habilitacao == QLatin1String("MI"));
+        }
+    }
+    {
+        // Line 5 is company 2, whose parameter does not print the issue date.
+        R10Window w(session);
+        w.choose(5, R10Sample::kDay);
+        const PrintedReport report = w.print();
+        EXPECT_TRUE(report.strings(QStringLiteral("ppLabel7")).isEmpty());
+        EXPECT_TRUE(report.strings(QStringLiteral("ppSystemVariable1")).isEmpty());
+        EXPECT_EQ(report.strings(QStringLiteral("ppDBText12")).value(0), QStringLiteral("VORAN"));
+        EXPECT_EQ(report.strings(QStringLiteral("ppSystemVariable2")).value(0),
+                  QStringLiteral("Página 1 de %1").arg(report.pageCount()));
+    }
+}
+
+// Nothing to report: no message, one blank page.
+TEST(R10Report, NothingFoundPrintsOneBlankPage)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(R10Sample::kLine, QDate(2023, 1, 2));
+    QStringList messages;
+    const PrintedReport report = w.print(&messages);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(report.pageCount(), 1);
+    EXPECT_TRUE(report.strings(QStringLiteral("ppDBText8")).isEmpty());
+    EXPECT_TRUE(report.halves().empty());
+}
