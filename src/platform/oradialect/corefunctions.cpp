@@ -796,6 +796,28 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// $DATELIT(witness, text): the text as a date when the witness is a date and the text reads
+// as one in the session's format; otherwise the text unchanged.
+void fnDateLiteral(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT
+        && DateTime::isCanonical(textOf(argv[0]))) {
+        const Session *s = sessionOf(ctx);
+        const std::string_view text = textOf(argv[1]);
+        if (!DateTime::isCanonical(text)) {
+            if (auto model = DateModel::parse(s ? s->dateFormat : QStringLiteral("DD-MON-RR"))) {
+                DateTime d;
+                std::string error;
+                if (model->read(text, nowOf(s), d, error)) {
+                    const std::string out = d.canonical();
+                    return sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+                }
+            }
+        }
+    }
+    sqlite3_result_value(ctx, argv[1]);
+}
+
 // TRUNC and ROUND of numbers, and TRUNC of dates
 void truncOrRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
 {
@@ -1114,6 +1136,7 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$DIV", 2, 2, fnDiv, R::Number, true},
         {"$NEG", 1, 1, fnNeg, R::Number, true},
         {"$TRIM", 3, 3, fnTrimFrom, R::Text, true},
+        {"$DATELIT", 2, 2, fnDateLiteral, R::Unknown, true},
     };
     for (const Spec &s : specs) {
         FunctionDef def;

@@ -551,6 +551,8 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Compare: {
         Out a = expr(*e.args[0]);
         Out b = expr(*e.args[1]);
+        b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
+        a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
         out = {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', Type::Bool};
         break;
     }
@@ -565,11 +567,15 @@ Emitter::Out Emitter::expr(const Expr &e)
         out = {s + u')', Type::Bool};
         break;
     }
-    case Expr::Kind::Between:
-        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
-                   + expr(*e.args[1]).sql + QStringLiteral(" AND ") + expr(*e.args[2]).sql + u')',
+    case Expr::Kind::Between: {
+        Out v = expr(*e.args[0]);
+        const QString low = dateLiteral(*e.args[1], expr(*e.args[1]).sql, *e.args[0], v);
+        const QString high = dateLiteral(*e.args[2], expr(*e.args[2]).sql, *e.args[0], v);
+        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + low
+                   + QStringLiteral(" AND ") + high + u')',
                Type::Bool};
         break;
+    }
     case Expr::Kind::InList: {
         QStringList list;
         for (size_t i = 1; i < e.args.size(); ++i)
@@ -630,6 +636,22 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     out.sql.prepend(pre);
     return out;
+}
+
+// Oracle turns a text compared with a DATE into a date by the session's format
+// (H.DATA_ABATE = '05/03/2024'). Only the column's value at run time tells a DATE, so a
+// literal that looks like a date goes through $DATELIT, which converts it exactly then.
+QString Emitter::dateLiteral(const Expr &literal, const QString &literalSql, const Expr &other, const Out &otherOut)
+{
+    static const QRegularExpression looksLikeDate(QStringLiteral(
+        "^\\s*\\d{1,4}[-/.](\\d{1,2}|[A-Za-z]{3,9})[-/.]\\d{1,4}(\\s+\\d{1,2}(:\\d{1,2}){0,2})?\\s*$"));
+    if (literal.kind != Expr::Kind::Literal || !literal.isString || literal.isDate || literal.value.isEmpty())
+        return literalSql;
+    if (other.kind == Expr::Kind::Literal || !(otherOut.type == Type::Unknown || otherOut.type == Type::Date))
+        return literalSql;
+    if (!looksLikeDate.match(literal.value).hasMatch())
+        return literalSql;
+    return function(QStringLiteral("$DATELIT")) + u'(' + exprNoComments(other).sql + QStringLiteral(", ") + literalSql + u')';
 }
 
 // a || b || c becomes one call: NULL counts as empty text, numbers and dates are written

@@ -45,6 +45,7 @@ private:
     Out catalogCall(const ast::Expr &e);
     Out decode(const ast::Expr &e);
     Out concat(const ast::Expr &e);
+    QString dateLiteral(const ast::Expr &literal, const QString &literalSql, const ast::Expr &other, const Out &otherOut);
     QString window(const ast::Window &w);
     QString orderItems(const std::vector<ast::OrderItem> &items);
 

@@ -8,7 +8,8 @@
 //    FROM DUAL is dropped (SQLite needs no table for one row).
 //  - Column names are upper case; declared types NUMBER(p,s), VARCHAR2(n), DATE, BLOB.
 //  - An Oracle DATE is TEXT 'YYYY-MM-DD HH:MM:SS'. Such text is taken for a date wherever Oracle
-//    would turn a date into text (||, TO_CHAR, string functions) and in date arithmetic.
+//    would turn a date into text (||, TO_CHAR, string functions) and in date arithmetic; a
+//    date-like text literal compared with a date is read in the session's date format.
 //  - Empty text is NULL: '' literals are written as NULL, and no dialect function returns ''.
 //  - Every select item carries AS "ORACLE_NAME", so SQLite's column names are Oracle's.
 //  - Functions: FunctionCatalog::sqliteName maps VORAN.PKG_VORAN.GET_EMPRESA to

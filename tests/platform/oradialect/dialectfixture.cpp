@@ -118,7 +118,7 @@ void DialectFixture::SetUp()
             (10, 'UE', 'União Europeia', 5.8, 1), (20, 'CHI', 'China', 6, 2), (30, 'HIL', 'Hilton', NULL, NULL);
         CREATE TABLE "VORAN.CLAUSULA_IN" (CHAVE NUMBER(5), NUMERO NUMBER(10), CARACTER VARCHAR2(100), DATA DATE);
         INSERT INTO "VORAN.CLAUSULA_IN" (CHAVE, NUMERO, CARACTER) VALUES
-            (3, NULL, 'UE'), (4, 1, NULL), (5, 1, NULL), (5, NULL, NULL);
+            (3, NULL, 'UE'), (4, 1, NULL), (5, 1, NULL), (5, NULL, NULL), (6, NULL, '05/03/2024');
         CREATE TABLE ITEM (ID NUMBER(5), GRUPO VARCHAR2(10), VALOR NUMBER(10,2));
         INSERT INTO ITEM VALUES (1, 'a', 10), (2, 'a', 5), (3, 'b', 7), (4, NULL, 1);
     )");
