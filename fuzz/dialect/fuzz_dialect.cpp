@@ -86,9 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
             }
         } else {
+            // whatever a statement writes is undone, so runs stay independent
+            sqlite3_exec(env->db, "SAVEPOINT fuzz", nullptr, nullptr, nullptr);
             env->budget = 200;
             for (int rows = 0; rows < 50 && sqlite3_step(stmt) == SQLITE_ROW; ++rows) {
             }
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            sqlite3_exec(env->db, "ROLLBACK TO fuzz; RELEASE fuzz", nullptr, nullptr, nullptr);
         }
         sqlite3_finalize(stmt);
     } catch (const TranslationError &) {

@@ -335,7 +335,7 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
     }
     s += join(items);
 
-    if (b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy) {
+    if (b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy && !out.hasStar) {
         // SQLite needs no table for a one-row select
         const QString c = comments(b.from.front()->comments);
         if (!c.isEmpty())

@@ -29,6 +29,7 @@ const Case kCases[] = {
      "SELECT SUBSTR(VORAN_PEC.PKG_LOTE_ABATE.DESCRICAO(ID_LOTE_ABATE), 1, 5) FROM VORAN_PEC.LOTE_ABATE ORDER BY 1",
      {"'D1'", "'D2'", "'D3'"}},
     {"DUAL and its column", "SELECT 1, DUMMY FROM DUAL", {"1|'X'"}},
+    {"all of DUAL", "SELECT * FROM SYS.DUAL", {"'X'"}},
     {"DUAL with a false condition",
      "SELECT 'GRAX' FROM DUAL WHERE 'GRAX' IN (SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 7)", {}},
     {"USER", "SELECT USER, TRIM(USER) FROM DUAL", {"'RELATORIO'|'RELATORIO'"}},
