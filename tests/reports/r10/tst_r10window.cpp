@@ -2,6 +2,7 @@
 // and its failures.
 #include "r10fixture.h"
 
+#include "reports/common/headlessreport.h"
 #include "reports/common/reportoutput.h"
 #include "reports/r10/U_RMapaRegistroPHV6.h"
 
@@ -9,6 +10,8 @@
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
 #include "framework/uiseam.h"
+#include "library/lifecycle.h"
+#include "library/windowfactories.h"
 #include "platform/db/dataset.h"
 #include "platform/report/document.h"
 #include "platform/report/viewer/reportviewer.h"
@@ -160,4 +163,43 @@ TEST(R10Window, VisualizaPreviewsOneBlankPageWhenNothingIsFound)
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(seam.messages().empty());
     EXPECT_TRUE(seam.printDialogs().empty());
+}
+
+// voran-render's path: the library's own session, the window from the library's
+// factory, the report's --situacao option set on the radio group before Imprime.
+TEST(R10Headless, SituacaoOptionReachesTheReport)
+{
+    library::installWindowFactories();
+    library::initialise();
+    reports::r10::registerHeadlessReport();
+    const reports::HeadlessReport *r10 = reports::findHeadlessReport(QStringLiteral("r10"));
+    ASSERT_NE(r10, nullptr);
+    reports::RenderSyntax syntax;
+    syntax.reportOptions = r10->options;
+    QTemporaryDir out;
+    const auto run = [&](const QString &situacao) {
+        reports::RenderOptions options;
+        const QString error = reports::parseRenderOptions(
+            {QStringLiteral("r10"), QStringLiteral("--db"), R10Sample::sharedPath(), QStringLiteral("--user"), QStringLiteral("VORAN"),
+             QStringLiteral("--password"), QStringLiteral("voran"), QStringLiteral("--company"), QStringLiteral("1"),
+             QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("05/03/2024"),
+             QStringLiteral("--situacao"), situacao, QStringLiteral("--pdf"), out.filePath(QStringLiteral("r10.pdf"))},
+            syntax, options);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        return reports::runHeadlessReport(*r10, options);
+    };
+    const reports::HeadlessResult result = run(QStringLiteral("1"));
+    EXPECT_EQ(result.exitCode, 0) << result.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(result.document);
+    const PrintedReport report(result.document);
+    EXPECT_EQ(report.strings(QStringLiteral("ppDBText15")).value(0), QStringLiteral("Não Conforme"));
+    EXPECT_FALSE(report.halves().empty());
+    try {
+        run(QStringLiteral("3"));
+        ADD_FAILURE() << "--situacao 3 accepted";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("--situacao must be 0, 1 or 2, not '3'"));
+    }
+    library::LibExit();
 }
