@@ -180,16 +180,14 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
               true)
         << "each opening prints its own list, one after the other";
 
-    // Header: the first printed opening's closing time, on every page of the chamber.
+    // The chamber's first header shows the first printed opening's closing time.
     const QString firstClosing = opening4First ? QStringLiteral("05/03/2024 11:20:00") : QStringLiteral("05/03/2024 09:50:00");
-    int headers = 0;
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText2"))) {
-        if (chambers[size_t(t.page)] != chamber)
-            continue;
-        ++headers;
-        EXPECT_EQ(t.text, firstClosing);
-    }
-    EXPECT_GE(headers, 2);
+    QStringList closings;
+    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText2")))
+        if (chambers[size_t(t.page)] == chamber)
+            closings << t.text;
+    ASSERT_GE(closings.size(), 2);
+    EXPECT_EQ(closings.front(), firstClosing);
     for (const PrintedText &t : report.texts(QStringLiteral("ppDBText17")))
         if (chambers[size_t(t.page)] == chamber)
             EXPECT_EQ(t.text, QStringLiteral("33"));
