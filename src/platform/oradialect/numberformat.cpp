@@ -176,7 +176,10 @@ double Decimal::toDouble() const
 {
     if (digits.empty())
         return 0;
-    std::string s = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
+    std::string s(negative ? "-0." : "0.");
+    s += digits;
+    s += 'e';
+    s += std::to_string(point);
     return std::strtod(s.c_str(), nullptr);
 }
 
@@ -334,10 +337,10 @@ std::string NumberModel::format(const Decimal &value, std::string_view decimalCh
     const bool anyIntDigit = intText.find_first_not_of(' ') != std::string::npos;
     if (m_fm && !anyIntDigit && fracStr.empty()) {
         // FM999D99 of 0 is "0." rather than "."
-        if (!intText.empty())
-            intText.back() = '0';
+        if (intText.empty())
+            intText.push_back('0');
         else
-            intText = "0";
+            intText.back() = '0';
     }
 
     std::string body = intText;
@@ -351,7 +354,8 @@ std::string NumberModel::format(const Decimal &value, std::string_view decimalCh
     switch (m_sign) {
     case Sign::Default:
     case Sign::LeadingS: {
-        result = " " + body;
+        result.assign(1, ' ');
+        result += body;
         size_t j = body.find_first_not_of(' ');
         if (j == std::string::npos)
             j = body.size();
@@ -362,10 +366,12 @@ std::string NumberModel::format(const Decimal &value, std::string_view decimalCh
         break;
     }
     case Sign::TrailingS:
-        result = body + (neg ? "-" : "+");
+        result = body;
+        result.push_back(neg ? '-' : '+');
         break;
     case Sign::TrailingMI:
-        result = body + (neg ? "-" : " ");
+        result = body;
+        result.push_back(neg ? '-' : ' ');
         break;
     }
     if (m_fm) {

@@ -239,8 +239,9 @@ TEST(ReportStatements, AllTranslate)
                 EXPECT_EQ(t->kind, Translation::Kind::Query);
                 // the program tag reaches the database
                 const qsizetype tag = sql.indexOf(QLatin1StringView("/*PRG#"));
-                if (tag >= 0)
+                if (tag >= 0) {
                     EXPECT_TRUE(QString::fromUtf8(t->sql).contains(sql.mid(tag, sql.indexOf(u'/', tag + 2) - tag + 1)));
+                }
             } catch (const TranslationError &e) {
                 ADD_FAILURE() << e.what();
             }
