@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -96,9 +97,9 @@ bool appendText(sqlite3_value *v, const Session *s, std::string &out)
     case SQLITE_NULL:
         return false;
     case SQLITE_INTEGER: {
-        char buf[32];
-        int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
-        out.append(buf, size_t(n));
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v));
+        out.append(buf, size_t(r.ptr - buf));
         return true;
     }
     case SQLITE_FLOAT:
@@ -243,7 +244,8 @@ void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
 void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const Session *s = sessionOf(ctx);
-    std::string out;
+    thread_local std::string out; // runs once per row: keep the buffer
+    out.clear();
     for (int i = 0; i < argc; ++i)
         appendText(argv[i], s, out);
     if (out.size() > kMaxText) {
