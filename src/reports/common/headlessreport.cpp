@@ -3,6 +3,7 @@
 #include "busiest.h"
 #include "reportoutput.h"
 
+#include "framework/U_Preview7.h"
 #include "framework/c_print_form7.h"
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
@@ -12,11 +13,15 @@
 #include "library/session.h"
 #include "platform/report/document.h"
 #include "platform/report/pagedump.h"
+#include "platform/report/viewer/reportviewer.h"
+
+#include <QApplication>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <map>
@@ -46,15 +51,10 @@ T *control(QWidget *window, const char *name)
     return w;
 }
 
-// Deletes the window and forgets the observer whatever happens.
-struct RunScope
+// Forgets the observer whatever happens.
+struct ObserverScope
 {
-    QWidget *window = nullptr;
-    ~RunScope()
-    {
-        setOutputObserver({});
-        delete window;
-    }
+    ~ObserverScope() { setOutputObserver({}); }
 };
 
 } // namespace
@@ -79,54 +79,61 @@ QStringList headlessReportNames()
     return names;
 }
 
-HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options)
+std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessReport &report, const RenderOptions &options)
 {
     library::DBSyncXE(options.connectionText());
 
-    RenderOptions effective = options;
-    if (effective.busiest) {
+    std::optional<double> line = options.line;
+    std::optional<QDate> date = options.date;
+    if (options.busiest || !line || !date) {
         const std::optional<LineAndDate> busiest = busiestLineAndDate(library::mainConnection());
         if (!busiest)
             fail(QStringLiteral("the database holds no slaughter of a line the user may see"));
-        effective.line = busiest->line;
-        effective.date = busiest->date;
+        line = busiest->line;
+        date = busiest->date;
     }
 
+    QWidget *made = report.newWindow(library::applicationWindow());
+    std::unique_ptr<framework::TCF_Print_Form7> window(qobject_cast<framework::TCF_Print_Form7 *>(made));
+    if (!window) {
+        delete made;
+        fail(QStringLiteral("%1: the window is not a report parameter window").arg(report.name));
+    }
+    window->show(); // runs the window's show-time defaults
+
+    auto *lookup = control<framework::DBLookupComboBox>(window.get(), "DBLookupComboBoxLinha");
+    lookup->setKeyValue(*line);
+    if (lookup->currentIndex() < 0)
+        fail(QStringLiteral("line %1 is not in the window's list of production lines").arg(*line));
+    emit lookup->closeUp(); // as when the line is chosen in the drop-down list
+    control<framework::DateEdit>(window.get(), "cxDateEditDataAbate")->setDate(*date);
+    control<QPlainTextEdit>(window.get(), "edtDestinos")->setPlainText(options.destinos.join(QLatin1Char('\n')));
+    control<QPlainTextEdit>(window.get(), "edtLote")->setPlainText(options.lotes.join(QLatin1Char('\n')));
+    control<QPlainTextEdit>(window.get(), "edtCamara")->setPlainText(options.camaras.join(QLatin1Char('\n')));
+    if (report.applyOptions) {
+        const QString error = report.applyOptions(window.get(), options);
+        if (!error.isEmpty())
+            fail(error);
+    }
+    return window;
+}
+
+HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOptions &options)
+{
     framework::RecordingSeam seam;
     QTemporaryDir scratch;
     framework::PrintAnswer answer;
     answer.accept = true;
-    answer.pdfFile = effective.pdf.isEmpty() ? scratch.filePath(QStringLiteral("report.pdf")) : effective.pdf;
+    answer.pdfFile = options.pdf.isEmpty() ? scratch.filePath(QStringLiteral("report.pdf")) : options.pdf;
     seam.setPrintAnswer(answer);
 
     HeadlessResult result;
-    RunScope scope;
+    ObserverScope observing;
     setOutputObserver({[&result](const std::shared_ptr<const report::Document> &document) { result.document = document; },
                        {}});
-    scope.window = report.newWindow(library::applicationWindow());
-    auto *window = qobject_cast<framework::TCF_Print_Form7 *>(scope.window);
-    if (!window)
-        fail(QStringLiteral("%1: the window is not a report parameter window").arg(report.name));
-    window->show(); // runs the window's show-time defaults
-
-    auto *lookup = control<framework::DBLookupComboBox>(window, "DBLookupComboBoxLinha");
-    lookup->setKeyValue(*effective.line);
-    if (lookup->currentIndex() < 0)
-        fail(QStringLiteral("line %1 is not in the window's list of production lines").arg(*effective.line));
-    emit lookup->closeUp(); // as when the line is chosen in the drop-down list
-    control<framework::DateEdit>(window, "cxDateEditDataAbate")->setDate(*effective.date);
-    control<QPlainTextEdit>(window, "edtDestinos")->setPlainText(effective.destinos.join(QLatin1Char('\n')));
-    control<QPlainTextEdit>(window, "edtLote")->setPlainText(effective.lotes.join(QLatin1Char('\n')));
-    control<QPlainTextEdit>(window, "edtCamara")->setPlainText(effective.camaras.join(QLatin1Char('\n')));
-    if (report.applyOptions) {
-        const QString error = report.applyOptions(window, effective);
-        if (!error.isEmpty())
-            fail(error);
-    }
-
     QElapsedTimer clock;
     clock.start();
-    window->B_Imprime()->click();
+    window.B_Imprime()->click();
     result.clickMs = double(clock.nsecsElapsed()) / 1e6;
 
     for (const framework::RecordingSeam::Message &m : seam.messages())
@@ -137,12 +144,52 @@ HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptio
             result.messages << QStringLiteral("nothing was printed");
         return result;
     }
-    if (!effective.dump.isEmpty()) {
-        QFile out(effective.dump);
+    if (!options.dump.isEmpty()) {
+        QFile out(options.dump);
         if (!out.open(QIODevice::WriteOnly) || out.write(report::PageDump::toJson(*result.document)) < 0 || !out.flush())
-            fail(QStringLiteral("cannot write %1: %2").arg(effective.dump, out.errorString()));
+            fail(QStringLiteral("cannot write %1: %2").arg(options.dump, out.errorString()));
     }
     return result;
+}
+
+double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messages)
+{
+    framework::RecordingSeam seam;
+    ObserverScope observing;
+    QElapsedTimer clock;
+    double firstPage = -1;
+    setOutputObserver({{}, [&](QWidget *created) {
+                           auto *preview = qobject_cast<framework::TCF_Preview7 *>(created);
+                           if (!preview)
+                               return;
+                           QObject::connect(preview->viewer(), &report::ReportViewer::pagesAdded, preview, [&, preview](int pages) {
+                               if (pages >= 1 && firstPage < 0) {
+                                   firstPage = double(clock.nsecsElapsed()) / 1e6;
+                                   QTimer::singleShot(0, preview, [preview] { preview->B_SairClick(); });
+                               }
+                           });
+                           // No screen gives the preview the focus by itself: make it active as
+                           // a window manager would; its page box then lays out page 1.
+                           QTimer::singleShot(0, preview, [preview] {
+                               preview->activateWindow();
+                               QApplication::setActiveWindow(preview);
+                           });
+                           // Whatever happens, the preview does not stay open.
+                           QTimer::singleShot(60000, preview, [preview] { preview->B_SairClick(); });
+                       }});
+    clock.start();
+    window.B_Visualiza()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (messages)
+        for (const framework::RecordingSeam::Message &m : seam.messages())
+            *messages << m.text;
+    return firstPage;
+}
+
+HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options)
+{
+    std::unique_ptr<framework::TCF_Print_Form7> window = openHeadlessWindow(report, options);
+    return printHeadless(*window, options);
 }
 
 } // namespace voran::reports

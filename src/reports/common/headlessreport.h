@@ -11,6 +11,9 @@
 
 class QWidget;
 
+namespace voran::framework {
+class TCF_Print_Form7;
+}
 namespace voran::report {
 class Document;
 }
@@ -54,10 +57,21 @@ struct HeadlessResult
 };
 
 // With the library started (installWindowFactories, initialise): opens the session with
-// DBSyncXE from the options, creates and shows the window, sets its controls (the
-// busiest line and date for --busiest), presses Imprime with the print dialog answered
-// by a PDF file (--pdf, else a temporary one) and writes the page dump (--dump).
-// Bad options and database failures throw std::exception with a clear text.
+// DBSyncXE from the options, creates and shows the window and sets its controls (the
+// busiest line and date for --busiest). Bad options and database failures throw
+// std::exception with a clear text.
+std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessReport &report, const RenderOptions &options);
+
+// Presses the window's Imprime with the print dialog answered by a PDF file (--pdf,
+// else a temporary one) and writes the page dump (--dump).
+HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOptions &options);
+
+// Presses the window's Visualiza and returns the milliseconds until the preview shows
+// page 1 (the preview is made the active window, as on a screen, then closed); a
+// negative value when no page was shown (the messages say why).
+double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messages = nullptr);
+
+// openHeadlessWindow, then printHeadless: what voran-render does.
 HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options);
 
 } // namespace voran::reports
