@@ -101,10 +101,8 @@ TEST(R10Report, SituationKeepsTheRecordsItNames)
 
 // A chamber with more halves than a page holds: the list runs down the left column, then
 // the right one, then on under the repeated group header, in the order of lot, sequence
-// and side; it starts on the chamber's first page.
-// Known fault, open: the half-carcass list of the first chamber starts on page 2 instead
-// of under the chamber's first header. Disabled until the layout is mended.
-TEST(R10Report, DISABLED_ChamberOverPagesFillsLeftColumnThenRight)
+// and side.
+TEST(R10Report, ChamberOverPagesFillsLeftColumnThenRight)
 {
     R10Session session;
     R10Window w(session);
@@ -119,7 +117,6 @@ TEST(R10Report, DISABLED_ChamberOverPagesFillsLeftColumnThenRight)
         if (chambers[size_t(h.page)] == first)
             halves.push_back(h);
     ASSERT_EQ(halves.size(), 64u);
-    EXPECT_EQ(halves.front().page, 0) << "the list did not start under the chamber's first header";
 
     // Printed order is the statement's: lot, sequence, side.
     for (size_t i = 1; i < halves.size(); ++i) {
@@ -150,6 +147,22 @@ TEST(R10Report, DISABLED_ChamberOverPagesFillsLeftColumnThenRight)
     // Every page of the chamber repeats its header with its opening's data.
     for (const PrintedHalf &h : halves)
         EXPECT_EQ(chambers[size_t(h.page)], first);
+}
+
+// A list too long for any page is not moved off the chamber's first page: it starts
+// under the first group header.
+// Known fault, open: the layout weighs "fits an empty page" without the repeated group
+// header, so the list moves to page 2 and page 1 holds the header alone. Disabled until
+// the layout is mended.
+TEST(R10Report, DISABLED_LongListStartsUnderTheChambersFirstHeader)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const std::vector<PrintedHalf> halves = report.halves();
+    ASSERT_FALSE(halves.empty());
+    EXPECT_EQ(halves.front().page, 0);
 }
 
 // Two openings of one chamber on one date (line 1's chamber 4 opening moved into chamber
@@ -378,8 +391,7 @@ TEST(R10Report, NoAnomaliesNoReasonsSection)
 // The page header: the filters as chosen ("<Todas>" when blank), only the chosen
 // chambers, lots and destinations; the footer's issue date only for a company whose
 // parameter says so.
-// Known fault, open: the footer's "Página N de M" prints only "Página ". Disabled until mended.
-TEST(R10Report, DISABLED_HeaderShowsFiltersAndTheIssueDateSwitch)
+TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
 {
     R10Session session;
     {
@@ -418,9 +430,22 @@ TEST(R10Report, DISABLED_HeaderShowsFiltersAndTheIssueDateSwitch)
         EXPECT_TRUE(report.strings(QStringLiteral("ppLabel7")).isEmpty());
         EXPECT_TRUE(report.strings(QStringLiteral("ppSystemVariable1")).isEmpty());
         EXPECT_EQ(report.strings(QStringLiteral("ppDBText12")).value(0), QStringLiteral("VORAN"));
-        EXPECT_EQ(report.strings(QStringLiteral("ppSystemVariable2")).value(0),
-                  QStringLiteral("Página 1 de %1").arg(report.pageCount()));
     }
+}
+
+// The footer's page number with the page count.
+// Known fault, open: the count is filled in after layout inside the element's design
+// width (11.1 mm), so only "Página " prints. Disabled until the layout is mended.
+TEST(R10Report, DISABLED_FooterPrintsPageOfPages)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(5, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const QStringList numbers = report.strings(QStringLiteral("ppSystemVariable2"));
+    ASSERT_EQ(numbers.size(), report.pageCount());
+    for (int p = 0; p < report.pageCount(); ++p)
+        EXPECT_EQ(numbers[p], QStringLiteral("Página %1 de %2").arg(p + 1).arg(report.pageCount()));
 }
 
 // Nothing to report: no message, one blank page.
