@@ -1,0 +1,114 @@
+// voran-render r08 as a newcomer runs it: a PDF and a page dump from the sample plant,
+// the window's message and a failing status when nothing is found.
+#include "platform/suitedb/sampleplant.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class VoranRender : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        voran::suitedb::SamplePlantOptions options;
+        options.head = voran::suitedb::SamplePlant::kMinimumHead;
+        options.days = 1;
+        options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
+        voran::suitedb::SamplePlant::write(dir->filePath("plant.db"), options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+
+    static Result render(QStringList args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VORAN_ROLE_PASSWORD", voran::suitedb::SamplePlant::kDevelopmentRolePassword);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(VORAN_RENDER_EXE, args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    static QStringList session()
+    {
+        return {"r08", "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password", "voran",
+                "--company", "1"};
+    }
+
+    static QTemporaryDir *dir;
+};
+
+QTemporaryDir *VoranRender::dir = nullptr;
+
+TEST_F(VoranRender, WritesThePdfAndThePageDumpOfTheBusiestDay)
+{
+    const QString pdf = dir->filePath("r08.pdf"), dump = dir->filePath("r08.json");
+    const Result r = render(session() << "--busiest" << "--assinaturas" << "--pdf" << pdf << "--dump" << dump);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(5).startsWith("%PDF-"));
+    QFile dumpFile(dump);
+    ASSERT_TRUE(dumpFile.open(QIODevice::ReadOnly));
+    const QJsonObject doc = QJsonDocument::fromJson(dumpFile.readAll()).object();
+    ASSERT_GT(doc["pageCount"].toInt(), 1);
+    QStringList firstPage, lastPage;
+    const QJsonArray pages = doc["pages"].toArray();
+    for (const QJsonValue &item : pages.first().toObject()["items"].toArray())
+        firstPage << item.toObject()["text"].toString();
+    for (const QJsonValue &item : pages.last().toObject()["items"].toArray())
+        lastPage << item.toObject()["text"].toString();
+    EXPECT_TRUE(firstPage.contains("Mapeamento de Câmaras de Resfriamento"));
+    EXPECT_TRUE(firstPage.contains("1 - Abate Bovinos - Linha 1")); // the busiest line of the sample
+    EXPECT_TRUE(lastPage.contains("Inspetor da Rastreabilidade"));
+}
+
+TEST_F(VoranRender, NothingFoundFailsWithTheWindowsMessage)
+{
+    const Result r = render(session() << "--line" << "1" << "--date" << "01/01/2020" << "--pdf" << dir->filePath("none.pdf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Nenhum Mapeamento Encontrado Nesta Data! ")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir->filePath("none.pdf")));
+}
+
+TEST_F(VoranRender, BadArgumentsAreRefusedBeforeAnythingRuns)
+{
+    struct Case
+    {
+        QStringList extra;
+        const char *mentions;
+    };
+    const Case cases[] = {
+        {{"--line", "1", "--date", "32/01/2024", "--pdf", "x.pdf"}, "--date"},
+        {{"--busiest"}, "--pdf or --dump"},
+        {{"--busiest", "--pdf", "x.pdf", "--situacao", "1"}, "--situacao"},
+        {{"--line", "99", "--date", "05/03/2024", "--pdf", "x.pdf"}, "line 99"},
+    };
+    for (const Case &c : cases) {
+        const Result r = render(session() + c.extra);
+        EXPECT_NE(r.status, 0) << c.mentions;
+        EXPECT_TRUE(r.err.contains(c.mentions)) << r.err.toStdString();
+    }
+}
+
+} // namespace
