@@ -433,10 +433,8 @@ TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
     }
 }
 
-// The footer's page number with the page count.
-// Known fault, open: the count is filled in after layout inside the element's design
-// width (11.1 mm), so only "Página " prints. Disabled until the layout is mended.
-TEST(R10Report, DISABLED_FooterPrintsPageOfPages)
+// The footer's page number with the page count, ending at the printable edge.
+TEST(R10Report, FooterPrintsPageOfPages)
 {
     R10Session session;
     R10Window w(session);
@@ -446,6 +444,8 @@ TEST(R10Report, DISABLED_FooterPrintsPageOfPages)
     ASSERT_EQ(numbers.size(), report.pageCount());
     for (int p = 0; p < report.pageCount(); ++p)
         EXPECT_EQ(numbers[p], QStringLiteral("Página %1 de %2").arg(p + 1).arg(report.pageCount()));
+    for (const PrintedText &t : report.texts(QStringLiteral("ppSystemVariable2")))
+        EXPECT_NEAR(t.x + t.w, 6.35 + 284.3, 0.05);
 }
 
 // Nothing to report: no message, one blank page.
