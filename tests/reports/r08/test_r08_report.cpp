@@ -179,6 +179,15 @@ TEST_F(R08Report, ChamberOverSeveralPagesRepeatsItsHeaderAndListsEveryHalfOnce)
             got << r.text;
         EXPECT_EQ(got, want) << s.value("CAMARA").toString().toStdString();
 
+        // SISBOV numbers print whole, never cut to their frame.
+        QStringList sisbov, printed;
+        for (expected.first(); !expected.eof(); expected.next())
+            sisbov << expected.value("NUMERO_DIA").toString();
+        for (int p : pages)
+            printed += texts(doc, p, "ppDBText29");
+        sisbov.removeAll(QString());
+        EXPECT_EQ(printed, sisbov) << s.value("CAMARA").toString().toStdString();
+
         const QString total = want.isEmpty() ? QString() : QString::number(want.size());
         for (int p : pages) {
             // The header, its total and its lot numbers on every page of the chamber.
