@@ -426,6 +426,17 @@ TEST_F(R08Report, HeaderShowsTheChosenFilters)
         EXPECT_TRUE(c.startsWith("1 - ") || c.startsWith("4 - ")) << c.toStdString();
 }
 
+TEST_F(R08Report, LongChamberListPrintsAsFarAsItIsKept)
+{
+    QStringList codes{"1001", "1004"};
+    for (int code = 9000; code < 9040; ++code)
+        codes << QString::number(code);
+    const auto doc = print(kLine1, kDay, [&codes](Window &w) { w.edtCamara()->setPlainText(codes.join('\n')); });
+    ASSERT_TRUE(doc);
+    // Ascending, comma-joined, cut to 160 characters; nothing of that lost on paper.
+    EXPECT_EQ(texts(*doc, 0, "pplblCamara"), QStringList({codes.join(',').left(160)}));
+}
+
 TEST_F(R08Report, IssueDateFollowsTheChosenLinesCompany)
 {
     struct Case
