@@ -8,6 +8,7 @@
 #include "reports/common/sqlresource.h"
 #include "reports/common/statementlog.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
