@@ -9,7 +9,8 @@
 //   peak_mb         the process's peak resident memory
 //   pages           pages of the report
 //   ratio           whole / (data floor + paint floor), last
-// A first run warms caches (fonts, prepared statements) and is not counted.
+// A first run warms caches (fonts, prepared statements) and is not counted. The
+// application role's password comes from VORAN_ROLE_PASSWORD, as for the library.
 #include "reports/common/headlessreport.h"
 #include "reports/common/statementlog.h"
 
@@ -85,8 +86,6 @@ int main(int argc, char **argv)
         options.user = QStringLiteral("VORAN");
         options.password = QStringLiteral("voran");
     }
-    if (qEnvironmentVariableIsEmpty("VORAN_ROLE_PASSWORD")) // sample files' development role password
-        qputenv("VORAN_ROLE_PASSWORD", "VORANDEV2024SAMPLEROLE0000001");
 
     int status = 0;
     try {
