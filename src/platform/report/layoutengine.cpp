@@ -44,7 +44,23 @@ struct DeferredText
     double boxX = 0, boxW = 0;
     TextLayout::Align align = TextLayout::Align::Left;
     int font = -1; // measurer id
+    bool autoSize = false;
 };
+
+// An auto-sized box follows its one line of text: from its left edge, its right
+// edge (growing leftwards) or its centre, as the alignment says.
+void followText(std::vector<TextLayout::Line> &lines, TextLayout::Align align, double &boxX, double &boxW)
+{
+    if (lines.empty())
+        return;
+    const double tw = lines.front().width;
+    if (align == TextLayout::Align::Right)
+        boxX = boxX + boxW - tw;
+    else if (align == TextLayout::Align::Center)
+        boxX = boxX + (boxW - tw) / 2;
+    boxW = tw;
+    lines.front().x = 0;
+}
 
 struct PageBuild
 {
@@ -145,6 +161,8 @@ struct FlowState
     std::vector<Job> jobs;
     size_t jobPos = 0;
     std::vector<char> groupOpen;
+    std::vector<double> headerH; // by group: the height its header took when it last printed
+    double colHeaderH = 0;
     std::vector<CalcAcc> calcs;
     std::optional<BandRun> pending;
 
@@ -439,17 +457,8 @@ struct LayoutEngine::Private
         double boxW = ed.width;
         std::vector<TextLayout::Line> lines
             = TextLayout::layout(measurer, fid, text, boxW, ed.align, ed.wrap, !autoSize);
-        if (autoSize && !lines.empty()) {
-            // The box follows the text: from its left edge, its right edge (growing
-            // leftwards) or its centre, as the alignment says.
-            const double tw = lines.front().width;
-            if (ed.align == TextLayout::Align::Right)
-                boxX = boxX + boxW - tw;
-            else if (ed.align == TextLayout::Align::Center)
-                boxX = boxX + (boxW - tw) / 2;
-            boxW = tw;
-            lines.front().x = 0;
-        }
+        if (autoSize)
+            followText(lines, ed.align, boxX, boxW);
         const double contentH = double(lines.size()) * m.lineSpacing;
         const bool grows = canGrow && ed.stretch;
         p.height = grows ? std::max(ed.height, contentH) : ed.height;
@@ -497,6 +506,7 @@ struct LayoutEngine::Private
                 dt.boxW = ed.width;
                 dt.align = ed.align;
                 dt.font = fid;
+                dt.autoSize = autoSize;
                 p.deferredTexts.push_back(dt);
             }
             p.items.push_back(std::move(item));
@@ -910,13 +920,16 @@ struct LayoutEngine::Private
                     restart.report = ed.child.get();
                     Area fresh = ca;
                     fresh.y = 0;
-                    fresh.yLimit = a.freshHeight;
+                    // Moved on, a band not yet begun starts again from its top; one
+                    // already under way goes on with the sub-report at the page's top.
+                    const bool wholeBand = br.firstFragment && !anySub && !a.fresh;
+                    fresh.yLimit = a.freshHeight - (wholeBand ? sp.vTop : 0);
                     fresh.fresh = true;
                     if (dryFits(restart, fresh)) {
                         // It fits on a page of its own: start it on the next one.
                         sr.started = false;
                         sr.flow.clear();
-                        if (br.firstFragment && !anySub && !a.fresh)
+                        if (wholeBand)
                             return rollbackBand(br, a);
                         closeFragment(br, sp.vTop, false);
                         br.vNext = sp.vTop;
@@ -1153,7 +1166,9 @@ struct LayoutEngine::Private
         ca.x = g.colX[size_t(s.col)];
         ca.width = g.colW;
         ca.yLimit = a.yLimit - g.colFooterH;
-        ca.freshHeight = a.freshHeight - g.colFooterH;
+        // A new page starts with the column header and the reprinted group headers.
+        ca.freshHeight = a.freshHeight - g.colFooterH - (s.report->d_func()->columnHeader ? s.colHeaderH : 0)
+                         - reprintedHeadersHeight(s);
         if (g.across) {
             ca.y = s.lineTop;
             ca.fresh = a.fresh && !s.acrossBody;
@@ -1201,6 +1216,7 @@ struct LayoutEngine::Private
         ha.y = g.across ? s.colTop : s.colY[size_t(col)];
         ha.yLimit = a.yLimit;
         const double bottom = printWhole(s, rd.columnHeader, currentRow(s), ha, true);
+        s.colHeaderH = bottom - ha.y;
         if (g.across)
             s.lineTop = std::max(s.lineTop, bottom);
         else
@@ -1270,8 +1286,20 @@ struct LayoutEngine::Private
                 continue;
             Area ca = columnArea(s, g, a);
             const double bottom = printWhole(s, gd.header.get(), currentRow(s), ca, true);
+            s.headerH[gi] = bottom - ca.y;
             placeColumnBand(s, g, ca.y, bottom, false);
         }
+    }
+
+    // The room the headers of the groups still printing take again at the top of a new page.
+    double reprintedHeadersHeight(const FlowState &s) const
+    {
+        const Report::Private &rd = *s.report->d_func();
+        double h = 0;
+        for (size_t gi = 0; gi < rd.groups.size() && gi < s.groupOpen.size(); ++gi)
+            if (s.groupOpen[gi] && rd.groups[gi]->d_func()->reprintHeader)
+                h += s.headerH[gi];
+        return h;
     }
 
     void placeColumnBand(FlowState &s, const Geometry &g, double top, double bottom, bool body)
@@ -1390,6 +1418,7 @@ struct LayoutEngine::Private
             }
             s.calcs.assign(rd.calcs.size(), CalcAcc{});
             s.groupOpen.assign(rd.groups.size(), 0);
+            s.headerH.assign(rd.groups.size(), 0);
             s.jobs.clear();
             s.jobPos = 0;
             if (rd.title)
@@ -1464,6 +1493,7 @@ struct LayoutEngine::Private
                 ++s.jobPos;
                 if (job.kind == Job::Header) {
                     s.groupOpen[size_t(job.group)] = 1;
+                    s.headerH[size_t(job.group)] = r.bottom - ba.y;
                     outlineGroup(s, job.group, job.row, ba.y);
                 } else if (job.kind == Job::Footer) {
                     s.groupOpen[size_t(job.group)] = 0;
@@ -1587,7 +1617,8 @@ struct LayoutEngine::Private
         fresh.width = g.colW;
         fresh.y = 0;
         const bool lastColumn = g.across || restored.col + 1 >= g.columns;
-        fresh.yLimit = lastColumn ? a.freshHeight : a.yLimit - s.colTop;
+        // The probe prints its own column header; the outer groups' headers come again above it.
+        fresh.yLimit = lastColumn ? a.freshHeight - reprintedHeadersHeight(restored) : a.yLimit - s.colTop;
         fresh.freshHeight = fresh.yLimit;
         fresh.fresh = true;
         // The probe is a single column of its own: give it the column's origin.
@@ -1670,10 +1701,15 @@ struct LayoutEngine::Private
             Item &item = doc->pages[size_t(pd.page)]->m_items[pd.item];
             QString text = pd.text.pattern;
             text.replace(QLatin1String("{pages}"), total);
-            const auto lines = TextLayout::layout(measurer, pd.text.font, text, pd.text.boxW, pd.text.align,
-                                                  TextLayout::Wrap::None, true);
+            // The final text is laid out as the element would have laid it out: an
+            // auto-sized one is not cut to its design width.
+            double boxX = pd.text.boxX, boxW = pd.text.boxW;
+            auto lines = TextLayout::layout(measurer, pd.text.font, text, boxW, pd.text.align,
+                                            TextLayout::Wrap::None, !pd.text.autoSize);
+            if (pd.text.autoSize)
+                followText(lines, pd.text.align, boxX, boxW);
             item.text = lines.front().text;
-            item.x = float(pd.text.boxX + lines.front().x);
+            item.x = float(boxX + lines.front().x);
             item.w = float(lines.front().width);
             item.flags &= quint8(~deferredFlag);
         }

@@ -366,6 +366,59 @@ TEST(ReportLayout, TextAlignmentAutoSizeAndClipping)
     EXPECT_NEAR(e->x + e->w, 10 + 8, 0.01);
 }
 
+TEST(ReportLayout, AutoSizedPageCountPrintsWholeOnceTheCountIsKnown)
+{
+    // A page-count text sized to its text is not cut to its design width when the
+    // count is filled in at the end; it grows from the edge its alignment names.
+    struct Case
+    {
+        const char *element;
+        double left, right; // design box edges, mm from the paper edge
+        const char *align;
+    };
+    const Case cases[] = {
+        {R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "autoSize": true, "align": "right", "left": 180, "top": 0, "width": 10, "height": 5})",
+         190, 200, "right"},
+        {R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "autoSize": true, "left": 20, "top": 0, "width": 10, "height": 5})",
+         30, 40, "left"},
+        {R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "autoSize": true, "align": "center", "left": 90, "top": 0, "width": 10, "height": 5})",
+         100, 110, "center"},
+    };
+    const QByteArray fixed = R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 100, "top": 0, "width": 90, "height": 5, "align": "right"})";
+    for (const Case &c : cases) {
+        auto rep = load(withPage(groupedList).replace(fixed, c.element));
+        DataSet data = numbered("V", 60, "G", 60);
+        rep->setPipeline("main", &data);
+        auto doc = layout(*rep, fixedOptions());
+        ASSERT_EQ(doc->pageCount(), 3) << c.align;
+        for (int p = 0; p < 3; ++p) {
+            const QString whole = QStringLiteral("Página %1 de 3").arg(p + 1);
+            const Item *pg = firstOf(*doc, "pg", p);
+            ASSERT_TRUE(pg) << c.align;
+            EXPECT_EQ(pg->text, whole) << c.align;
+            EXPECT_NEAR(pg->w, widthOf(whole), 1e-3) << c.align;
+            if (QByteArray(c.align) == "right")
+                EXPECT_NEAR(pg->x + pg->w, c.right, 1e-3);
+            else if (QByteArray(c.align) == "left")
+                EXPECT_NEAR(pg->x, c.left, 1e-3);
+            else
+                EXPECT_NEAR(pg->x + pg->w / 2, (c.left + c.right) / 2, 1e-3);
+        }
+    }
+
+    // A fixed box still cuts what does not fit.
+    auto rep = load(withPage(groupedList).replace(
+        fixed, R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 100, "top": 0, "width": 10, "height": 5})"));
+    DataSet data = numbered("V", 60, "G", 60);
+    rep->setPipeline("main", &data);
+    auto doc = layout(*rep, fixedOptions());
+    const Item *pg = firstOf(*doc, "pg", 0);
+    ASSERT_TRUE(pg);
+    EXPECT_TRUE(QStringLiteral("Página 1 de 3").startsWith(pg->text));
+    EXPECT_LT(pg->text.size(), QStringLiteral("Página 1 de 3").size());
+    EXPECT_LE(pg->w, 10.0 + 0.01);
+}
+
 TEST(ReportLayout, ShapesLieBeneathTextsAndTextsAreTransparent)
 {
     DataSet data = table({"X"}, {{integer(1)}});
@@ -731,6 +784,49 @@ TEST(ReportLayout, KeptTogetherSubReportMovesToTheNextPageWhenItFitsThere)
     auto doc3 = layout(*big.rep, fixedOptions());
     EXPECT_EQ(textsOf(*doc3, "seq", 0).front(), "1");
     EXPECT_EQ(textsOf(*doc3, "seq").size(), 1000);
+}
+
+TEST(ReportLayout, KeptTogetherSubReportWeighsThePageItWouldMoveToWithItsRepeatedHeader)
+{
+    // The second chamber row's list starts at 238 (below a first list of 40 rows) with
+    // room for 12 rows. A new page repeats the 12 mm group header, leaving 2 × 47 = 94 rows
+    // (a bare page would hold 2 × 50). 94 rows move on; 97 would not fit there either, so
+    // they start where they are instead of leaving this page's room unused.
+    struct Case
+    {
+        int rows;
+        QStringList page0, page1;
+    };
+    const Case cases[] = {
+        {94, numbers(1, 40), numbers(1, 94)},
+        {97, numbers(1, 40) + numbers(1, 12), numbers(13, 97)},
+    };
+    for (const Case &c : cases) {
+        ChamberFixture f(40, 1, R"("keepTogether": true,)");
+        std::vector<std::vector<Value>> second;
+        for (int i = 1; i <= c.rows; ++i)
+            second.push_back({integer(i)});
+        f.main = table({"C", "K"}, {{text("Câmara 1"), integer(1)}, {text("Câmara 1"), integer(2)}});
+        // The list is re-opened per main row, not per header: the first row lists 40, the
+        // second c.rows.
+        f.rep->setBandBeforePrint("gh", [] {});
+        f.rep->setBandBeforePrint("det", [&] {
+            f.items.close();
+            f.items = table({"N"}, f.main.value("K").toInt64() == 1 ? f.itemRows : second);
+        });
+        auto doc = layout(*f.rep, fixedOptions());
+        ASSERT_EQ(doc->pageCount(), 2) << c.rows;
+        EXPECT_EQ(textsOf(*doc, "seq", 0), c.page0) << c.rows;
+        EXPECT_EQ(textsOf(*doc, "seq", 1), c.page1) << c.rows;
+    }
+
+    // A single chamber whose list fits a bare page but not one under its header starts
+    // under its first header.
+    ChamberFixture one(97, 1, R"("keepTogether": true,)");
+    auto doc = layout(*one.rep, fixedOptions());
+    ASSERT_EQ(doc->pageCount(), 2);
+    EXPECT_EQ(textsOf(*doc, "seq", 0), numbers(1, 94));
+    EXPECT_EQ(textsOf(*doc, "seq", 1), numbers(95, 97));
 }
 
 TEST(ReportLayout, GroupKeptTogetherStartsInTheNextColumnWhenItDoesNotFit)

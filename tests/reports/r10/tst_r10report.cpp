@@ -150,11 +150,8 @@ TEST(R10Report, ChamberOverPagesFillsLeftColumnThenRight)
 }
 
 // A list too long for any page is not moved off the chamber's first page: it starts
-// under the first group header.
-// Known fault, open: the layout weighs "fits an empty page" without the repeated group
-// header, so the list moves to page 2 and page 1 holds the header alone. Disabled until
-// the layout is mended.
-TEST(R10Report, DISABLED_LongListStartsUnderTheChambersFirstHeader)
+// under the first group header (a new page would repeat that header above it).
+TEST(R10Report, LongListStartsUnderTheChambersFirstHeader)
 {
     R10Session session;
     R10Window w(session);
