@@ -1635,22 +1635,6 @@ struct LayoutEngine::Private
 
     bool dryFitsColumn(FlowState probe, const Area &area)
     {
-        PageBuild scratch;
-        PageBuild *saved = page;
-        const bool savedDry = dry;
-        page = &scratch;
-        dry = true;
-        struct Restore
-        {
-            Private *d;
-            PageBuild *page;
-            bool dry;
-            ~Restore()
-            {
-                d->page = page;
-                d->dry = dry;
-            }
-        } restore{this, saved, savedDry};
         // Columns of the probe start at the area's left edge.
         Area a = area;
         const PageSetup &ps = probe.report->d_func()->page;
@@ -1659,7 +1643,7 @@ struct LayoutEngine::Private
         else if (!ps.inheritsParent)
             a.x = area.x - ps.margins.left();
         a.width = area.width + (area.x - a.x) + (ps.inheritsParent ? 0 : ps.margins.right());
-        return runFlow(probe, a).done;
+        return dryFits(std::move(probe), a);
     }
 
     // ---- pages -------------------------------------------------------------------

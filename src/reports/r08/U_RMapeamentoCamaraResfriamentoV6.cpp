@@ -5,6 +5,7 @@
 #include "reports/common/legenditems.h"
 #include "reports/common/linhaproducao.h"
 #include "reports/common/reportoutput.h"
+#include "reports/common/selection.h"
 #include "reports/common/sqlresource.h"
 #include "reports/common/statementlog.h"
 
@@ -21,7 +22,6 @@
 #include "search/filterfield.h"
 
 #include <QShowEvent>
-#include <QStyle>
 
 namespace voran::reports::r08 {
 
@@ -36,27 +36,18 @@ constexpr int kChaveConformePara = 7;
 
 const QString kNenhumMapeamento = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
 
-QStringList sql(const char *name)
-{
-    return sqlLines(QStringLiteral(":/r08/sql/%1.sql").arg(QLatin1String(name)));
-}
-
-// A query with its statement and the client data set it feeds.
-struct Chain
+// A statement of this report and the client data set it feeds.
+struct Chain : QueryChain
 {
     Chain(db::Connection &connection, const char *statement)
-        : query(connection)
-        , data(&query)
+        : QueryChain(connection, QStringLiteral(":/r08/sql/%1.sql").arg(QLatin1String(statement)))
     {
-        query.setSql(sql(statement));
     }
-    db::Query query;
-    db::DataSet data;
 };
 
-db::Value asFloat(const db::Value &v) { return db::Value::fromDouble(v.toDouble()); }
+using reports::asDate;
+using reports::asFloat;
 db::Value asFloat(qint16 v) { return db::Value::fromDouble(v); }
-db::Value asDate(const QDate &date) { return date.isValid() ? db::Value::fromDate(date) : db::Value(); }
 db::Value asDate(const db::Value &v) { return v.isNull() ? db::Value() : db::Value::fromDateTime(v.toDateTime()); }
 
 } // namespace
@@ -82,9 +73,7 @@ struct TF_RMapeamentoCamaraResfriamentoV6::Private
     Chain LinhaProducao, Relatorio, Classificado, Lotes, Resumo, Legenda, LegendaAnomallias, ConformePara;
     std::unique_ptr<report::Report> ppRel;
 
-    search::FilterField *destinos = nullptr;
-    search::FilterField *lotes = nullptr;
-    search::FilterField *camaras = nullptr;
+    FilterFields filters;
 
     bool ImprimiDataEmissao = false;
     qint16 filtrarProcedencia = 0;
@@ -102,31 +91,10 @@ TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     resize(508, 435);
 
-    auto *lookup = d->ui.DBLookupComboBoxLinha;
-    lookup->setListSource(&d->LinhaProducao.data);
-    lookup->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));
-    lookup->setListField(QStringLiteral("DESCRICAO"));
-    connect(lookup, &framework::DBLookupComboBox::closeUp, this,
-            [this] { framework::runHandler([this] { DBLookupComboBoxLinhaCloseUp(); }, this); });
-
-    const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
-    for (QToolButton *b : {d->ui.b_pesquisaDestino, d->ui.btnLote, d->ui.btnCamara})
-        b->setIcon(glyph);
-
-    search::FilterField::Context context;
-    context.connection = &d->connection;
-    context.slaughterDate = [this] { return d->ui.cxDateEditDataAbate->date(); };
-    context.company = [this] {
-        const db::DataSet &lines = d->LinhaProducao.data;
-        return lines.isOpen() && !lines.isEmpty() ? lines.value(QStringLiteral("CODIGO_EMPRESA")) : db::Value();
-    };
-    d->destinos = new search::FilterField(d->ui.edtDestinos, d->ui.b_pesquisaDestino, d->ui.lblDestinos,
-                                          search::FilterField::destinos(&d->filtrarProcedencia, &d->listaProcedenciaFiltro),
-                                          context, this);
-    d->lotes = new search::FilterField(d->ui.edtLote, d->ui.btnLote, d->ui.txtLote,
-                                       search::FilterField::lotes(&d->filtrarLote, &d->listaLoteFiltro), context, this);
-    d->camaras = new search::FilterField(d->ui.edtCamara, d->ui.btnCamara, d->ui.txtCamara,
-                                         search::FilterField::camarasR08(), context, this);
+    d->filters = setUpSelection(*this, SelectionWidgets::of(d->ui), d->connection, d->LinhaProducao.data,
+                                search::FilterField::destinos(&d->filtrarProcedencia, &d->listaProcedenciaFiltro),
+                                search::FilterField::lotes(&d->filtrarLote, &d->listaLoteFiltro),
+                                search::FilterField::camarasR08(), [this] { DBLookupComboBoxLinhaCloseUp(); });
 
     // One handler for both buttons; the sender tells them apart.
     bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
@@ -189,8 +157,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinhaCloseUp()
     d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
 }
 
-void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroProcedencia() { d->destinos->fill(); }
-void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroLote() { d->lotes->fill(); }
+void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroProcedencia() { d->filters.destinos->fill(); }
+void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroLote() { d->filters.lotes->fill(); }
 
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
 {

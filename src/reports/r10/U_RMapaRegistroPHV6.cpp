@@ -5,6 +5,7 @@
 
 #include "reports/common/linhaproducao.h"
 #include "reports/common/reportoutput.h"
+#include "reports/common/selection.h"
 #include "reports/common/sqlresource.h"
 #include "reports/common/statementlog.h"
 
@@ -22,33 +23,21 @@
 
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QStyle>
 
 namespace voran::reports::r10 {
 
 namespace {
 
-QStringList sql(const char *name)
-{
-    return sqlLines(QStringLiteral(":/r10/sql/%1.sql").arg(QLatin1String(name)));
-}
-
-// A query with its statement and the client data set it feeds.
-struct Chain
+// A statement of this report and the client data set it feeds.
+struct Chain : QueryChain
 {
     Chain(db::Connection &connection, const char *statement)
-        : query(connection)
-        , data(&query)
+        : QueryChain(connection, QStringLiteral(":/r10/sql/%1.sql").arg(QLatin1String(statement)))
     {
-        query.setSql(sql(statement));
     }
-    db::Query query;
-    db::DataSet data;
 };
 
-db::Value asFloat(const db::Value &v) { return db::Value::fromDouble(v.toDouble()); }
 db::Value asInteger(int v) { return db::Value::fromInt32(v); }
-db::Value asDate(const QDate &date) { return date.isValid() ? db::Value::fromDate(date) : db::Value(); }
 
 // The platform's Trim: blanks and control characters off both ends.
 bool hasTextBesidesBlanks(const QString &text)
@@ -83,9 +72,7 @@ struct TF_RMapaRegistroPHV6::Private
     LegendLists legendas;
     std::unique_ptr<report::Report> ppRelatorio;
 
-    search::FilterField *destinos = nullptr;
-    search::FilterField *lotes = nullptr;
-    search::FilterField *camaras = nullptr;
+    FilterFields filters;
 
     bool ImprimiDataEmissao = false;
     qint16 filtrarProcedencia = 0;
@@ -128,32 +115,11 @@ TF_RMapaRegistroPHV6::TF_RMapaRegistroPHV6(QWidget *owner, db::Connection *conne
     setWindowTitle(QStringLiteral("R10 - Registro de pH em Meias Carcaças"));
     resize(560, 502);
 
-    auto *lookup = d->ui.DBLookupComboBoxLinha;
-    lookup->setListSource(&d->LinhaProducao.data);
-    lookup->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));
-    lookup->setListField(QStringLiteral("DESCRICAO"));
-    connect(lookup, &framework::DBLookupComboBox::closeUp, this,
-            [this] { framework::runHandler([this] { DBLookupComboBoxLinhaCloseUp(); }, this); });
-
-    const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
-    for (QToolButton *b : {d->ui.b_pesquisaDestino, d->ui.btnLote, d->ui.btnCamara})
-        b->setIcon(glyph);
-
-    search::FilterField::Context context;
-    context.connection = &d->connection;
-    context.slaughterDate = [this] { return d->ui.cxDateEditDataAbate->date(); };
-    context.company = [this] {
-        const db::DataSet &lines = d->LinhaProducao.data;
-        return lines.isOpen() && !lines.isEmpty() ? lines.value(QStringLiteral("CODIGO_EMPRESA")) : db::Value();
-    };
-    d->destinos = new search::FilterField(d->ui.edtDestinos, d->ui.b_pesquisaDestino, d->ui.lblDestinos,
-                                          search::FilterField::destinos(&d->filtrarProcedencia, &d->listaProcedenciaFiltro),
-                                          context, this);
-    d->lotes = new search::FilterField(d->ui.edtLote, d->ui.btnLote, d->ui.txtLote,
-                                       search::FilterField::lotes(&d->filtrarLote, &d->listaLoteFiltro), context, this);
-    d->camaras = new search::FilterField(d->ui.edtCamara, d->ui.btnCamara, d->ui.txtCamara,
-                                         search::FilterField::camarasR10(&d->filtrarCamara, &d->listaCamaraFiltro),
-                                         context, this);
+    d->filters = setUpSelection(*this, SelectionWidgets::of(d->ui), d->connection, d->LinhaProducao.data,
+                                search::FilterField::destinos(&d->filtrarProcedencia, &d->listaProcedenciaFiltro),
+                                search::FilterField::lotes(&d->filtrarLote, &d->listaLoteFiltro),
+                                search::FilterField::camarasR10(&d->filtrarCamara, &d->listaCamaraFiltro),
+                                [this] { DBLookupComboBoxLinhaCloseUp(); });
 
     // One handler for both buttons; the sender tells them apart.
     bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
@@ -241,9 +207,9 @@ void TF_RMapaRegistroPHV6::DBLookupComboBoxLinhaCloseUp()
     d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
 }
 
-void TF_RMapaRegistroPHV6::PreencheFiltroCamara() { d->camaras->fill(); }
-void TF_RMapaRegistroPHV6::PreencheFiltroLote() { d->lotes->fill(); }
-void TF_RMapaRegistroPHV6::PreencheFiltroProcedencia() { d->destinos->fill(); }
+void TF_RMapaRegistroPHV6::PreencheFiltroCamara() { d->filters.camaras->fill(); }
+void TF_RMapaRegistroPHV6::PreencheFiltroLote() { d->filters.lotes->fill(); }
+void TF_RMapaRegistroPHV6::PreencheFiltroProcedencia() { d->filters.destinos->fill(); }
 
 void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
 {

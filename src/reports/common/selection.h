@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "search/filterfield.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
+namespace voran::db {
+class Connection;
+}
+namespace voran::framework {
+class DateEdit;
+class DBLookupComboBox;
+}
+
+// What the R08 and R10 parameter windows share: their statements with the client data
+// sets they feed, and the selection (line lookup, slaughter date, three filter fields).
+namespace voran::reports {
+
+// A statement from the report's resources (":/r10/sql/Q_Total.sql") and the client data
+// set it feeds.
+struct QueryChain
+{
+    QueryChain(db::Connection &connection, const QString &resourcePath);
+    db::Query query;
+    db::DataSet data;
+};
+
+// The suite hands every number to its statements as a floating-point value, and a date
+// without a time as a date.
+inline db::Value asFloat(const db::Value &v) { return db::Value::fromDouble(v.toDouble()); }
+inline db::Value asDate(const QDate &date) { return date.isValid() ? db::Value::fromDate(date) : db::Value(); }
+
+// The selection controls of a report window (object names as in both forms).
+struct SelectionWidgets
+{
+    framework::DBLookupComboBox *line = nullptr;
+    framework::DateEdit *slaughterDate = nullptr;
+    QPlainTextEdit *destinos = nullptr, *lotes = nullptr, *camaras = nullptr;
+    QAbstractButton *destinosButton = nullptr, *lotesButton = nullptr, *camarasButton = nullptr;
+    QLabel *destinosLabel = nullptr, *lotesLabel = nullptr, *camarasLabel = nullptr;
+
+    template <class Ui>
+    static SelectionWidgets of(Ui &ui)
+    {
+        SelectionWidgets w;
+        w.line = ui.DBLookupComboBoxLinha;
+        w.slaughterDate = ui.cxDateEditDataAbate;
+        w.destinos = ui.edtDestinos;
+        w.destinosButton = ui.b_pesquisaDestino;
+        w.destinosLabel = ui.lblDestinos;
+        w.lotes = ui.edtLote;
+        w.lotesButton = ui.btnLote;
+        w.lotesLabel = ui.txtLote;
+        w.camaras = ui.edtCamara;
+        w.camarasButton = ui.btnCamara;
+        w.camarasLabel = ui.txtCamara;
+        return w;
+    }
+};
+
+struct FilterFields
+{
+    search::FilterField *destinos = nullptr, *lotes = nullptr, *camaras = nullptr;
+};
+
+// Lists `lines` in the line lookup (its close-up runs `lineCloseUp` as a UI handler),
+// gives the search buttons their glyph and builds the three filter fields, whose searches
+// take the window's slaughter date and the current line's company. The fields belong to
+// `form`.
+FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connection &connection,
+                            db::DataSet &lines, const search::FilterField::Config &destinos,
+                            const search::FilterField::Config &lotes, const search::FilterField::Config &camaras,
+                            std::function<void()> lineCloseUp);
+
+} // namespace voran::reports
