@@ -441,8 +441,12 @@ TEST(R10Report, FooterPrintsPageOfPages)
     ASSERT_EQ(numbers.size(), report.pageCount());
     for (int p = 0; p < report.pageCount(); ++p)
         EXPECT_EQ(numbers[p], QStringLiteral("Página %1 de %2").arg(p + 1).arg(report.pageCount()));
-    for (const PrintedText &t : report.texts(QStringLiteral("ppSystemVariable2")))
-        EXPECT_NEAR(t.x + t.w, 6.35 + 284.3, 0.05);
+    // Sized to its text once the count is known, growing leftwards from the right edge of
+    // its 11.1 mm frame: never cut.
+    for (const PrintedText &t : report.texts(QStringLiteral("ppSystemVariable2"))) {
+        EXPECT_NEAR(t.x + t.w, 6.35 + 268.6 + 11.1, 0.05);
+        EXPECT_GT(t.w, 11.1);
+    }
 }
 
 // Nothing to report: no message, one blank page.
