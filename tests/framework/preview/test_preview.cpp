@@ -43,7 +43,8 @@ protected:
         QTimer::singleShot(0, &preview, [&] {
             preview.activateWindow();
             QApplication::setActiveWindow(&preview);
-            QTest::qWaitForWindowActive(&preview);
+            // The offscreen platform may never report the window active; the body runs anyway.
+            (void)QTest::qWaitForWindowActive(&preview);
             QCoreApplication::processEvents();
             body(preview);
             ran = true;

@@ -397,12 +397,13 @@ TEST(ReportLayout, AutoSizedPageCountPrintsWholeOnceTheCountIsKnown)
             ASSERT_TRUE(pg) << c.align;
             EXPECT_EQ(pg->text, whole) << c.align;
             EXPECT_NEAR(pg->w, widthOf(whole), 1e-3) << c.align;
-            if (QByteArray(c.align) == "right")
+            if (QByteArray(c.align) == "right") {
                 EXPECT_NEAR(pg->x + pg->w, c.right, 1e-3);
-            else if (QByteArray(c.align) == "left")
+            } else if (QByteArray(c.align) == "left") {
                 EXPECT_NEAR(pg->x, c.left, 1e-3);
-            else
+            } else {
                 EXPECT_NEAR(pg->x + pg->w / 2, (c.left + c.right) / 2, 1e-3);
+            }
         }
     }
 
@@ -712,8 +713,9 @@ TEST(ReportLayout, SubReportContinuesAcrossPagesWithoutRepeatingOrSkippingARow)
     ASSERT_EQ(int(rules.size()), doc->pageCount());
     for (const Placed &r : rules) {
         EXPECT_NEAR(r.item->y, 32, 1e-4) << "page " << r.page;
-        if (r.page + 1 < doc->pageCount())
+        if (r.page + 1 < doc->pageCount()) {
             EXPECT_NEAR(r.item->y + r.item->h, 277, 1e-4) << "page " << r.page;
+        }
     }
     double lowest = 0;
     for (const Placed &pl : itemsOf(*doc, "seq"))
