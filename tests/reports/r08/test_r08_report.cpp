@@ -437,6 +437,58 @@ TEST_F(R08Report, LongChamberListPrintsAsFarAsItIsKept)
     EXPECT_EQ(texts(*doc, 0, "pplblCamara"), QStringList({codes.join(',').left(160)}));
 }
 
+TEST_F(R08Report, LongDestinationAndLotListsStayInsideTheHeaderFrame)
+{
+    // Lists typed into the memos have no length limit: they wrap inside the filter frame
+    // and push the rows below them down; nothing runs over the frame or is lost.
+    const QStringList destinos = column("SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE ORDER BY SIGLA");
+    QStringList lotes;
+    for (int lot = 1; lot <= 90; ++lot)
+        lotes << QString::number(lot);
+    const auto doc = print(kLine1, kDay, [&](Window &w) {
+        w.edtDestinos()->setPlainText(destinos.join('\n'));
+        w.edtLote()->setPlainText(lotes.join('\n'));
+    });
+    ASSERT_TRUE(doc);
+    auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')); };
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        const auto frame = items(*doc, p, "ppShapeFiltros");
+        ASSERT_EQ(frame.size(), 1u);
+        const double frameRight = frame.front()->x + frame.front()->w;
+        const double frameBottom = frame.front()->y + frame.front()->h;
+        struct Row
+        {
+            const char *caption, *value;
+            QString whole;
+        };
+        const Row rows[] = {{"ppLabel4", "pplblProcedencia", destinos.join(", ")},
+                            {"ppLabel6", "pplblLote", lotes.join(", ")},
+                            {"ppLabel3", "pplblCamara", "<Todas>"}};
+        double above = 0; // bottom of the previous row's last line
+        for (const Row &row : rows) {
+            const auto caption = items(*doc, p, row.caption);
+            const auto lines = items(*doc, p, row.value);
+            ASSERT_EQ(caption.size(), 1u) << row.caption;
+            ASSERT_FALSE(lines.empty()) << row.value;
+            EXPECT_EQ(squeezed(texts(*doc, p, row.value).join(QString())), squeezed(row.whole)) << row.value;
+            EXPECT_GE(caption.front()->y, above - 0.01) << row.caption << " page " << p + 1;
+            for (const Item *line : lines) {
+                EXPECT_GE(line->y, above - 0.01) << row.value << " page " << p + 1;
+                EXPECT_LE(line->x + line->w, frameRight) << row.value << " page " << p + 1;
+                EXPECT_LE(line->y + line->h, frameBottom + 0.01) << row.value << " page " << p + 1;
+                above = std::max(above, double(line->y + line->h));
+            }
+        }
+        // The SIF line and the report code stay below the filter rows, inside the frame.
+        for (const char *e : {"ppDBText18", "ppLabel22"}) {
+            ASSERT_EQ(items(*doc, p, e).size(), 1u) << e;
+            const Item *item = items(*doc, p, e).front();
+            EXPECT_GE(item->y, above - 0.01) << e << " page " << p + 1;
+            EXPECT_LE(item->y + item->h, frameBottom + 0.01) << e << " page " << p + 1;
+        }
+    }
+}
+
 TEST_F(R08Report, IssueDateFollowsTheChosenLinesCompany)
 {
     struct Case
