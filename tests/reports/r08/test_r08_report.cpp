@@ -231,6 +231,52 @@ TEST_F(R08Report, RenderingHalvesPrintWhiteOnRed)
     EXPECT_GT(red, 0) << "the sample's rendering halves are missing";
 }
 
+TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
+{
+    // "HILTON" is wider than the habilitation's frame and a half with many anomalies has
+    // more codes than its frame holds: both wrap inside their cell, nothing is cut.
+    const Document &doc = *line1;
+    struct Column
+    {
+        const char *element, *field, *cell;
+    };
+    const Column columns[] = {{"ppDBText28", "CLASSIFICACAO", "ppShapeCelula4"},
+                              {"ppDBText6", "ANOMALIAS", "ppShapeCelula6"}};
+    db::DataSet s = sections(kLine1);
+    for (const Column &c : columns) {
+        bool sawLong = false;
+        for (s.first(); !s.eof(); s.next()) {
+            const QList<int> pages = chamberPages(doc, s.value("CAMARA").toString());
+            db::DataSet h = halves(s.value("ID_CAMARA").toDouble(), kLine1);
+            QString want;
+            for (h.first(); !h.eof(); h.next()) {
+                want += h.value(c.field).toString();
+                sawLong = sawLong || h.value(c.field).toString() == "HILTON" || h.value(c.field).toString().size() > 20;
+            }
+            // Reading order: page, column, line.
+            std::vector<std::tuple<int, int, double, QString>> printed;
+            for (int p : pages) {
+                const auto cells = items(doc, p, c.cell);
+                for (const Item *item : items(doc, p, c.element)) {
+                    const int column = item->x >= kSecondColumnX ? 1 : 0;
+                    printed.emplace_back(p, column, item->y, item->text);
+                    bool inside = false;
+                    for (const Item *cell : cells)
+                        inside = inside || (item->y >= cell->y - 0.01 && item->y + item->h <= cell->y + cell->h + 0.01
+                                            && item->x >= cell->x - 0.01 && item->x + item->w <= cell->x + cell->w + 0.01);
+                    EXPECT_TRUE(inside) << c.element << " '" << item->text.toStdString() << "' page " << p + 1;
+                }
+            }
+            std::sort(printed.begin(), printed.end());
+            QString got;
+            for (const auto &t : printed)
+                got += std::get<3>(t);
+            EXPECT_EQ(got.toStdString(), want.toStdString()) << c.element << " " << s.value("CAMARA").toString().toStdString();
+        }
+        EXPECT_TRUE(sawLong) << c.field << ": the sample has no value wider than its frame";
+    }
+}
+
 TEST_F(R08Report, LotTotalsFollowEachLotAndKeepTheirSpaceWhenHidden)
 {
     auto check = [](const Document &doc, bool shown) {
