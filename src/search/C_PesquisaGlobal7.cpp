@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStyle>
 
 namespace voran::search {
@@ -79,6 +80,13 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *pare
     ui.B_Localiza->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ui.B_Localiza->setEnabled(false);
     ui.ComboBox2->addItems(searchOperators());
+    // Right of the 196-pixel search box only 72 pixels remain: a condensed face keeps
+    // the case choices whole without covering the box.
+    for (QRadioButton *choice : {ui.RadioMaiuscula, ui.RadioMinuscula, ui.RadioIdentico}) {
+        QFont font = choice->font();
+        font.setStretch(QFont::Condensed);
+        choice->setFont(font);
+    }
 
     d->model = std::make_unique<db::DataSetModel>(&d->cdsMain);
     QTableView *grid = ui.DBGrid1;

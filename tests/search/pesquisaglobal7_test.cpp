@@ -3,12 +3,14 @@
 #include "framework/uiseam.h"
 #include "platform/db/dataset.h"
 #include "search/C_PesquisaGlobal7.h"
+#include "search/C_PesquisaGlobal7Report.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRect>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -195,4 +197,32 @@ TEST_F(SingleSearch, AFailingStatementReachesTheCaller)
 {
     EXPECT_ANY_THROW(open([] {}, 1, search::pgWordSearch, QString(), QStringLiteral("select x from voran.nao_existe")));
     EXPECT_FALSE(ran);
+}
+
+TEST(SearchPanel, SearchBoxAndCaseChoicesSitSideBySideInBothDialogs)
+{
+    SearchDatabase db;
+    search::TF_PesquisaGlobal7 single(db.connection);
+    search::TF_PesquisaGlobal7Report multiple(db.connection);
+    for (QDialog *dialog : {static_cast<QDialog *>(&single), static_cast<QDialog *>(&multiple)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        QWidget *panel = dialog->findChild<QWidget *>(QStringLiteral("Panel1"));
+        ASSERT_NE(panel, nullptr);
+        std::vector<QWidget *> widgets;
+        for (const char *name : {"ComboBox1", "ComboBox2", "Word_Search", "RadioMaiuscula", "RadioMinuscula", "RadioIdentico"}) {
+            QWidget *w = panel->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(w, nullptr) << name;
+            widgets.push_back(w);
+        }
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            const QRect r = widgets[i]->geometry();
+            EXPECT_LE(r.x() + r.width(), dialog->width()) << widgets[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < widgets.size(); ++j)
+                EXPECT_FALSE(r.intersects(widgets[j]->geometry()))
+                    << widgets[i]->objectName().toStdString() << " covers " << widgets[j]->objectName().toStdString();
+        }
+        // The case choices show their whole caption with the indicator.
+        for (size_t i = 3; i < widgets.size(); ++i)
+            EXPECT_LE(widgets[i]->sizeHint().width(), widgets[i]->width()) << widgets[i]->objectName().toStdString();
+    }
 }
