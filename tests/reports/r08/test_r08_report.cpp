@@ -303,10 +303,11 @@ TEST_F(R08Report, LotTotalsFollowEachLotAndKeepTheirSpaceWhenHidden)
                 }
             }
         }
-        if (shown)
+        if (shown) {
             EXPECT_GT(totals, 0);
-        else
+        } else {
             EXPECT_EQ(totals, 0);
+        }
     };
     check(*line1, true);
     const auto hidden = print(kLine1, kDay, [](Window &w) { w.chkExibirConformePara()->setChecked(false); });
