@@ -301,6 +301,10 @@ void TF_RMapaRegistroPHV6::ppSummaryBand2BeforePrint()
 
 void TF_RMapaRegistroPHV6::ppSummaryBand1BeforePrint()
 {
+    // The chambers' totals normally write the lists first, but a run in which no totals
+    // print (their statement counts halves by final destination, the report by pH
+    // destination) would otherwise read what an earlier run left. Free when written.
+    PreencheLegendas();
     reopenDataSet(d->LegendaAnomalias.data);
     d->ppRelatorio->element(QStringLiteral("ppSubReport5")).setVisible(!d->LegendaAnomalias.data.isEmpty());
 }

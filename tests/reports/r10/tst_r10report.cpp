@@ -385,6 +385,27 @@ TEST(R10Report, NoAnomaliesNoReasonsSection)
         EXPECT_EQ(h.conformeFill, kWhite);
 }
 
+// The totals count halves by their final destination, the list by their pH destination.
+// Line 1's two "IND" halves (pH destination "IND", final destination "UE", no pH anomaly)
+// filtered alone print no totals anywhere. The reasons section must still be this run's,
+// not what the earlier run left in filter lists 5 and 6.
+TEST(R10Report, ReasonsAreThisRunsEvenWhenNoTotalsPrint)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    ASSERT_FALSE(w.print().strings(QStringLiteral("ppLabel33")).isEmpty()) << "the unfiltered run has reasons";
+
+    w.setFilters(QStringLiteral("IND"), QString(), QString());
+    const PrintedReport report = w.print();
+    ASSERT_EQ(report.halves().size(), 2u) << "the sample changed";
+    ASSERT_TRUE(report.strings(QStringLiteral("ppLabel1")).isEmpty()) << "the sample prints totals for IND now";
+    EXPECT_EQ(session.clausulaIn(5), QStringList(2, QStringLiteral("IND|1")));
+    EXPECT_TRUE(session.clausulaIn(6).isEmpty());
+    EXPECT_TRUE(report.strings(QStringLiteral("ppLabel33")).isEmpty());
+    EXPECT_TRUE(report.strings(QStringLiteral("ppDBText30")).isEmpty());
+}
+
 // The page header: the filters as chosen ("<Todas>" when blank), only the chosen
 // chambers, lots and destinations; the footer's issue date only for a company whose
 // parameter says so.
