@@ -201,8 +201,9 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
     ASSERT_GE(closings.size(), 2);
     EXPECT_EQ(closings.front(), firstClosing);
     for (const PrintedText &t : report.texts(QStringLiteral("ppDBText17")))
-        if (chambers[size_t(t.page)] == chamber)
+        if (chambers[size_t(t.page)] == chamber) {
             EXPECT_EQ(t.text, QStringLiteral("33"));
+        }
 
     // Totals of the last opening only.
     QStringList sums;
@@ -359,8 +360,9 @@ SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOT
         const bool anomaly = !h.anomalias.trimmed().isEmpty();
         red += anomaly;
         EXPECT_EQ(h.conformeFill, anomaly ? kRed : kWhite) << h.lote.toStdString() << "/" << h.seq.toStdString();
-        if (!h.conformePara.isEmpty())
+        if (!h.conformePara.isEmpty()) {
             EXPECT_EQ(h.conformeColor, anomaly ? kWhite : kBlack);
+        }
     }
     EXPECT_GT(red, 0);
 }
