@@ -3,6 +3,10 @@
 
 #include "reports/common/legenditems.h"
 
+#include "platform/report/document.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -451,6 +455,57 @@ TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
         EXPECT_TRUE(report.strings(QStringLiteral("ppSystemVariable1")).isEmpty());
         EXPECT_EQ(report.strings(QStringLiteral("ppDBText12")).value(0), QStringLiteral("VORAN"));
     }
+}
+
+// The company logo is read at a window's first run only: a logo changed afterwards shows
+// in a new window; one that is not a BMP picture prints no image and no message.
+TEST(R10Report, LogoIsReadOncePerWindow)
+{
+    const auto bmpLiteral = [](const QSize &size, const char *format) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()));
+    };
+    // Sizes of the pictures the page header printed, one per page.
+    const auto logos = [](const PrintedReport &report) {
+        std::set<std::pair<int, int>> sizes;
+        for (int p = 0; p < report.pageCount(); ++p)
+            for (const report::Item &item : report.document().page(p).items())
+                if (item.kind == report::Item::Image) {
+                    const QSize s = report.document().image(item.style).size();
+                    sizes.insert({s.width(), s.height()});
+                }
+        return sizes;
+    };
+    const auto setLogo = [](const QString &path, const QString &literal) {
+        R10Sample::change(path, QStringLiteral("UPDATE \"VORAN_FIS.EMPRESA\" SET LOGOTIPO = %1 WHERE CODIGO_EMPRESA = 1").arg(literal));
+    };
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    setLogo(path, bmpLiteral(QSize(30, 60), "BMP"));
+    R10Session session(path);
+
+    R10Window first(session);
+    first.choose(R10Sample::kLine, R10Sample::kDay);
+    using Sizes = std::set<std::pair<int, int>>;
+    EXPECT_EQ(logos(first.print()), (Sizes{{30, 60}}));
+    setLogo(path, bmpLiteral(QSize(50, 20), "BMP"));
+    EXPECT_EQ(logos(first.print()), (Sizes{{30, 60}})) << "read again in the same window";
+
+    R10Window second(session);
+    second.choose(R10Sample::kLine, R10Sample::kDay);
+    EXPECT_EQ(logos(second.print()), (Sizes{{50, 20}}));
+
+    setLogo(path, bmpLiteral(QSize(50, 20), "PNG"));
+    R10Window third(session);
+    third.choose(R10Sample::kLine, R10Sample::kDay);
+    QStringList messages;
+    EXPECT_TRUE(logos(third.print(&messages)).empty());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // The footer's page number with the page count, ending at the printable edge.
