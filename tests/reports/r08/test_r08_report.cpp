@@ -414,9 +414,11 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
     EXPECT_FALSE(conformeCodes.contains("ARG"));
     // Every destination code among the items is explained.
     const QStringList siglas = column("SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE");
-    for (const QString &item : destinos)
-        if (siglas.contains(item) || item == "GRAX")
+    for (const QString &item : destinos) {
+        if (siglas.contains(item) || item == "GRAX") {
             EXPECT_TRUE(conformeCodes.contains(item)) << item.toStdString();
+        }
+    }
 
     const QStringList anom = allTexts(doc, "ppDBText10");
     EXPECT_TRUE(unique(anom));
@@ -653,7 +655,7 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
                                     QTimer::singleShot(0, p, [&, p] {
                                         p->activateWindow();
                                         QApplication::setActiveWindow(p);
-                                        QTest::qWaitForWindowActive(p);
+                                        (void)QTest::qWaitForWindowActive(p); // offscreen may never say so
                                         QCoreApplication::processEvents();
                                         EXPECT_EQ(p->viewer()->report(), &window->ppRel());
                                         p->viewer()->finishGeneration();
