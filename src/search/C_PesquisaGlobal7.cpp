@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/query.h"
+#include "search/searchgrid_p.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -37,10 +38,7 @@ struct TF_PesquisaGlobal7::Private
     db::Query query;
     db::DataSet cdsMain;
     std::unique_ptr<db::DataSetModel> model;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *Localizar1 = nullptr;
+    SearchActions actions;
     int lastRows = -1; // rows found by the last search; -1 when it did not complete
     bool syncing = false;
 
@@ -112,44 +110,16 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *pare
             d->showCursorInGrid();
     });
 
-    d->Pesquisar1 = new QAction(QStringLiteral("&Localizar"), this);
-    d->Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    d->Pesquisar1->setShortcut(Qt::Key_F3);
-    auto *N1 = new QAction(this);
-    N1->setObjectName(QStringLiteral("N1"));
-    N1->setSeparator(true);
-    auto *OK1 = new QAction(QStringLiteral("OK"), this);
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    auto *Cancela1 = new QAction(QStringLiteral("Cancela"), this);
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(Qt::Key_Escape);
-    d->PopupMenu1 = new QMenu(this);
-    d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const QList<QAction *> formActions{d->Pesquisar1, N1, OK1, Cancela1};
-    d->PopupMenu1->addActions(formActions);
-    addActions(formActions);
-    grid->addActions(formActions);
-
-    d->Localizar1 = new QAction(QStringLiteral("Localizar"), this);
-    d->Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    d->Localizar1->setShortcut(Qt::Key_Return);
-    d->Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    d->PopupMenu2 = new QMenu(this);
-    d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    d->PopupMenu2->addAction(d->Localizar1);
-    connect(ui.Word_Search, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        d->PopupMenu2->exec(d->ui.Word_Search->mapToGlobal(pos));
-    });
+    d->actions = makeSearchActions(this, grid, ui.Word_Search);
     ui.Word_Search->installEventFilter(this);
 
     connect(ui.B_OK, &QAbstractButton::clicked, this, [this] { B_OKClick(); });
     connect(ui.B_Cancela, &QAbstractButton::clicked, this, [this] { B_CancelaClick(); });
     connect(ui.B_Localiza, &QAbstractButton::clicked, this, [this] { B_LocalizaClick(); });
-    connect(d->Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
-    connect(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connect(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connect(d->Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
+    connect(d->actions.Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
+    connect(d->actions.OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    connect(d->actions.Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    connect(d->actions.Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
     connect(ui.Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
 }
 
@@ -183,7 +153,7 @@ db::Value TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defa
     const bool wordSearch = Style == pgWordSearch;
     ui.B_Localiza->setVisible(wordSearch);
     ui.Panel1->setVisible(wordSearch);
-    d->Pesquisar1->setEnabled(wordSearch);
+    d->actions.Pesquisar1->setEnabled(wordSearch);
     if (wordSearch) {
         ui.ComboBox1->clear();
         for (int i = 0; i < d->cdsMain.fieldCount(); ++i)

@@ -38,12 +38,7 @@ struct TF_PesquisaGlobal7Report::Private
     std::unique_ptr<SearchGridModel> grid;
     std::unique_ptr<QSortFilterProxyModel> sorter;
 
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QAction *Localizar1 = nullptr;
+    SearchActions actions;
 
     bool vAtualizandoCheck = false;
     bool showing = false;          // FormShow runs: a single row does not close the dialog
@@ -181,46 +176,16 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
             d->showCursorInGrid();
     });
 
-    d->Pesquisar1 = new QAction(QStringLiteral("&Localizar"), this);
-    d->Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    d->Pesquisar1->setShortcut(Qt::Key_F3);
-    auto *N1 = new QAction(this);
-    N1->setObjectName(QStringLiteral("N1"));
-    N1->setSeparator(true);
-    d->OK1 = new QAction(QStringLiteral("OK"), this);
-    d->OK1->setObjectName(QStringLiteral("OK1"));
-    d->OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    d->Cancela1 = new QAction(QStringLiteral("Cancela"), this);
-    d->Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    d->Cancela1->setShortcut(Qt::Key_Escape);
-    d->PopupMenu1 = new QMenu(this);
-    d->PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const QList<QAction *> formActions{d->Pesquisar1, N1, d->OK1, d->Cancela1};
-    d->PopupMenu1->addActions(formActions);
-    addActions(formActions);
-    view->addActions(formActions);
-
-    // Enter in the search box belongs to the box (Word_SearchKeyDown), so Localizar1
-    // only names it in the menu.
-    d->Localizar1 = new QAction(QStringLiteral("Localizar"), this);
-    d->Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    d->Localizar1->setShortcut(Qt::Key_Return);
-    d->Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    d->PopupMenu2 = new QMenu(this);
-    d->PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    d->PopupMenu2->addAction(d->Localizar1);
-    connect(ui.Word_Search, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        d->PopupMenu2->exec(d->ui.Word_Search->mapToGlobal(pos));
-    });
+    d->actions = makeSearchActions(this, view, ui.Word_Search);
     ui.Word_Search->installEventFilter(this);
 
     connect(ui.B_OK, &QAbstractButton::clicked, this, [this] { B_OKClick(); });
     connect(ui.B_Cancela, &QAbstractButton::clicked, this, [this] { B_CancelaClick(); });
     connect(ui.B_Localiza, &QAbstractButton::clicked, this, [this] { B_LocalizaClick(); });
-    connect(d->Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
-    connect(d->OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connect(d->Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connect(d->Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
+    connect(d->actions.Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
+    connect(d->actions.OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    connect(d->actions.Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    connect(d->actions.Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
     connect(ui.Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
     connect(ui.chkAtivos, &QAbstractButton::clicked, this, [this] { situationClick(); });
     connect(ui.chkInativos, &QAbstractButton::clicked, this, [this] { situationClick(); });
@@ -277,7 +242,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
 
         ui.Panel1->setVisible(true);
         ui.B_Localiza->setVisible(true);
-        d->Pesquisar1->setEnabled(true);
+        d->actions.Pesquisar1->setEnabled(true);
 
         QStringList names;
         for (int i = 0; i < d->cdsMain.fieldCount(); ++i) {

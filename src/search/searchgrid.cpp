@@ -3,6 +3,10 @@
 #include "platform/db/dataset.h"
 #include "platform/db/formatsettings.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
 namespace voran::search {
 
 QString valueText(const db::Value &value)
@@ -108,6 +112,42 @@ void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiv
     } else {
         option.palette.setColor(QPalette::Text, inactiveRow ? QColor(Qt::red) : QColor(Qt::black));
     }
+}
+
+SearchActions makeSearchActions(QWidget *dialog, QWidget *grid, QLineEdit *searchBox)
+{
+    SearchActions a;
+    a.Pesquisar1 = new QAction(QStringLiteral("&Localizar"), dialog);
+    a.Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    a.Pesquisar1->setShortcut(Qt::Key_F3);
+    auto *N1 = new QAction(dialog);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setSeparator(true);
+    a.OK1 = new QAction(QStringLiteral("OK"), dialog);
+    a.OK1->setObjectName(QStringLiteral("OK1"));
+    a.OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    a.Cancela1 = new QAction(QStringLiteral("Cancela"), dialog);
+    a.Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    a.Cancela1->setShortcut(Qt::Key_Escape);
+    a.PopupMenu1 = new QMenu(dialog);
+    a.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const QList<QAction *> formActions{a.Pesquisar1, N1, a.OK1, a.Cancela1};
+    a.PopupMenu1->addActions(formActions);
+    dialog->addActions(formActions);
+    grid->addActions(formActions);
+
+    // Enter in the search box belongs to the box, so Localizar1 only names it in the menu.
+    a.Localizar1 = new QAction(QStringLiteral("Localizar"), dialog);
+    a.Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    a.Localizar1->setShortcut(Qt::Key_Return);
+    a.Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    a.PopupMenu2 = new QMenu(dialog);
+    a.PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    a.PopupMenu2->addAction(a.Localizar1);
+    QMenu *menu = a.PopupMenu2;
+    QObject::connect(searchBox, &QWidget::customContextMenuRequested, menu,
+                     [menu, searchBox](const QPoint &pos) { menu->exec(searchBox->mapToGlobal(pos)); });
+    return a;
 }
 
 } // namespace voran::search

@@ -5,6 +5,10 @@
 #include <QIdentityProxyModel>
 #include <QStyledItemDelegate>
 
+class QAction;
+class QLineEdit;
+class QMenu;
+
 #include <functional>
 
 namespace voran::db {
@@ -55,5 +59,15 @@ private:
 // The current row white on RGB(10, 36, 106); an inactive row red; others black.
 void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow);
 inline const QColor kCurrentRowColour{10, 36, 106};
+
+// The pop-up menus both search dialogs carry, with the suite's names and keys: the
+// dialog's (Localizar F3, OK Enter, Cancela Esc, also on the dialog and its grid) and the
+// search box's (Localizar). The dialog connects the actions to its handlers.
+struct SearchActions
+{
+    QAction *Pesquisar1 = nullptr, *OK1 = nullptr, *Cancela1 = nullptr, *Localizar1 = nullptr;
+    QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
+};
+SearchActions makeSearchActions(QWidget *dialog, QWidget *grid, QLineEdit *searchBox);
 
 } // namespace voran::search
