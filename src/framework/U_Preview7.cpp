@@ -66,6 +66,22 @@ void navyBold(QWidget *w)
     w->setPalette(p);
 }
 
+// A sunken tool-bar panel with a navy bold caption on top; returns the layout below it.
+QVBoxLayout *captionedPanel(QWidget *parent, const char *name, QSize size, const QString &caption,
+                            const char *captionName = nullptr)
+{
+    QFrame *f = panel(parent, name, size);
+    auto *layout = new QVBoxLayout(f);
+    layout->setContentsMargins(3, 1, 3, 1);
+    layout->setSpacing(1);
+    auto *label = new QLabel(caption, f);
+    if (captionName)
+        label->setObjectName(QLatin1String(captionName));
+    navyBold(label);
+    layout->addWidget(label);
+    return layout;
+}
+
 } // namespace
 
 TCF_Preview7::TCF_Preview7(QWidget *owner)
@@ -109,14 +125,8 @@ void TCF_Preview7::buildWindow()
     p4->setContentsMargins(0, 0, 0, 0);
     p4->setSpacing(2);
 
-    auto *panel2 = panel(panel4, "Panel2", QSize(155, 49));
-    auto *p2 = new QVBoxLayout(panel2);
-    p2->setContentsMargins(3, 1, 3, 1);
-    p2->setSpacing(1);
-    auto *label2 = new QLabel(QStringLiteral("Paginação"), panel2);
-    label2->setObjectName(QStringLiteral("Label2"));
-    navyBold(label2);
-    p2->addWidget(label2);
+    QVBoxLayout *p2 = captionedPanel(panel4, "Panel2", QSize(155, 49), QStringLiteral("Paginação"), "Label2");
+    QWidget *panel2 = p2->parentWidget();
     auto *pages = new QHBoxLayout;
     pages->setSpacing(1);
     SpeedButton3 = toolButton(panel2, "SpeedButton3", QStringLiteral("|◀"), QStringLiteral("Primeira página"), QSize(27, 24));
@@ -141,14 +151,8 @@ void TCF_Preview7::buildWindow()
     p2->addLayout(pages);
     p4->addWidget(panel2);
 
-    auto *panel3 = panel(panel4, "Panel3", QSize(138, 49));
-    auto *p3 = new QVBoxLayout(panel3);
-    p3->setContentsMargins(3, 1, 3, 1);
-    p3->setSpacing(1);
-    auto *label3 = new QLabel(QStringLiteral("Zoom"), panel3);
-    label3->setObjectName(QStringLiteral("Label3"));
-    navyBold(label3);
-    p3->addWidget(label3);
+    QVBoxLayout *p3 = captionedPanel(panel4, "Panel3", QSize(138, 49), QStringLiteral("Zoom"), "Label3");
+    QWidget *panel3 = p3->parentWidget();
     AdrockComboBox1 = new QComboBox(panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
@@ -160,13 +164,8 @@ void TCF_Preview7::buildWindow()
     p4->addWidget(panel3);
 
     // Text search across the pages.
-    auto *findPanel = panel(panel4, "PanelLocalizar", QSize(200, 49));
-    auto *pf = new QVBoxLayout(findPanel);
-    pf->setContentsMargins(3, 1, 3, 1);
-    pf->setSpacing(1);
-    auto *labelFind = new QLabel(QStringLiteral("Localizar"), findPanel);
-    navyBold(labelFind);
-    pf->addWidget(labelFind);
+    QVBoxLayout *pf = captionedPanel(panel4, "PanelLocalizar", QSize(200, 49), QStringLiteral("Localizar"));
+    QWidget *findPanel = pf->parentWidget();
     auto *findRow = new QHBoxLayout;
     edtLocalizar = new QLineEdit(findPanel);
     edtLocalizar->setObjectName(QStringLiteral("edtLocalizar"));
