@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
@@ -247,15 +246,8 @@ void TF_PesquisaGlobal7::Word_SearchChange()
 bool TF_PesquisaGlobal7::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == d->ui.Word_Search) {
-        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                event->accept();
-                if (event->type() == QEvent::KeyPress)
-                    Localizar1Click();
-                return true;
-            }
-        }
+        if (takeSearchBoxEnter(event, [this] { Localizar1Click(); }))
+            return true;
     } else if (watched == d->ui.DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         DBGrid1DblClick();
         return true;

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QStyle>
@@ -424,16 +423,8 @@ void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
 bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == d->ui.Word_Search) {
-        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                // Enter here searches instead of confirming the dialog.
-                event->accept();
-                if (event->type() == QEvent::KeyPress)
-                    Localizar1Click();
-                return true;
-            }
-        }
+        if (takeSearchBoxEnter(event, [this] { Localizar1Click(); }))
+            return true;
     } else if (watched == d->ui.cxGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         cxGrid1DBTableView1DblClick();
         return true;

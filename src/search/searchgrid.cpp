@@ -4,6 +4,7 @@
 #include "platform/db/formatsettings.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -148,6 +149,19 @@ SearchActions makeSearchActions(QWidget *dialog, QWidget *grid, QLineEdit *searc
     QObject::connect(searchBox, &QWidget::customContextMenuRequested, menu,
                      [menu, searchBox](const QPoint &pos) { menu->exec(searchBox->mapToGlobal(pos)); });
     return a;
+}
+
+bool takeSearchBoxEnter(QEvent *event, const std::function<void()> &search)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        search();
+    return true;
 }
 
 } // namespace voran::search

@@ -70,4 +70,8 @@ struct SearchActions
 };
 SearchActions makeSearchActions(QWidget *dialog, QWidget *grid, QLineEdit *searchBox);
 
+// Enter in the search box searches instead of confirming the dialog: for that key (its
+// shortcut check and its press) the event is taken, and `search` runs on the press.
+bool takeSearchBoxEnter(QEvent *event, const std::function<void()> &search);
+
 } // namespace voran::search
