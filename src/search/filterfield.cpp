@@ -47,7 +47,8 @@ const QString kCamarasSql = QStringLiteral(
     "                  AND H.DATA_ABATE = :DATA_ABATE)\n"
     " ORDER BY C.CODIGO_CAMARA ASC");
 
-// Lots of the line's company slaughtered on the date, not yet listed.
+// Lots of the line's company slaughtered on the date, not yet listed. A lot's date may
+// carry the time it was recorded: compared by its day.
 const QString kLotesSql = QStringLiteral(
     "select 0 SEL, l.sequencia \"Sequência\",\n"
     "       '( '||l.sequencia||' )'||voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)"
@@ -55,7 +56,7 @@ const QString kLotesSql = QStringLiteral(
     "  from voran_pec.lote_abate l, voran_pec.ordem_compra_gado o\n"
     " where l.id_ordem_compra_gado = o.id_ordem_compra_gado\n"
     "   and o.codigo_empresa = :CODIGO_EMPRESA\n"
-    "   and l.data = :DATA_ABATE\n"
+    "   and trunc(l.data) = :DATA_ABATE\n"
     "   and not exists (select 1 from voran.clausula_in c\n"
     "                    where c.chave = :CHAVE_PESQUISA and c.numero = l.sequencia)\n"
     " order by l.sequencia");

@@ -70,7 +70,7 @@ protected:
         QPlainTextEdit *memo;
         QToolButton *button;
     };
-    Field make(const FilterField::Config &config)
+    Field make(const FilterField::Config &config, int company = suitedb::SamplePlant::kCompanyWithBands)
     {
         auto *memo = new QPlainTextEdit(&window);
         auto *button = new QToolButton(&window);
@@ -81,7 +81,7 @@ protected:
         context.connection = &connection;
         context.dialog = dialog.get();
         context.slaughterDate = [] { return QDate(2024, 3, 5); };
-        context.company = [] { return db::Value::fromInt32(suitedb::SamplePlant::kCompanyWithBands); };
+        context.company = [company] { return db::Value::fromInt32(company); };
         auto *field = new FilterField(memo, button, label, config, context, &window);
         window.show();
         return {field, memo, button};
@@ -129,6 +129,25 @@ TEST_F(SamplePlantSearch, DestinationsChosenInTheDialogReachTheReportKey)
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(header, active.join(QStringLiteral(", ")));
     EXPECT_TRUE(seam.messages().empty());
+}
+
+// Company 2 dates its lots with the time of day they were recorded: they are the lots
+// of that day all the same.
+TEST_F(SamplePlantSearch, LotsDatedWithATimeOfDayAreOfferedOnTheirDay)
+{
+    const QStringList lots = values(QStringLiteral(
+        "select to_char(l.sequencia) from voran_pec.lote_abate l "
+        "join voran_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado "
+        "where o.codigo_empresa = 2 and l.data >= to_date('05/03/2024', 'dd/mm/yyyy') "
+        "and l.data < to_date('06/03/2024', 'dd/mm/yyyy') order by l.sequencia"));
+    ASSERT_FALSE(lots.isEmpty());
+    EXPECT_EQ(values(QStringLiteral("select count(*) from voran_pec.lote_abate l "
+                                    "join voran_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                                    "where o.codigo_empresa = 2 and l.data <> trunc(l.data)")),
+              QStringList{QString::number(lots.size())})
+        << "the sample's lots of company 2 carry no time";
+    const Field lot = make(FilterField::lotes(&flag, &header), suitedb::SamplePlant::kCompanyWithoutBands);
+    EXPECT_EQ(chooseAll(lot), lots);
 }
 
 TEST_F(SamplePlantSearch, LotsAndChambersOfTheDayAreOffered)

@@ -234,6 +234,7 @@ public:
         prepareDayStatements();
         for (int d = 0; d < m_options.days; ++d)
             day(d, m_options.firstDate.addDays(d));
+        sharedChamberOpening();
         return m_summary;
     }
 
@@ -864,6 +865,8 @@ private:
             o.opened = o.closed.addSecs(minutes * 60);
             ld.openingOfChamber[chamber] = int(ld.openings.size());
             ld.openings.push_back(o);
+            if (main && chamber == own[1])
+                m_sharedOpening = o;
         }
         for (Animal &a : ld.animals)
             for (Half &h : a.half) {
@@ -982,6 +985,24 @@ private:
         return best;
     }
 
+    // Line 2 also records an opening of line 1's second chamber on the first day: closed
+    // earlier than line 1's own opening of it, without maturation, and holding none of the
+    // halves it measured. A chamber opened by two lines on one slaughter day.
+    void sharedChamberOpening()
+    {
+        if (!m_sharedOpening)
+            return;
+        const Opening &own = *m_sharedOpening;
+        const QDateTime closed = own.closed.addSecs(-95 * 60);
+        const QDateTime opened = closed.addSecs(25 * 3600);
+        m_opening->bind(1, ++m_openingId).bind(2, m_chambers[size_t(own.chamber)].id).bind(3, 2)
+            .bind(4, dayStart(m_options.firstDate)).bind(5, dateTime(closed)).bind(6, dateTime(opened))
+            .bind(7, dateTime(opened.addSecs(20 * 60))).bind(8, dateTime(opened.addSecs(50 * 60)))
+            .bind(9, 0).bindNull(10).bind(11, 5.5);
+        m_opening->run();
+        ++m_summary.openings;
+    }
+
     // ---- writing ----------------------------------------------------------------------
 
     void write(LineDay &ld)
@@ -998,8 +1019,18 @@ private:
                 .bind(5, dayStart(ld.date.addDays(-m_rng.range(3, 12)))).bind(6, date).bind(7, orderOwner[order]).bind(8, head);
             m_order->run();
         }
-        for (const Lot &lot : ld.lots) {
-            m_lot->bind(1, lot.id).bind(2, lot.order).bind(3, lot.sequence).bind(4, date).bind(5, lot.destination)
+        // Some plants record a lot's date with the time its first animal was slaughtered.
+        const bool timedLots = ld.first && (ld.company->code == SamplePlant::kCompanyWithoutBands
+                                            || ld.company->code == SamplePlant::kCompanyWithoutParameters);
+        std::map<int, QDateTime> lotStart;
+        for (const Animal &a : ld.animals)
+            if (!lotStart.count(a.lot))
+                lotStart[a.lot] = a.slaughtered;
+        for (size_t li = 0; li < ld.lots.size(); ++li) {
+            const Lot &lot = ld.lots[li];
+            const auto start = lotStart.find(int(li));
+            const std::string lotDate = timedLots && start != lotStart.end() ? dateTime(start->second) : date;
+            m_lot->bind(1, lot.id).bind(2, lot.order).bind(3, lot.sequence).bind(4, lotDate).bind(5, lot.destination)
                 .bindOptional(6, lot.lotOwner != 0, lot.lotOwner).bindOptional(7, lot.property != 0, lot.property)
                 .bind(8, lot.head).bind(9, lot.halal ? 1 : 0);
             m_lot->run();
@@ -1106,6 +1137,7 @@ private:
     std::map<int, int> m_sequesterChamber;
     int m_inactiveChamber = -1;
     int m_addressId = 0;
+    std::optional<Opening> m_sharedOpening; // line 1's opening of its second chamber, first day
 
     qint64 m_lotId = 0, m_orderId = 0, m_registrationId = 0, m_diaId = 0, m_openingId = 0, m_itemId = 0, m_anomalyId = 0;
 

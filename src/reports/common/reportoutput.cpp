@@ -51,8 +51,8 @@ void setOutputObserver(OutputObserver o) { observer() = std::move(o); }
 std::shared_ptr<const report::Document> printReport(report::Report &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (parent)
-        printer.setDocName(parent->windowTitle());
+    // The job name the preview's print gives it too.
+    printer.setDocName(QStringLiteral("Report"));
     framework::PrintDialogRequest request;
     request.pageRangeEnabled = true;
     if (!framework::execPrintDialog(printer, parent, request))

@@ -39,6 +39,9 @@ struct QueryChain
 // without a time as a date.
 inline db::Value asFloat(const db::Value &v) { return db::Value::fromDouble(v.toDouble()); }
 inline db::Value asDate(const QDate &date) { return date.isValid() ? db::Value::fromDate(date) : db::Value(); }
+// A date read from a row (a lot's DATA may carry the time it was recorded) is bound as its
+// day: the statements compare it with slaughter dates, which have none.
+inline db::Value asDate(const db::Value &v) { return v.isNull() ? db::Value() : asDate(v.toDateTime().date()); }
 
 // The selection controls of a report window (object names as in both forms).
 struct SelectionWidgets

@@ -48,7 +48,6 @@ struct Chain : QueryChain
 using reports::asDate;
 using reports::asFloat;
 db::Value asFloat(qint16 v) { return db::Value::fromDouble(v); }
-db::Value asDate(const db::Value &v) { return v.isNull() ? db::Value() : db::Value::fromDateTime(v.toDateTime()); }
 
 } // namespace
 

@@ -173,6 +173,17 @@ TEST_F(SamplePlantTest, HoldsEverySituationTheReportsShow)
         {"registration without a DIA (ear tag instead)",
          "SELECT COUNT(*) FROM VORAN_PEC.REGISTRO_ABATE R WHERE R.ID_DIA IS NULL AND R.NUMERO_BRINCO IS NOT NULL"},
         {"opening without an employee", "SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H WHERE H.ID_ENTIDADE_FUNCIONARIO IS NULL"},
+        {"lots of the day dated with a time of day",
+         "SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE L WHERE L.DATA <> TRUNC(L.DATA) "
+         "AND EXISTS (SELECT 1 FROM VORAN_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE AND R.DATA_ABATE = TRUNC(L.DATA))"},
+        {"chamber opened by two lines on one slaughter day, closed at other times, with other maturation",
+         "SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H1 JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA H2 "
+         "ON H2.ID_CAMARA = H1.ID_CAMARA AND H2.DATA_ABATE = H1.DATA_ABATE AND H2.ID_LINHA_PRODUCAO > H1.ID_LINHA_PRODUCAO "
+         "WHERE H2.DATA_FECHAMENTO_CAMARA <> H1.DATA_FECHAMENTO_CAMARA AND NVL(H2.MATURACAO, -1) <> NVL(H1.MATURACAO, -1)"},
+        {"company without a parameters row with measured halves",
+         "SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I JOIN VORAN_PEC.REGISTRO_ABATE R "
+         "ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE WHERE I.VALOR_PH IS NOT NULL "
+         "AND NOT EXISTS (SELECT 1 FROM VORAN_PEC.PARAMETROS P WHERE P.CODIGO_EMPRESA = R.CODIGO_EMPRESA)"},
     };
     for (const Situation &s : situations)
         EXPECT_GT(count(QString::fromUtf8(s.sql)), 0) << s.name;

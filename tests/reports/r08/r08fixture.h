@@ -26,7 +26,7 @@ class TF_RMapeamentoCamaraResfriamentoV6;
 // company 1), and the R08 window run as a user runs it.
 class R08Sample : public ::testing::Test
 {
-protected:
+public: // the tests' free helpers read the display list and the session too
     using Window = voran::reports::r08::TF_RMapeamentoCamaraResfriamentoV6;
     using Document = voran::report::Document;
 

@@ -11,6 +11,7 @@
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
 #include "framework/uiseam.h"
+#include "library/U_Global_Library.h"
 #include "library/U_VORAN7.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -19,6 +20,7 @@
 #include "platform/report/report.h"
 #include "platform/report/viewer/outlinepanel.h"
 #include "platform/report/viewer/reportviewer.h"
+#include "platform/suitedb/suiteadmin.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace voran;
 using report::Item;
@@ -51,7 +54,7 @@ struct ListRow
 
 class R08Report : public R08Sample
 {
-protected:
+public:
     // The whole report of line 1 with the window's defaults, printed once for the suite.
     static std::shared_ptr<const Document> line1;
 
@@ -686,6 +689,327 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
     EXPECT_EQ(seam.texts(framework::MessageKind::Error), QStringList({"falha ao abrir a visualização"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(seen);
+}
+
+// ---- Every chamber of a line, derived from the slaughter records themselves -------------
+
+// One half as the records place it: its chamber (by its side's address), lot, sequence and
+// band, the destination it is listed under and the one it was classified for.
+struct PlacedHalf
+{
+    QString camara; // "number - description"
+    int codigo = 0; // CODIGO_CAMARA
+    bool active = false; // an active cooling chamber
+    bool listed = false; // side A, or side B of a company classifying sides apart
+    QString lot, seq, band;
+    QString sigla, siglaClasse, resultado;
+    QString key() const { return lot + QLatin1Char('/') + seq + QLatin1Char('/') + band; }
+};
+
+std::vector<PlacedHalf> placedHalves(double line, const QDate &date)
+{
+    const QString sql = QStringLiteral(
+        "SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO, C.CODIGO_CAMARA,"
+        "       CASE WHEN C.ATIVO = 1 AND C.TIPO_CAMARA = 'C' THEN 1 ELSE 0 END,"
+        "       CASE WHEN X.LADO = 'A' OR NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 1 ELSE 0 END,"
+        "       L.SEQUENCIA, R.SEQUENCIA_ABATE,"
+        "       CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN X.LADO ELSE 'AB' END,"
+        "       DL.SIGLA, DC.SIGLA, NVL(R.RESULTADO_CLASSIFICACAO, '-')"
+        "  FROM (SELECT 'A' LADO, R.ID_REGISTRO_ABATE, R.ID_ENDERECO_ALMOXARIFADO ENDERECO,"
+        "               NVL(R.PROCEDENCIA_CAMARA, R.PROCEDENCIA_CLASSFINAL) DESTINO, R.PROCEDENCIA_CLASSFINAL CLASSE"
+        "          FROM VORAN_PEC.REGISTRO_ABATE R"
+        "        UNION ALL"
+        "        SELECT 'B', R.ID_REGISTRO_ABATE, NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO),"
+        "               NVL(R.PROCEDENCIA_CAMARA_B, R.PROCEDENCIA_CLASSFINAL_B), R.PROCEDENCIA_CLASSFINAL_B"
+        "          FROM VORAN_PEC.REGISTRO_ABATE R) X"
+        "  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = X.ID_REGISTRO_ABATE"
+        "  JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
+        "  JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+        "  JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = X.ENDERECO"
+        "  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"
+        "  JOIN VORAN_PEC.DESTINO_ABATE DL ON DL.ID_DESTINO_ABATE = NVL(X.DESTINO, L.ID_DESTINO_ABATE)"
+        "  JOIN VORAN_PEC.DESTINO_ABATE DC ON DC.ID_DESTINO_ABATE = NVL(X.CLASSE, L.ID_DESTINO_ABATE)"
+        "  LEFT JOIN VORAN_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA"
+        " WHERE OC.ID_LINHA_PRODUCAO = :L AND R.DATA_ABATE = :D"
+        " ORDER BY C.NUMERO_CAMARA, L.SEQUENCIA, R.SEQUENCIA_ABATE, 7");
+    db::DataSet r = R08Sample::rows(sql, {{"L", db::Value::fromDouble(line)}, {"D", db::Value::fromDate(date)}});
+    std::vector<PlacedHalf> out;
+    for (r.first(); !r.eof(); r.next()) {
+        PlacedHalf h;
+        h.camara = r.value(0).toString();
+        h.codigo = r.value(1).toString().toInt();
+        h.active = r.value(2).toString() == "1";
+        h.listed = r.value(3).toString() == "1";
+        h.lot = r.value(4).toString();
+        h.seq = r.value(5).toString();
+        h.band = r.value(6).toString();
+        h.sigla = r.value(7).toString();
+        h.siglaClasse = r.value(8).toString();
+        h.resultado = r.value(9).toString();
+        out.push_back(h);
+    }
+    return out;
+}
+
+// The filters a case sets in the window, applied to placed halves.
+struct Choice
+{
+    QStringList destinos, lotes;
+    QList<int> camaras;
+    bool keeps(const PlacedHalf &h) const
+    {
+        return h.active && (destinos.isEmpty() || destinos.contains(h.sigla)) && (lotes.isEmpty() || lotes.contains(h.lot))
+            && (camaras.isEmpty() || camaras.contains(h.codigo));
+    }
+    void setUp(R08Sample::Window &w) const
+    {
+        QStringList c;
+        for (int code : camaras)
+            c << QString::number(code);
+        w.edtDestinos()->setPlainText(destinos.join('\n'));
+        w.edtLote()->setPlainText(lotes.join('\n'));
+        w.edtCamara()->setPlainText(c.join('\n'));
+    }
+};
+
+// Summary rows printed: chamber -> sum of its "Total" cells, and the habilitations shown.
+std::map<QString, int> summaryTotals(const report::Document &doc, QSet<QString> *habilitacoes = nullptr)
+{
+    std::map<QString, int> totals;
+    for (int p = R08Sample::firstPageWith(doc, "ppLabel41"); p >= 0 && p < doc.pageCount(); ++p) {
+        std::map<int, std::map<QString, QString>> rowsByY;
+        for (const char *e : {"ppDBText32", "ppDBText2", "ppDBText33"})
+            for (const Item *item : R08Sample::items(doc, p, e))
+                rowsByY[int(qRound(item->y * 100))][e] = item->text;
+        for (auto &[y, row] : rowsByY) {
+            totals[row["ppDBText32"]] += row["ppDBText33"].toInt();
+            if (habilitacoes)
+                *habilitacoes << row["ppDBText2"];
+        }
+    }
+    return totals;
+}
+
+// What a printed R08 must show for a line and a choice, all of it from the records:
+// one section per active cooling chamber holding a half that passes the filters, its
+// list of the listed halves once, the header total, a "TOTAL:" per lot, the summary's
+// count of the chamber, and none of the chambers that are inactive or of another type.
+void expectChambersAgree(const report::Document &doc, double line, const Choice &choice)
+{
+    const std::vector<PlacedHalf> placed = placedHalves(line, R08Sample::kDay);
+    std::map<QString, QStringList> lists;     // chamber -> listed halves, in print order
+    std::map<QString, std::map<int, int>> perLot;
+    QSet<QString> sections, elsewhere;
+    for (const PlacedHalf &h : placed) {
+        if (!h.active) {
+            elsewhere << h.camara;
+            continue;
+        }
+        if (!choice.keeps(h))
+            continue;
+        sections << h.camara;
+        if (h.listed) {
+            lists[h.camara] << h.key();
+            ++perLot[h.camara][h.lot.toInt()];
+        }
+    }
+    ASSERT_FALSE(sections.isEmpty());
+    const QStringList headers = R08Sample::allTexts(doc, "ppDBText20");
+    EXPECT_EQ(QSet<QString>(headers.begin(), headers.end()), sections);
+    for (const QString &c : elsewhere)
+        EXPECT_FALSE(headers.contains(c)) << c.toStdString();
+
+    const std::map<QString, int> summary = summaryTotals(doc);
+    for (const auto &[name, s] : summary)
+        EXPECT_TRUE(lists.count(name)) << "summary row of " << name.toStdString();
+    for (const QString &camara : sections) {
+        SCOPED_TRACE(camara.toStdString());
+        const QList<int> pages = R08Report::chamberPages(doc, camara);
+        QStringList got;
+        for (const ListRow &r : R08Report::listRows(doc, pages))
+            got << r.text;
+        const QStringList want = lists[camara];
+        EXPECT_EQ(got, want);
+        const QStringList total = want.isEmpty() ? QStringList() : QStringList({QString::number(want.size())});
+        for (int p : pages)
+            EXPECT_EQ(R08Sample::texts(doc, p, "ppDBText17"), total) << "page " << p + 1;
+        QStringList lotTotals, wantLots;
+        for (int p : pages)
+            lotTotals += R08Sample::texts(doc, p, "ppDBCalc1");
+        for (const auto &[lot, n] : perLot[camara])
+            wantLots << QString::number(n);
+        EXPECT_EQ(lotTotals, wantLots);
+        EXPECT_EQ(summary.count(camara) ? summary.at(camara) : 0, want.size());
+    }
+}
+
+TEST_F(R08Report, EveryChamberListsItsHalvesOnceAndItsTotalsAgree)
+{
+    struct Case
+    {
+        double line;
+        const char *shape;
+    };
+    const Case cases[] = {
+        {kLine1, "a chamber opened by lines 1 and 2, a chamber of sequestration holding halves"},
+        {2, "an inactive cooling chamber holding halves"},
+        {kLine5, "lots dated with a time of day; a chamber of side-B halves only"},
+        {kLine6, "lots dated with a time of day; no parameters row"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("line %1: %2").arg(c.line).arg(QLatin1String(c.shape)).toStdString());
+        const auto doc = c.line == kLine1 ? line1 : print(c.line);
+        ASSERT_TRUE(doc);
+        expectChambersAgree(*doc, c.line, {});
+        for (int p = 0; p < doc->pageCount(); ++p)
+            EXPECT_EQ(texts(*doc, p, "ppDBText8"), QStringList({"05/03/2024"})) << "page " << p + 1;
+    }
+    // The shapes are in the sample: lines 1 and 2 have halves in chambers the report
+    // leaves out, lines 5 and 6 lots dated with a time of day.
+    int left = 0;
+    for (double line : {kLine1, 2.0})
+        for (const PlacedHalf &h : placedHalves(line, kDay))
+            left += !h.active;
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(column("SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
+                     " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+                     " WHERE OC.ID_LINHA_PRODUCAO IN (5, 6) AND L.DATA <> TRUNC(L.DATA)"),
+              column("SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
+                     " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO IN (5, 6)"));
+}
+
+TEST_F(R08Report, SummaryAndSectionsObeyTheFilters)
+{
+    const std::vector<PlacedHalf> placed = placedHalves(kLine1, kDay);
+    const QString firstLot = placed.front().lot;
+    QString otherLot;
+    for (const PlacedHalf &h : placed)
+        if (h.lot != firstLot && h.active)
+            otherLot = h.lot;
+    const Choice cases[] = {
+        {{"MI", "UE"}, {}, {}},
+        {{}, {firstLot, otherLot}, {}},
+        {{}, {}, {1001, 1004}},
+        {{"UE"}, {firstLot}, {1001, 1002}},
+    };
+    for (const Choice &c : cases) {
+        SCOPED_TRACE((c.destinos.join(',') + " | " + c.lotes.join(',') + " | " + QString::number(c.camaras.size())).toStdString());
+        const auto doc = print(kLine1, kDay, [&c](Window &w) { c.setUp(w); });
+        ASSERT_TRUE(doc);
+        expectChambersAgree(*doc, kLine1, c);
+        QSet<QString> habilitacoes;
+        summaryTotals(*doc, &habilitacoes);
+        for (const QString &h : habilitacoes)
+            EXPECT_TRUE(c.destinos.isEmpty() || c.destinos.contains(h)) << h.toStdString();
+    }
+}
+
+// The lot numbers in a chamber's header: the lots of its classified halves (a null result
+// counts for none), by the destination they were classified for, under the filters.
+TEST_F(R08Report, LotNumbersFollowTheClassificationAndTheFilters)
+{
+    const Choice cases[] = {{}, {{"MI"}, {}, {}}, {{"UE", "CHINA"}, {}, {}}};
+    const std::vector<PlacedHalf> placed = placedHalves(kLine1, kDay);
+    for (const Choice &c : cases) {
+        SCOPED_TRACE(c.destinos.join(',').toStdString());
+        const auto doc = print(kLine1, kDay, [&c](Window &w) { c.setUp(w); });
+        ASSERT_TRUE(doc);
+        std::map<QString, std::set<int>> want;
+        for (const PlacedHalf &h : placed) {
+            if (!h.active || !h.listed || h.resultado == "-")
+                continue;
+            // Sections come from the chamber destination, lot numbers from the classification.
+            PlacedHalf classified = h;
+            classified.sigla = h.siglaClasse;
+            if (c.keeps(classified))
+                want[h.camara].insert(h.lot.toInt());
+        }
+        const QStringList headers = allTexts(*doc, "ppDBText20");
+        for (const QString &camara : QSet<QString>(headers.begin(), headers.end())) {
+            const QList<int> pages = chamberPages(*doc, camara);
+            QStringList wantText;
+            for (int lot : want[camara])
+                wantText << QString::number(lot);
+            EXPECT_EQ(texts(*doc, pages.first(), "ppDBText3"), wantText) << camara.toStdString();
+        }
+    }
+    // The unclassified last lot of the line is listed but never numbered.
+    EXPECT_TRUE(std::any_of(placed.begin(), placed.end(), [](const PlacedHalf &h) { return h.resultado == "-"; }));
+}
+
+// A chamber opened more than once for the day: the section shows the opening of the
+// report's own line, its latest when it has several, and lists its halves once.
+TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
+{
+    struct Case
+    {
+        const char *shape;
+        const char *change; // on a copy of the sample
+    };
+    // Line 1's second chamber (id 2) is also opened by line 2 in the sample; the second
+    // case adds a later opening of it by line 1, closed at another time, with no maturation.
+    const Case cases[] = {
+        {"opened by lines 1 and 2", ""},
+        {"opened twice by line 1",
+         "INSERT INTO \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" (ID_HISTORICO_ABERTURA_CAMARA, ID_CAMARA, ID_LINHA_PRODUCAO,"
+         " DATA_ABATE, DATA_FECHAMENTO_CAMARA, DATA_ABERTURA_CAMARA, MATURACAO)"
+         " SELECT 9001, 2, 1, DATA_ABATE, '2024-03-05 21:07:00', '2024-03-09 06:00:00', 0"
+         "   FROM \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" WHERE ID_CAMARA = 2 AND ID_LINHA_PRODUCAO = 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shape);
+        QTemporaryDir copy;
+        const QString path = copy.filePath("plant.db");
+        ASSERT_TRUE(QFile::copy(dir->filePath("plant.db"), path));
+        if (*c.change)
+            suitedb::SuiteAdmin(path).execute(QString::fromUtf8(c.change));
+        db::Connection session;
+        session.setAfterConnect(&library::TGlobal_Library::DBXConnectionAfterConnect);
+        session.setParam("Database", "sqlite:" + path);
+        session.setParam("User_Name", "VORAN");
+        session.setParam("Password", "voran");
+        session.setParam("DEFAULT COMPANY", "1");
+        session.open();
+
+        auto sql = [&session](const QString &text) {
+            db::Query q(session);
+            q.setSql(text);
+            return q.open();
+        };
+        db::DataSet openings = sql("SELECT COUNT(DISTINCT ID_LINHA_PRODUCAO), COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA"
+                                   " WHERE ID_CAMARA = 2 AND DATA_ABATE = TO_DATE('05/03/2024', 'DD/MM/YYYY')");
+        ASSERT_GE(openings.value(1).toInt64(), 2) << "the chamber is opened once only";
+        // Line 1's openings of the chamber, latest first.
+        db::DataSet own = sql("SELECT TO_CHAR(DATA_FECHAMENTO_CAMARA, 'DD/MM/YYYY HH24:MI'),"
+                              "       DECODE(MATURACAO, 1, 'MATURAÇÃO', 'SEM MATURAÇÃO'), C.NUMERO_CAMARA || ' - ' || C.DESCRICAO"
+                              "  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA"
+                              " WHERE H.ID_CAMARA = 2 AND H.ID_LINHA_PRODUCAO = 1"
+                              "   AND H.DATA_ABATE = TO_DATE('05/03/2024', 'DD/MM/YYYY')"
+                              " ORDER BY H.DATA_ABERTURA_CAMARA DESC");
+        own.first();
+        const QString camara = own.value(2).toString();
+
+        Window window(nullptr, &session);
+        window.show();
+        choose(window, kLine1, kDay);
+        const Run run = imprime(window);
+        ASSERT_TRUE(run.document);
+        const Document &doc = *run.document;
+        const QList<int> pages = chamberPages(doc, camara);
+        ASSERT_FALSE(pages.isEmpty());
+        for (int p : pages) {
+            EXPECT_EQ(texts(doc, p, "ppDBText22"), QStringList({own.value(0).toString()})) << "page " << p + 1;
+            EXPECT_EQ(texts(doc, p, "ppDBText19"), QStringList({own.value(1).toString()})) << "page " << p + 1;
+        }
+        // Once: as many rows as the chamber's halves, as many totals as its lots.
+        const std::vector<ListRow> rows = listRows(doc, pages);
+        QSet<QString> distinct;
+        for (const ListRow &r : rows)
+            distinct << r.text;
+        EXPECT_EQ(int(distinct.size()), int(rows.size()));
+        ASSERT_FALSE(texts(doc, pages.first(), "ppDBText17").isEmpty());
+        EXPECT_EQ(texts(doc, pages.first(), "ppDBText17").first().toInt(), int(rows.size()));
+    }
 }
 
 TEST(R08LotNumbers, PrintEightToALineAndZeroBlank)

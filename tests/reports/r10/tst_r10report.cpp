@@ -3,9 +3,13 @@
 
 #include "reports/common/legenditems.h"
 
+#include "platform/db/dataset.h"
 #include "platform/report/document.h"
+#include "platform/report/layoutsession.h"
+#include "platform/report/report.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -539,4 +543,368 @@ TEST(R10Report, NothingFoundPrintsOneBlankPage)
     EXPECT_EQ(report.pageCount(), 1);
     EXPECT_TRUE(report.strings(QStringLiteral("ppDBText8")).isEmpty());
     EXPECT_TRUE(report.halves().empty());
+}
+
+namespace {
+
+// One measured half of a line's openings as the records hold it, with what its row must
+// print: the side as "A"/"B", the pH destination, the SISBOV number or else the ear tag,
+// the pH with two decimals and what the half conforms for (its side's destinations when
+// the company classifies sides apart, the whole animal's otherwise, a missing parameters
+// row included; the rendering reason for a rendering typification).
+struct RecordedHalf
+{
+    QString camara, lote, seq, banda, habilitacao, sisbov, ph, conformePara, resultado, earTagOnly;
+    QString key() const { return lote + QLatin1Char('/') + seq + QLatin1Char('/') + banda; }
+};
+
+std::vector<RecordedHalf> recordedHalves(R10Session &session, int line)
+{
+    const QStringList rows = session.column(QStringLiteral(R"SQL(
+SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || LO.SEQUENCIA || '|' || R.SEQUENCIA_ABATE || '|' ||
+       DECODE(I.BANDA, 1, 'A', 'B') || '|' || DA.SIGLA || '|' || NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) || '|' ||
+       TO_CHAR(I.VALOR_PH, 'FM990D00') || '|' ||
+       SUBSTR(CASE WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                   ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE,
+                          CASE WHEN P.UTILIZA_DESCLASSIFICACAO_BANDA = 1 THEN DECODE(I.BANDA, 1, 'A', 'B') ELSE 'AB' END)
+              END, 1, 100) || '|' || NVL(R.RESULTADO_CLASSIFICACAO, '-') || '|' || CASE WHEN D.NUMERO_DIA IS NULL THEN 'x' END
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
+  JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+  JOIN VORAN_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+  JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_PH, LO.ID_DESTINO_ABATE)
+  LEFT JOIN VORAN_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+  LEFT JOIN VORAN_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+ WHERE H.ID_LINHA_PRODUCAO = :L AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
+                                            {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
+    std::vector<RecordedHalf> out;
+    for (const QString &row : rows) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        out.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]});
+    }
+    return out;
+}
+
+QString squeezed(QString s)
+{
+    return s.remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Every measured half of a line prints once, under its chamber, with each of its fields:
+// a company that classifies sides apart (line 1), one that does not (line 5) and one
+// without a parameters row (line 6), whose halves print all the same.
+TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
+{
+    R10Session session;
+    bool sawEarTag = false;
+    for (const int line : {1, 5, 6}) {
+        SCOPED_TRACE(line);
+        std::vector<RecordedHalf> recorded = recordedHalves(session, line);
+        ASSERT_FALSE(recorded.empty());
+        R10Window w(session);
+        w.choose(line, R10Sample::kDay);
+        QStringList messages;
+        const PrintedReport report = w.print(&messages);
+        EXPECT_TRUE(messages.isEmpty());
+        const std::vector<QString> chambers = chamberOfPage(report);
+
+        // The "Conforme Para" cell shows one line of its text: what it shows must be the
+        // start of the half's own status.
+        QStringList want, got;
+        std::map<QString, QString> conforme;
+        for (const RecordedHalf &h : recorded) {
+            const QString key = QStringList({h.camara, h.key(), h.habilitacao, h.sisbov, h.ph}).join(QLatin1Char('|'));
+            want << key;
+            conforme[key] = squeezed(h.conformePara);
+            sawEarTag = sawEarTag || !h.earTagOnly.isEmpty();
+        }
+        for (const PrintedHalf &h : report.halves()) {
+            const QString key = QStringList({chambers[size_t(h.page)], h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.banda,
+                                             h.habilitacao, h.sisbov, h.ph})
+                                    .join(QLatin1Char('|'));
+            got << key;
+            const QString shown = squeezed(h.conformePara), status = conforme[key];
+            EXPECT_TRUE(status.startsWith(shown) && shown.size() >= std::min<qsizetype>(status.size(), 20))
+                << key.toStdString() << ": " << shown.toStdString() << " for " << status.toStdString();
+        }
+        want.sort();
+        got.sort();
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_TRUE(sawEarTag) << "the sample has no measured half without a DIA";
+}
+
+// The page header's inspection-service line takes the line's SIF and place when it has
+// both, else the company's SIF with the line's place, or else the company's city.
+TEST(R10Report, InspectionServiceLineHasThreeSources)
+{
+    struct Case
+    {
+        int line;
+        const char *sif;
+    };
+    const Case cases[] = {
+        {1, "Serviço de Inspeção Federal - 2937 - Barretos - SP"},  // the line's SIF and place
+        {5, "Serviço de Inspeção Federal - 4267 - Unidade Rio Verde"}, // the company's SIF, the line's place
+        {6, "Serviço de Inspeção Federal - 1811 - Barra do Garças-MT"}, // the company's SIF and city
+    };
+    R10Session session;
+    for (const Case &c : cases) {
+        R10Window w(session);
+        w.choose(c.line, R10Sample::kDay);
+        const PrintedReport report = w.print();
+        const QStringList sif = report.strings(QStringLiteral("ppDBText21"));
+        ASSERT_EQ(sif.size(), report.pageCount()) << c.line;
+        for (const QString &s : sif)
+            EXPECT_EQ(s, QString::fromUtf8(c.sif)) << c.line;
+    }
+}
+
+// Each chamber's group header: the opening's dates to the second, its hours open written
+// hours:minutes, its maturation box (a null maturation reads as none) and the slaughter
+// date; and under the chamber its totals, one row per classification result and status
+// text, counted by the halves' final destination.
+TEST(R10Report, ChamberHeaderAndTotalsRowByRow)
+{
+    R10Session session;
+    bool sawNullMaturation = false, saw2430 = false;
+    for (const int line : {1, 2, 5}) {
+        SCOPED_TRACE(line);
+        R10Window w(session);
+        w.choose(line, R10Sample::kDay);
+        const PrintedReport report = w.print();
+        const std::vector<QString> chambers = chamberOfPage(report);
+        const QStringList openings = session.column(QStringLiteral(R"SQL(
+SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || H.ID_HISTORICO_ABERTURA_CAMARA || '|' ||
+       TO_CHAR(H.DATA_FECHAMENTO_CAMARA, 'DD/MM/YYYY HH24:MI:SS') || '|' || TO_CHAR(H.DATA_ABERTURA_CAMARA, 'DD/MM/YYYY HH24:MI:SS') || '|' ||
+       TO_CHAR(H.DATA_INICIO_COLETA, 'DD/MM/YYYY HH24:MI:SS') || '|' || TO_CHAR(H.DATA_FIM_COLETA, 'DD/MM/YYYY HH24:MI:SS') || '|' ||
+       NVL(TO_CHAR(H.MATURACAO), 'nulo') || '|' ||
+       ROUND((H.DATA_ABERTURA_CAMARA - H.DATA_FECHAMENTO_CAMARA) * 1440)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = :L AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C'
+   AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
+                WHERE I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA))SQL"),
+                                                    {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
+        ASSERT_FALSE(openings.isEmpty());
+        for (const QString &row : openings) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            const QString &camara = f[0];
+            SCOPED_TRACE(camara.toStdString());
+            const int minutes = f[7].toInt();
+            const QString hours = QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+            saw2430 = saw2430 || hours == QLatin1String("24:30");
+            sawNullMaturation = sawNullMaturation || f[6] == QLatin1String("nulo");
+            const QString box = f[6] == QLatin1String("1") ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
+            struct Field
+            {
+                const char *element;
+                QString text;
+            };
+            const Field fields[] = {{"ppDBText2", f[2]}, {"ppDBText3", f[3]}, {"ppDBText19", f[4]}, {"ppDBText20", f[5]},
+                                    {"ppDBText7", hours}, {"ppDBText5", box}, {"ppDBText10", QStringLiteral("05/03/2024")}};
+            int pages = 0;
+            for (int p = 0; p < report.pageCount(); ++p) {
+                if (chambers[size_t(p)] != camara)
+                    continue;
+                ++pages;
+                for (const Field &field : fields) {
+                    QStringList shown;
+                    for (const PrintedText &t : report.textsOnPage(p, QLatin1String(field.element)))
+                        shown << t.text;
+                    EXPECT_EQ(shown, QStringList{field.text}) << field.element << " page " << p + 1;
+                }
+            }
+            EXPECT_GT(pages, 0);
+
+            // The totals: halves of the opening by result and status, the status being the
+            // rendering reason or what the whole animal conforms for.
+            QStringList want = session.column(QStringLiteral(R"SQL(
+SELECT NVL(S.STATUS, '') || '|' || COUNT(*)
+  FROM (SELECT I.RESULTADO_CLASSIFICACAO RESULTADO,
+               SUBSTR(CASE WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                           ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'AB') END, 1, 100) STATUS
+          FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
+          JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
+          JOIN VORAN_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+         WHERE I.ID_HISTORICO_ABERTURA_CAMARA = :H) S
+ GROUP BY S.RESULTADO, S.STATUS)SQL"),
+                                              {{QStringLiteral("H"), db::Value::fromInt32(f[1].toInt())}});
+            // Each printed row matches one row of its own: the count, and the status as far
+            // as its cell shows it.
+            int sum = 0, rowsPrinted = 0;
+            const std::vector<PrintedText> statuses = report.texts(QStringLiteral("ppDBText1"));
+            const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText4"));
+            for (const PrintedText &n : counts) {
+                if (chambers[size_t(n.page)] != camara)
+                    continue;
+                QString status;
+                for (const PrintedText &s : statuses)
+                    if (s.page == n.page && qAbs(s.y - n.y) < 0.01)
+                        status = s.text;
+                ++rowsPrinted;
+                sum += n.text.toInt();
+                const auto match = std::find_if(want.begin(), want.end(), [&](const QString &w) {
+                    const QString wantStatus = w.section(QLatin1Char('|'), 0, 0);
+                    return w.section(QLatin1Char('|'), 1) == n.text && wantStatus.startsWith(status)
+                        && status.size() >= std::min<qsizetype>(wantStatus.size(), 20);
+                });
+                EXPECT_NE(match, want.end()) << status.toStdString() << "|" << n.text.toStdString();
+                if (match != want.end())
+                    want.erase(match);
+            }
+            EXPECT_GT(rowsPrinted, 0);
+            EXPECT_TRUE(want.isEmpty()) << want.join(QLatin1Char('\n')).toStdString();
+            QStringList sums;
+            for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+                if (chambers[size_t(t.page)] == camara)
+                    sums << t.text;
+            EXPECT_EQ(sums, QStringList{QString::number(sum)});
+        }
+    }
+    EXPECT_TRUE(saw2430 && sawNullMaturation) << "the sample lost its 24:30 opening or its null maturation";
+}
+
+// The reasons section of companies that do not classify sides apart: each half carcass
+// counts the whole animal's codes at the pH control point.
+TEST(R10Report, ReasonsOfAWholeAnimalCompany)
+{
+    R10Session session;
+    bool sawReasons = false;
+    for (const int line : {5, 6}) {
+        SCOPED_TRACE(line);
+        const QStringList lists = session.column(QStringLiteral(R"SQL(
+SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOTIVO)
+          FROM (SELECT DISTINCT A.CODIGO_MOTIVO FROM VORAN_PEC.HISTORICO_ANOMALIA A
+                 WHERE A.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE AND A.PONTO_CONTROLE = 'PH' AND A.BANDA = 'AB') X)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = :L AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
+                                                 {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
+        const QStringList known = session.column(QStringLiteral("SELECT TO_CHAR(CODIGO) FROM VORAN_PEC.MOTIVO_DESCLASSIFICACAO"));
+        std::map<QString, int> expected;
+        for (const QString &list : lists)
+            for (const QString &code : list.left(40).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (known.contains(code))
+                    ++expected[code];
+        sawReasons = sawReasons || !expected.empty();
+
+        R10Window w(session);
+        w.choose(line, R10Sample::kDay);
+        const PrintedReport report = w.print();
+        std::map<QString, int> printed;
+        const std::vector<PrintedText> codes = report.texts(QStringLiteral("ppDBText30"));
+        const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText28"));
+        ASSERT_EQ(codes.size(), counts.size());
+        for (size_t i = 0; i < codes.size(); ++i)
+            printed[codes[i].text] = counts[i].text.toInt();
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(report.strings(QStringLiteral("ppLabel33")).isEmpty(), expected.empty());
+    }
+    EXPECT_TRUE(sawReasons) << "no pH anomaly on lines 5 and 6";
+}
+
+// The lots of a chamber's header under the situation and the destination and lot
+// filters: the lots of its first opening's halves that pass them.
+TEST(R10Report, LotNumbersFollowTheSituationAndTheFilters)
+{
+    struct Case
+    {
+        int situacao;
+        QString destinos, lotes;
+        QString condition; // on R, LO and DA
+    };
+    R10Session session;
+    // A destination some of line 5's halves were measured against, and its second lot.
+    const QString sigla = session.column(QStringLiteral(
+        "SELECT MIN(DA.SIGLA) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
+        "  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA"
+        "  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE"
+        "  JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
+        "  JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_PH, LO.ID_DESTINO_ABATE)"
+        " WHERE H.ID_LINHA_PRODUCAO = 5")).value(0);
+    ASSERT_FALSE(sigla.isEmpty());
+    const Case cases[] = {
+        {2, {}, {}, QStringLiteral("1 = 1")},
+        {0, {}, {}, QStringLiteral("R.RESULTADO_CLASSIFICACAO = 'EX'")},
+        {1, {}, {}, QStringLiteral("R.RESULTADO_CLASSIFICACAO <> 'EX'")},
+        {2, sigla + QStringLiteral("\nIND"), {}, QStringLiteral("DA.SIGLA IN ('%1', 'IND')").arg(sigla)},
+        {2, {}, QStringLiteral("2\n9"), QStringLiteral("LO.SEQUENCIA IN (2, 9)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition.toStdString());
+        R10Window w(session);
+        w.choose(5, R10Sample::kDay, c.situacao);
+        w.setFilters(c.destinos, c.lotes, QString());
+        const PrintedReport report = w.print();
+        const std::vector<QString> chambers = chamberOfPage(report);
+        // Read on each chamber's first page (a following page repeats its header).
+        std::map<QString, QStringList> printed;
+        std::set<QString> done;
+        for (int p = 0; p < report.pageCount(); ++p) {
+            const QString &camara = chambers[size_t(p)];
+            if (!done.insert(camara).second)
+                continue;
+            for (const PrintedText &t : report.textsOnPage(p, QStringLiteral("ppDBText18")))
+                printed[camara] << t.text;
+        }
+        std::map<QString, QStringList> expected;
+        const QStringList rows = session.column(QStringLiteral(R"SQL(
+SELECT DISTINCT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || LPAD(LO.SEQUENCIA, 6, '0')
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
+  JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+  JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_PH, LO.ID_DESTINO_ABATE)
+ WHERE H.ID_LINHA_PRODUCAO = 5 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C' AND )SQL")
+                                                    + c.condition,
+                                                {{QStringLiteral("D"), day(R10Sample::kDay)}});
+        for (const QString &row : rows)
+            expected[row.section(QLatin1Char('|'), 0, 0)] << QString::number(row.section(QLatin1Char('|'), 1).toInt());
+        for (auto &[camara, lots] : expected)
+            std::sort(lots.begin(), lots.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(printed, expected);
+    }
+}
+
+// A chamber's lot numbers print seven to a row, left to right, right-aligned in their
+// 5.6 mm columns; a zero prints blank.
+TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
+{
+    QFile file(QStringLiteral(":/r10/template/r10_lotes.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray json = file.readAll();
+    // Printed on its own: the template declares the pipeline the main report owns.
+    json.replace("\"pipeline\": \"ppBDEPipeline5\"", "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    auto lots = report::Report::fromJson(json);
+    db::DataSet data;
+    std::vector<db::FieldDef> fields(1);
+    fields[0].name = QStringLiteral("LOTE");
+    fields[0].kind = db::Value::Kind::Int32;
+    std::vector<db::Value> cells;
+    for (int lot : {2, 0, 4, 6, 7, 9, 10, 13, 21})
+        cells.push_back(db::Value::fromInt32(lot));
+    data.reset(fields, cells);
+    lots->setPipeline(QStringLiteral("ppBDEPipeline5"), &data);
+    const auto doc = report::layout(*lots);
+    std::vector<const report::Item *> printed;
+    for (const report::Item &item : doc->page(0).items())
+        if (doc->elementName(item.element) == QLatin1String("ppDBText18") && item.kind == report::Item::Text)
+            printed.push_back(&item);
+    const QStringList want = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("7"),
+                              QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("13"), QStringLiteral("21")};
+    ASSERT_EQ(printed.size(), size_t(want.size()));
+    const int positions[] = {0, 2, 3, 4, 5, 6, 7, 8}; // position among the nine rows
+    for (size_t i = 0; i < printed.size(); ++i) {
+        const int slot = positions[i];
+        EXPECT_EQ(printed[i]->text, want[int(i)]);
+        EXPECT_NEAR(printed[i]->y, 6.35 + (slot / 7) * 4.8 + 0.5, 0.01) << i;
+        EXPECT_NEAR(printed[i]->x + printed[i]->w, 3.8 + (slot % 7) * 5.588 + 0.8 + 3.2, 0.01) << i;
+    }
 }

@@ -18,6 +18,7 @@
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -202,4 +203,51 @@ TEST(R10Headless, SituacaoOptionReachesTheReport)
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("--situacao must be 0, 1 or 2, not '3'"));
     }
     library::LibExit();
+}
+
+namespace {
+
+// Answers every print dialog with "cancel" and keeps the job name it was opened with.
+class JobNameSeam : public framework::RecordingSeam
+{
+public:
+    bool printDialog(QWidget *parent, QPrinter &printer, const framework::PrintDialogRequest &request) override
+    {
+        jobNames << printer.docName();
+        return framework::RecordingSeam::printDialog(parent, printer, request);
+    }
+    QStringList jobNames;
+};
+
+} // namespace
+
+// Printing from the window and from its preview names the print job the same: "Report".
+TEST(R10Window, PrintJobIsNamedReportWhereverItStarts)
+{
+    R10Session session;
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    {
+        JobNameSeam seam;
+        w.window().B_Imprime()->click();
+        EXPECT_EQ(seam.jobNames, QStringList{QStringLiteral("Report")}) << "Imprime";
+    }
+    {
+        JobNameSeam seam;
+        reports::setOutputObserver({{}, [&](QWidget *preview) {
+                                        auto *poll = new QTimer(preview);
+                                        QObject::connect(poll, &QTimer::timeout, preview, [preview, poll] {
+                                            auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
+                                            if (!p->Executed())
+                                                return;
+                                            poll->stop();
+                                            p->B_ImprimeClick();
+                                            p->B_SairClick();
+                                        });
+                                        poll->start(10);
+                                    }});
+        w.window().B_Visualiza()->click();
+        reports::setOutputObserver({});
+        EXPECT_EQ(seam.jobNames, QStringList{QStringLiteral("Report")}) << "the preview's print";
+    }
 }

@@ -22,7 +22,7 @@ SELECT T.SIF,
                END SIF,
                TO_CHAR(LP.ID_LINHA_PRODUCAO) || ' - ' || LP.DESCRICAO DESCRICAO_LINHA,
                VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,
-               L.DATA DATA_ABATE,
+               TRUNC(L.DATA) DATA_ABATE,
                LP.ID_LINHA_PRODUCAO,
                H.DATA_FECHAMENTO_CAMARA,
                NVL(H.DATA_FECHAMENTO_CAMARA, SYSDATE) DATA,
@@ -54,8 +54,14 @@ SELECT T.SIF,
                             HH.MATURACAO,
                             HH.ID_HISTORICO_ABERTURA_CAMARA,
                             HH.ID_CAMARA
-                       FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HH
-                      WHERE HH.DATA_ABATE = :DATA_ABATE) H
+                       FROM (SELECT HO.*,
+                                    ROW_NUMBER() OVER (PARTITION BY HO.ID_CAMARA
+                                                       ORDER BY HO.DATA_ABERTURA_CAMARA DESC NULLS LAST,
+                                                                HO.ID_HISTORICO_ABERTURA_CAMARA DESC) ULTIMA
+                               FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HO
+                              WHERE HO.DATA_ABATE = :DATA_ABATE
+                                AND HO.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) HH
+                      WHERE HH.ULTIMA = 1) H
             ON C.ID_CAMARA = H.ID_CAMARA
          WHERE C.ATIVO = 1
            AND C.TIPO_CAMARA = 'C'
@@ -81,7 +87,7 @@ SELECT T.SIF,
                END SIF,
                TO_CHAR(LP.ID_LINHA_PRODUCAO) || ' - ' || LP.DESCRICAO DESCRICAO_LINHA,
                VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,
-               L.DATA DATA_ABATE,
+               TRUNC(L.DATA) DATA_ABATE,
                LP.ID_LINHA_PRODUCAO,
                H.DATA_FECHAMENTO_CAMARA,
                NVL(H.DATA_FECHAMENTO_CAMARA, SYSDATE) DATA,
@@ -113,8 +119,14 @@ SELECT T.SIF,
                             HH.MATURACAO,
                             HH.ID_HISTORICO_ABERTURA_CAMARA,
                             HH.ID_CAMARA
-                       FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HH
-                      WHERE HH.DATA_ABATE = :DATA_ABATE) H
+                       FROM (SELECT HO.*,
+                                    ROW_NUMBER() OVER (PARTITION BY HO.ID_CAMARA
+                                                       ORDER BY HO.DATA_ABERTURA_CAMARA DESC NULLS LAST,
+                                                                HO.ID_HISTORICO_ABERTURA_CAMARA DESC) ULTIMA
+                               FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HO
+                              WHERE HO.DATA_ABATE = :DATA_ABATE
+                                AND HO.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) HH
+                      WHERE HH.ULTIMA = 1) H
             ON C.ID_CAMARA = H.ID_CAMARA
          WHERE C.ATIVO = 1
            AND C.TIPO_CAMARA = 'C'
