@@ -269,6 +269,27 @@ QByteArray dataDigest(const QString &file)
     return hash.result();
 }
 
+// The large plant of the benchmarks (4000 head a day): its busiest line fills more than
+// nine cooling chambers, so their titles no longer sort by number as text.
+TEST(SamplePlantGeneration, LargePlantHasMoreThanNineChambersOnALine)
+{
+    QTemporaryDir dir;
+    SamplePlantOptions options;
+    options.head = 4000;
+    options.days = 1;
+    const QString file = dir.filePath(QStringLiteral("large.db"));
+    SamplePlant::write(file, options);
+    auto conn = openConnection(file, QStringLiteral("VORAN"), QStringLiteral("voran"));
+    const qint64 chambers = scalarText(*conn, QStringLiteral(
+        "SELECT COUNT(DISTINCT E.ID_CAMARA) FROM VORAN_PEC.REGISTRO_ABATE R "
+        "JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
+        "JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
+        "JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO IN (R.ID_ENDERECO_ALMOXARIFADO, R.ID_ENDERECO_ALMOXARIFADO_B) "
+        "JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA "
+        "WHERE OC.ID_LINHA_PRODUCAO = 1 AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C' AND C.NUMERO_CAMARA >= 10")).toLongLong();
+    EXPECT_GE(chambers, 1) << "no chamber numbered 10 or more holds halves of line 1";
+}
+
 TEST(SamplePlantGeneration, SameOptionsGiveTheSameRows)
 {
     QTemporaryDir dir;

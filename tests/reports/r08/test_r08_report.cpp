@@ -691,6 +691,28 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
     EXPECT_FALSE(seen);
 }
 
+// The inspection-service line takes the line's SIF and place when it has both, else the
+// company's SIF with the line's place, or else the company's city.
+TEST_F(R08Report, InspectionServiceLineHasThreeSources)
+{
+    struct Case
+    {
+        double line;
+        const char *sif;
+    };
+    const Case cases[] = {
+        {kLine1, "Serviço de Inspeção Federal - 2937 - Barretos - SP"},
+        {kLine5, "Serviço de Inspeção Federal - 4267 - Unidade Rio Verde"},
+        {kLine6, "Serviço de Inspeção Federal - 1811 - Barra do Garças-MT"},
+    };
+    for (const Case &c : cases) {
+        const auto doc = c.line == kLine1 ? line1 : print(c.line);
+        ASSERT_TRUE(doc);
+        for (int p = 0; p < doc->pageCount(); ++p)
+            EXPECT_EQ(texts(*doc, p, "ppDBText18"), QStringList({QString::fromUtf8(c.sif)})) << c.line << " page " << p + 1;
+    }
+}
+
 // ---- Every chamber of a line, derived from the slaughter records themselves -------------
 
 // One half as the records place it: its chamber (by its side's address), lot, sequence and
