@@ -152,7 +152,8 @@ TEST_F(R08Queries, ChamberSectionsCarryTheirOpeningOfTheDay)
     int withoutOpening = 0;
     for (r.first(); !r.eof(); r.next()) {
         const QVariant maturacao = one(
-            "SELECT NVL(TO_CHAR(MATURACAO), 'nulo') FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA WHERE ID_CAMARA = :C AND DATA_ABATE = :D",
+            "SELECT NVL(TO_CHAR(MATURACAO), 'nulo') FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA"
+            " WHERE ID_CAMARA = :C AND DATA_ABATE = :D AND ID_LINHA_PRODUCAO = 1 ORDER BY DATA_ABERTURA_CAMARA DESC",
             {{"C", r.value("ID_CAMARA")}, {"D", db::Value::fromDate(kDay)}});
         const QString desc = r.value("DESC_MATURACAO").toString();
         if (!maturacao.isValid()) {

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -711,6 +712,11 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
         for (int p = 0; p < doc->pageCount(); ++p)
             EXPECT_EQ(texts(*doc, p, "ppDBText18"), QStringList({QString::fromUtf8(c.sif)})) << c.line << " page " << p + 1;
     }
+    // Line 1's company prints the issue date and time of printing.
+    const QStringList issued = texts(*line1, 0, "ppSystemVariable2");
+    ASSERT_EQ(issued.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(issued.first()).hasMatch()) << issued.first().toStdString();
+    EXPECT_TRUE(issued.first().startsWith(QDate::currentDate().toString("dd/MM/yyyy")) || QTime::currentTime() < QTime(0, 5));
 }
 
 // ---- Every chamber of a line, derived from the slaughter records themselves -------------

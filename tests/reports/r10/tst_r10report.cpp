@@ -661,6 +661,11 @@ TEST(R10Report, InspectionServiceLineHasThreeSources)
         ASSERT_EQ(sif.size(), report.pageCount()) << c.line;
         for (const QString &s : sif)
             EXPECT_EQ(s, QString::fromUtf8(c.sif)) << c.line;
+        if (c.line == 1) { // its company prints the issue date
+            for (const QString &d : report.strings(QStringLiteral("ppSystemVariable1")))
+                EXPECT_TRUE(d == QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) || QTime::currentTime() < QTime(0, 5))
+                    << d.toStdString();
+        }
     }
 }
 
