@@ -22,7 +22,7 @@ SELECT T.SIF,
                END SIF,
                TO_CHAR(LP.ID_LINHA_PRODUCAO) || ' - ' || LP.DESCRICAO DESCRICAO_LINHA,
                VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE) TOTAL_ABATIDO,
-               TRUNC(L.DATA) DATA_ABATE,
+               TRUNC(L.DATA) DATA_ABATE, /* the lot's day: a lot may be dated with a time */
                LP.ID_LINHA_PRODUCAO,
                H.DATA_FECHAMENTO_CAMARA,
                NVL(H.DATA_FECHAMENTO_CAMARA, SYSDATE) DATA,
@@ -50,6 +50,7 @@ SELECT T.SIF,
             ON R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO
           JOIN VORAN_MAT.CAMARA C
             ON E.ID_CAMARA = C.ID_CAMARA
+          /* the chamber's opening by the report's line, its latest when it has several: one section row a chamber */
           LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA,
                             HH.MATURACAO,
                             HH.ID_HISTORICO_ABERTURA_CAMARA,
