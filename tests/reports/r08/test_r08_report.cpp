@@ -936,8 +936,23 @@ TEST_F(R08Report, SummaryAndSectionsObeyTheFilters)
 // counts for none), by the destination they were classified for, under the filters.
 TEST_F(R08Report, LotNumbersFollowTheClassificationAndTheFilters)
 {
-    const Choice cases[] = {{}, {{"MI"}, {}, {}}, {{"UE", "CHINA"}, {}, {}}};
     const std::vector<PlacedHalf> placed = placedHalves(kLine1, kDay);
+    // Lots per chamber of the classified halves under a destination filter, read from the
+    // destination they were classified for or from the one they hang under.
+    const auto lotsBy = [&placed](const QString &sigla, bool byClass) {
+        std::map<QString, std::set<QString>> lots;
+        for (const PlacedHalf &h : placed)
+            if (h.active && h.listed && h.resultado != "-" && (byClass ? h.siglaClasse : h.sigla) == sigla)
+                lots[h.camara].insert(h.lot);
+        return lots;
+    };
+    // A destination whose lot numbers differ between the two readings.
+    QString telling;
+    for (const PlacedHalf &h : placed)
+        if (telling.isEmpty() && lotsBy(h.sigla, true) != lotsBy(h.sigla, false))
+            telling = h.sigla;
+    ASSERT_FALSE(telling.isEmpty()) << "no destination tells the classification from the chamber's";
+    const Choice cases[] = {{}, {{"MI"}, {}, {}}, {{"UE", "CHINA"}, {}, {}}, {{telling}, {}, {}}};
     for (const Choice &c : cases) {
         SCOPED_TRACE(c.destinos.join(',').toStdString());
         const auto doc = print(kLine1, kDay, [&c](Window &w) { c.setUp(w); });
