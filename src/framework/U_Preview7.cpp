@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -280,9 +281,29 @@ void TCF_Preview7::Execute(report::Report *report)
 
 void TCF_Preview7::showEvent(QShowEvent *event)
 {
+    // Every control, also one added after construction, lets the window's shortcuts through.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
+{
+    // A line edit claims Ctrl+Z (undo) before shortcuts are looked up, and the page box
+    // has the focus most of the time: a key that is one of the window's shortcuts is
+    // left to the shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *action : actions()) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TCF_Preview7::FormShow()
@@ -306,11 +327,14 @@ void TCF_Preview7::NumEdit1Enter()
 
 void TCF_Preview7::NumEdit1Exit()
 {
+    // Whatever was typed (a page past the end, a negative one, pasted text), the box
+    // ends up showing the page on screen.
+    const auto showPageOnScreen = qScopeGuard([this] { NumEdit1->setValue(ppViewer1->absolutePageNo()); });
     // The box's value converted to a whole number; too large for 32 bits is the conversion error.
     const double value = NumEdit1->Value();
     const double whole = std::trunc(value);
     if (whole > double(std::numeric_limits<qint32>::max()) || whole < double(std::numeric_limits<qint32>::min()))
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(QString::number(whole, 'f', 0)).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::number(whole, 'f', 0)).toStdString());
     ppViewer1->gotoPage(int(whole));
 }
 

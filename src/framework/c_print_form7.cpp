@@ -1,5 +1,7 @@
 #include "c_print_form7.h"
 
+#include "U_Preview7.h"
+
 #include "ui_c_print_form7.h"
 #include "uiseam.h"
 
@@ -121,10 +123,14 @@ void TCF_Print_Form7::B_ConfiguraClick(QObject *)
     execPrintDialog(*PrintDialog1Printer(), this, request);
 }
 
-void TCF_Print_Form7::Preview(QObject *, const std::function<void()> &runPreview)
+void TCF_Print_Form7::Preview(QObject *, report::Report &report)
 {
-    if (runPreview)
-        runPreview();
+    QPointer<TCF_Preview7> preview = new TCF_Preview7(parentWidget());
+    const auto release = qScopeGuard([&preview] {
+        if (preview)
+            preview->deleteLater();
+    });
+    preview->Execute(&report);
 }
 
 } // namespace voran::framework

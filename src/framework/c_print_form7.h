@@ -10,6 +10,10 @@ class QMenu;
 class QPrinter;
 class QToolButton;
 
+namespace voran::report {
+class Report;
+}
+
 namespace voran::framework {
 
 // Base of the report parameter windows: Visualiza / Imprime / Sair on the tool bar and
@@ -50,9 +54,11 @@ public:
     // The printer PrintDialog1 configures, created on first use.
     QPrinter *PrintDialog1Printer();
 
-    // Runs a report preview: runPreview shows it modally and returns when it closes.
+    // Shows report in a new preview window owned by this window's owner (the library's
+    // application window), modally; returns when the user closes it, and releases the
+    // preview once control is back in the event loop, also when previewing failed.
     // Errors go on to the caller.
-    void Preview(QObject *sender, const std::function<void()> &runPreview);
+    void Preview(QObject *sender, report::Report &report);
 
 protected:
     virtual void B_VisualizaClick(QObject *sender);

@@ -70,12 +70,15 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection &connection)
 {
     const QString password = rolePassword();
     try {
-        execute(connection, QStringLiteral("SET ROLE VORAN_USER IDENTIFIED BY ") + password);
+        // Quoted: an unquoted password must start with a letter, and the setting may
+        // start with a digit. The content is capitals and digits only (rolePassword).
+        execute(connection, QStringLiteral("SET ROLE VORAN_USER IDENTIFIED BY \"%1\"").arg(password));
     } catch (const db::Error &e) {
         // A driver may quote the statement in its message; the password never leaves here.
         QString message = e.message();
         message.replace(password, QStringLiteral("********"));
-        throw db::Error(message);
+        throw db::Error(QStringLiteral("Não foi possível habilitar o papel VORAN_USER; confira a configuração %1. %2")
+                            .arg(QLatin1String(kRolePasswordSetting), message));
     }
     execute(connection, QStringLiteral("BEGIN VORAN.SET_NLS_PARAMETERS; END;"));
     runSetEmpresa(connection, companyFromText(connection.param(QStringLiteral("DEFAULT COMPANY"))));
@@ -134,6 +137,8 @@ db::Connection &mainConnection()
 {
     if (!Global_Library)
         throw db::Error(QStringLiteral("A biblioteca não foi iniciada: chame DBSyncXE primeiro."));
+    if (!Global_Library->DBXConnection.isOpen())
+        throw db::Error(QStringLiteral("A conexão com o banco de dados não está aberta: chame DBSyncXE primeiro."));
     return Global_Library->DBXConnection;
 }
 

@@ -48,8 +48,8 @@ private:
 // The module instance: created at start-up, destroyed by LibExit; null otherwise.
 extern TGlobal_Library *Global_Library;
 
-// Global_Library->DBXConnection; fails with a clear error when the library has not
-// started or the session is not open.
+// Global_Library->DBXConnection; fails with a clear error (in Portuguese, as every
+// message of the library) when the library has not started or the session is not open.
 db::Connection &mainConnection();
 
 } // namespace voran::library

@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "U_Global_Library.h"
 #include "U_VORAN7.h"
 #include "lifecycle.h"
 
@@ -62,6 +63,9 @@ void runModal(QWidget *form)
 
 void launch(WindowFactory factory, QPointer<QWidget> &reference, const char *className, bool modal)
 {
+    // Without a session (before DBSyncXE, after LibExit) no window is made, and the
+    // library is not started again behind the host's back.
+    mainConnection();
     startUp();
     QWidget *form = createWindow(factory, className);
     reference = form;

@@ -71,10 +71,10 @@ void ensureApplication()
 QWidget *createWindow(WindowFactory factory, const char *className)
 {
     if (!factory)
-        throw std::logic_error(std::string("no window factory installed for ") + className);
+        throw std::logic_error(std::string("Nenhuma fábrica de janela instalada para ") + className + ".");
     QWidget *window = factory(state().applicationWindow);
     if (!window)
-        throw std::logic_error(std::string("the window factory returned no window for ") + className);
+        throw std::logic_error(std::string("A fábrica de janela não criou a janela ") + className + ".");
     if (!window->isWindow())
         window->setWindowFlag(Qt::Window, true);
     return window;

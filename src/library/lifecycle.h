@@ -34,7 +34,8 @@ bool isStarted();
 
 // Destroys F_PesquisaGlobal7, F_PesquisaGlobal7Report, the library's remaining windows,
 // Global_Library (closing the session) and the QApplication if the library created it.
-// A later export starts the library again.
+// A later DBSyncXE starts the library again; until then the other exports fail with a
+// clear error and create nothing.
 void LibExit();
 
 bool ownsApplication();

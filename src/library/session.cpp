@@ -5,19 +5,43 @@
 #include "lifecycle.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
+
+#include <QFileInfo>
 
 namespace voran::library {
 
+namespace {
+
+const QLatin1String kEmbeddedPrefix("sqlite:");
+
+// The embedded engine would create a missing file and then fail far from the cause
+// (no suite objects); a mistyped path is named instead.
+void requireExistingEmbeddedFile(const QString &server)
+{
+    if (!server.startsWith(kEmbeddedPrefix))
+        return;
+    const QString path = server.mid(kEmbeddedPrefix.size());
+    if (path.isEmpty())
+        throw db::Error(QStringLiteral("SERVER NAME sem o caminho do banco de dados (esperado sqlite:<caminho>)."));
+    if (!QFileInfo(path).isFile())
+        throw db::Error(QStringLiteral("Arquivo de banco de dados não encontrado: %1").arg(path));
+}
+
+} // namespace
+
 void connectSession(db::Connection &connection, const ConnectionText &text)
 {
-    // A second DBSyncXE reconnects with the new text.
-    if (connection.isOpen())
-        connection.close();
-    connection.setParam(QStringLiteral("Database"), text.value(QStringLiteral("SERVER NAME")));
-    connection.setParam(QStringLiteral("User_Name"), text.value(QStringLiteral("USER NAME")));
-    connection.setParam(QStringLiteral("Password"), text.value(QStringLiteral("PASSWORD")));
-    connection.setParam(QStringLiteral("DEFAULT COMPANY"), text.value(QStringLiteral("DEFAULT COMPANY")));
-    connection.open();
+    const QString server = text.value(QStringLiteral("SERVER NAME"));
+    requireExistingEmbeddedFile(server);
+    // A second DBSyncXE: the new session is opened and set up beside the working one,
+    // which a mistyped text therefore never loses.
+    connection.reopen([&](db::Connection &fresh) {
+        fresh.setParam(QStringLiteral("Database"), server);
+        fresh.setParam(QStringLiteral("User_Name"), text.value(QStringLiteral("USER NAME")));
+        fresh.setParam(QStringLiteral("Password"), text.value(QStringLiteral("PASSWORD")));
+        fresh.setParam(QStringLiteral("DEFAULT COMPANY"), text.value(QStringLiteral("DEFAULT COMPANY")));
+    });
 }
 
 void DBSyncXE(const char *connectionText)

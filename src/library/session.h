@@ -10,10 +10,11 @@ namespace voran::library {
 
 class ConnectionText;
 
-// Sets "Database", "User_Name", "Password" and "DEFAULT COMPANY" from the text and opens
-// the connection (closing it first when open); the connection's after-connect hook runs
-// the session set-up. Used by DBSyncXE and by the tools that open a session the
-// library's way.
+// Opens a session with "Database", "User_Name", "Password" and "DEFAULT COMPANY" from
+// the text; the connection's after-connect hook runs the session set-up. An open
+// connection is replaced only once the new session is set up: when the new text fails,
+// the working session stays. An embedded server ("sqlite:<path>") must name an existing
+// file. Used by DBSyncXE and by the tools that open a session the library's way.
 void connectSession(db::Connection &connection, const ConnectionText &text);
 
 // The export logic; failures are thrown.

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,12 @@ TEST_F(Library, ExportsBeforeTheSessionFailCleanly)
     EXPECT_FALSE(lastError().isEmpty());
     EXPECT_EQ(lastErrorExport(), QStringLiteral("SetEmpresa"));
 
+    // Started, but the connection did not open: the library says so in its own words.
+    sync(QStringLiteral("DEFAULT COMPANY=1"), QStringLiteral("errada"));
+    seam.clear();
+    runExport("SetEmpresa", [] { SetEmpresa(1); });
+    EXPECT_EQ(lastError(), QStringLiteral("A conexão com o banco de dados não está aberta: chame DBSyncXE primeiro."));
+
     // The clock cannot be read: the error is shown and the window destroyed, in both modes.
     for (bool modal : {false, true}) {
         runExport("Ex_F_RMapeamentoCamaraResfriamentoV6", [modal] { Ex_F_RMapeamentoCamaraResfriamentoV6(modal); });
@@ -214,6 +221,89 @@ TEST_F(Library, ExportsBeforeTheSessionFailCleanly)
     }
     EXPECT_EQ(seam.texts(MessageKind::Error).size(), 3);
     EXPECT_TRUE(seam.texts(MessageKind::Warning).isEmpty());
+    for (const QString &text : seam.texts(MessageKind::Error))
+        EXPECT_EQ(text, QStringLiteral("A conexão com o banco de dados não está aberta: chame DBSyncXE primeiro."));
+}
+
+// After LibExit only unloading is allowed: an export is refused with a clear error,
+// creates no window and does not start the library again.
+TEST_F(Library, ExportsAfterLibExitAreRefusedAndStartNothing)
+{
+    sync();
+    ASSERT_EQ(lastError(), QString());
+    LibExit();
+    ASSERT_FALSE(isStarted());
+    const QString refused = QStringLiteral("A biblioteca não foi iniciada: chame DBSyncXE primeiro.");
+    const struct {
+        const char *name;
+        std::function<void()> call;
+    } exports[] = {
+        {"SetEmpresa", [] { SetEmpresa(2); }},
+        {"Ex_F_RMapeamentoCamaraResfriamentoV6 modeless", [] { Ex_F_RMapeamentoCamaraResfriamentoV6(false); }},
+        {"Ex_F_RMapeamentoCamaraResfriamentoV6 modal", [] { Ex_F_RMapeamentoCamaraResfriamentoV6(true); }},
+        {"Ex_F_RMapaRegistroPHV6 modeless", [] { Ex_F_RMapaRegistroPHV6(false); }},
+    };
+    for (const auto &e : exports) {
+        seam.clear();
+        runExport(e.name, e.call);
+        EXPECT_EQ(lastError(), refused) << e.name;
+        EXPECT_EQ(seam.texts(MessageKind::Error), QStringList{refused}) << e.name;
+        EXPECT_FALSE(isStarted()) << e.name;
+        EXPECT_EQ(applicationWindow(), nullptr) << e.name;
+        EXPECT_EQ(F_PesquisaGlobal7(), nullptr) << e.name;
+        EXPECT_EQ(g_lastProbe, nullptr) << e.name;
+    }
+    EXPECT_EQ(g_probeShows, 0);
+}
+
+// A second DBSyncXE while report windows are open: a good text moves every window to the
+// new session, a bad one is reported and the windows keep working on the old one.
+TEST_F(Library, SecondDBSyncXEGoodThenBadWithModelessWindowsOpen)
+{
+    SuiteFixture second;
+    sync(QStringLiteral("DEFAULT COMPANY=1"));
+    runExport("Ex_F_RMapaRegistroPHV6", [] { Ex_F_RMapaRegistroPHV6(false); });
+    runExport("Ex_F_RMapeamentoCamaraResfriamentoV6", [] { Ex_F_RMapeamentoCamaraResfriamentoV6(false); });
+    QPointer<QWidget> r10 = F_RMapaRegistroPHV6();
+    QPointer<ProbeWindow> r08 = g_lastProbe;
+    ASSERT_TRUE(r10 && r08);
+    auto *imprime = r10->findChild<QToolButton *>(QStringLiteral("B_Imprime"));
+    ASSERT_NE(imprime, nullptr);
+
+    runExport("DBSyncXE", [&] {
+        DBSyncXE(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=3").arg(second.server()));
+    });
+    ASSERT_EQ(lastError(), QString());
+    EXPECT_EQ(workingCompany(), 3.0);
+
+    const QString mistyped[] = {
+        QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=errada").arg(suite.server()),
+        QStringLiteral("SERVER NAME=%1x\nUSER NAME=VORAN\nPASSWORD=voran").arg(suite.server()),
+    };
+    for (const QString &text : mistyped) {
+        seam.clear();
+        runExport("DBSyncXE", [&] { DBSyncXE(text); });
+        EXPECT_FALSE(lastError().isEmpty()) << "a failed reconnect is reported";
+        EXPECT_EQ(seam.texts(MessageKind::Error).size(), 1);
+        ASSERT_TRUE(Global_Library->DBXConnection.isOpen());
+        EXPECT_EQ(workingCompany(), 3.0) << "the working session stays";
+
+        // The open windows and the next exports go on with it.
+        seam.clear();
+        imprime->click(); // runs R10's report query, then the print dialog (cancelled)
+        EXPECT_TRUE(seam.texts(MessageKind::Error).isEmpty()) << seam.texts(MessageKind::Error).join(u'|').toStdString();
+        EXPECT_EQ(seam.printDialogs().size(), 1u);
+        runExport("SetEmpresa", [] { SetEmpresa(2); });
+        EXPECT_EQ(lastError(), QString());
+        ModalCloser closer;
+        closer.arm();
+        runExport("Ex_F_RMapeamentoCamaraResfriamentoV6", [] { Ex_F_RMapeamentoCamaraResfriamentoV6(true); });
+        EXPECT_EQ(lastError(), QString());
+        EXPECT_EQ(closer.closed, 1);
+        runExport("SetEmpresa", [] { SetEmpresa(3); });
+    }
+    EXPECT_TRUE(r10 && r08) << "the modeless windows stay open";
+    EXPECT_TRUE(r10->isVisible());
 }
 
 TEST_F(Library, ModelessWindowsStayOpenAndTheReferenceNamesTheLast)

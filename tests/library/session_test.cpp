@@ -15,7 +15,9 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/oradialect/functioncatalog.h"
+#include "platform/suitedb/suiteadmin.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -97,7 +99,10 @@ protected:
         g_calls.clear();
         g_roleFails = false;
         SuiteFixture::useRolePassword();
-        server = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("recording.db"));
+        // The library opens existing files only; an empty file is an empty database.
+        QFile file(dir.filePath(QStringLiteral("recording.db")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        server = QStringLiteral("sqlite:") + file.fileName();
     }
     void connect(TGlobal_Library &module, const QString &extraLines)
     {
@@ -181,6 +186,7 @@ TEST_F(RecordingSetUp, RoleFailureStopsTheSetUpAndReachesTheCaller)
         FAIL() << "the open succeeded";
     } catch (const voran::db::Error &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("ORA-01979"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("VORAN_ROLE_PASSWORD"))) << e.what();
         EXPECT_FALSE(e.message().contains(QLatin1String(SuiteFixture::kRolePassword))) << "the password is never shown";
     }
     EXPECT_EQ(g_calls, std::vector<std::string>{roleCall()});
@@ -233,7 +239,7 @@ TEST_F(RecordingSetUp, CreatingTheModuleTouchesNoDatabase)
     TGlobal_Library module;
     EXPECT_FALSE(module.DBXConnection.isOpen());
     EXPECT_FALSE(module.SQLconectionThreads.isOpen());
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("recording.db"))));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("recording.db"))).size(), 0);
     EXPECT_TRUE(g_calls.empty());
 }
 
@@ -269,6 +275,7 @@ TEST_F(SuiteSession, WrongUserPasswordOrRolePasswordFailsTheOpen)
         FAIL() << "opened with a wrong role password";
     } catch (const voran::db::Error &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("ORA-01979"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("VORAN_ROLE_PASSWORD"))) << e.what();
         EXPECT_FALSE(e.message().contains(QLatin1String("WRONGROLEPASSWORD"))) << e.what();
     }
     EXPECT_FALSE(module.DBXConnection.isOpen());
@@ -336,4 +343,98 @@ TEST_F(SuiteSession, ServerClockIsTheServersNotTheLocalOne)
 
     module.DBXConnection.close();
     EXPECT_THROW(GetDataHoraServidor(module.DBXConnection), voran::db::Error);
+}
+
+// Capitals and digits in any order, a digit first included: the password travels as a
+// quoted identifier, so the engine sees exactly the setting's text.
+TEST_F(RecordingSetUp, RolePasswordsStartingWithADigitReachTheRoleUnchanged)
+{
+    for (const char *password : {"9ROLE2026", "0000", "ROLE9", "2026ROLE29PASSWORDFORTESTS00"}) {
+        qputenv("VORAN_ROLE_PASSWORD", password);
+        g_calls.clear();
+        TGlobal_Library module;
+        connect(module, QString());
+        EXPECT_TRUE(module.DBXConnection.isOpen()) << password;
+        ASSERT_FALSE(g_calls.empty()) << password;
+        EXPECT_EQ(g_calls.front(), std::string("SET ROLE VORAN_USER IDENTIFIED BY ") + password);
+    }
+}
+
+TEST_F(SuiteSession, DigitFirstRolePasswordOpensTheSuiteSession)
+{
+    voran::suitedb::SuiteAdmin(suite.path()).setRolePassword(QStringLiteral("9ROLE2026"));
+    qputenv("VORAN_ROLE_PASSWORD", "9ROLE2026");
+    TGlobal_Library module;
+    connect(module, QStringLiteral("DEFAULT COMPANY=3"));
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 3.0);
+
+    // The old password no longer opens it, and the error names the setting only.
+    SuiteFixture::useRolePassword();
+    TGlobal_Library other;
+    try {
+        connect(other);
+        FAIL() << "opened with the old role password";
+    } catch (const voran::db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("VORAN_ROLE_PASSWORD"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QLatin1String(SuiteFixture::kRolePassword))) << e.what();
+        EXPECT_FALSE(e.message().contains(QLatin1String("9ROLE2026"))) << e.what();
+    }
+}
+
+TEST_F(SuiteSession, MissingEmbeddedFileIsNamedAndNotCreated)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("suite-mistyped.db"));
+    for (const QString &server : {QStringLiteral("sqlite:") + missing, QStringLiteral("sqlite:")}) {
+        TGlobal_Library module;
+        try {
+            connectSession(module.DBXConnection,
+                           ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran").arg(server)));
+            ADD_FAILURE() << "opened " << server.toStdString();
+        } catch (const voran::db::Error &e) {
+            EXPECT_TRUE(e.message().contains(server.mid(7).isEmpty() ? QStringLiteral("sqlite:<caminho>") : missing)) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("SET_ROLE"))) << e.what();
+        }
+        EXPECT_FALSE(module.DBXConnection.isOpen());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty database is left behind";
+}
+
+// A second connection text: a good one replaces the session, a bad one (wrong password,
+// missing file, wrong role password) is reported and leaves the working session alone.
+TEST_F(SuiteSession, FailedReconnectKeepsTheWorkingSession)
+{
+    SuiteFixture second;
+    TGlobal_Library module;
+    connect(module, QStringLiteral("DEFAULT COMPANY=1"));
+    module.SetEmpresa(2); // session state a reopen would lose
+    InsertClausulaIn(module.DBXConnection, 4, Value::fromInt32(17));
+
+    const struct {
+        const char *what;
+        QString text;
+        const char *roleSetting;
+    } bad[] = {
+        {"wrong user password", QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=errada").arg(second.server()), nullptr},
+        {"missing file", QStringLiteral("SERVER NAME=sqlite:%1/nada.db\nUSER NAME=VORAN\nPASSWORD=voran").arg(QFileInfo(second.path()).path()), nullptr},
+        {"wrong role password", QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran").arg(second.server()), "OUTRASENHA1"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.what);
+        if (b.roleSetting)
+            qputenv("VORAN_ROLE_PASSWORD", b.roleSetting);
+        EXPECT_THROW(connectSession(module.DBXConnection, ConnectionText::parse(b.text)), voran::db::Error);
+        SuiteFixture::useRolePassword();
+        ASSERT_TRUE(module.DBXConnection.isOpen());
+        EXPECT_EQ(module.DBXConnection.param(QStringLiteral("Database")), suite.server()) << "the parameters stay too";
+        EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 2.0);
+        EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN WHERE CHAVE = 4")).toInt64(), 1)
+            << "the very same session";
+    }
+
+    connectSession(module.DBXConnection,
+                   ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=3").arg(second.server())));
+    EXPECT_EQ(module.DBXConnection.param(QStringLiteral("Database")), second.server());
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 3.0);
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN")).toInt64(), 0) << "a new session";
 }

@@ -15,6 +15,7 @@ namespace {
 const QString kHost = QStringLiteral(VORAN_HOST_EXE);
 const QString kSql = QStringLiteral(VORAN_SQL_EXE);
 const QString kLib = QStringLiteral(VORAN_REPORTS_LIB);
+const QString kSampleDb = QStringLiteral(VORAN_SAMPLEDB_EXE);
 const QString kClockWarning = QStringLiteral("Aviso: Data/hora do servidor é muito diferente do computador local.");
 
 QProcessEnvironment environment(const char *rolePassword = SuiteFixture::kRolePassword)
@@ -112,6 +113,60 @@ TEST(VoranHost, BadUsageAndMissingLibrary)
                                                QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot load"))) << r.err.toStdString();
+}
+
+TEST(VoranHost, UsageSaysAModalWindowNeedsADisplayAndAPerson)
+{
+    const ProcessResult help = runProgram(kHost, {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    const ProcessResult bad = runProgram(kHost, {QStringLiteral("--lib"), kLib});
+    EXPECT_EQ(bad.exitCode, 2);
+    for (const QString &text : {help.out, bad.err}) {
+        for (const char *part : {"modal", "display", "person to", "offscreen", "--modeless", "--report none"})
+            EXPECT_TRUE(text.contains(QLatin1String(part))) << part << " in:\n" << text.toStdString();
+    }
+}
+
+// A sample file with a role password that starts with a digit opens through the host.
+TEST(VoranHost, RolePasswordStartingWithADigitOpensTheSession)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("digit.db"));
+    ProcessResult r = runProgram(kSampleDb, {QStringLiteral("--out"), db, QStringLiteral("--days"), QStringLiteral("1"),
+                                             QStringLiteral("--role-password"), QStringLiteral("9ROLE2026")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList args{QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("sqlite:") + db,
+                           QStringLiteral("--user"), QStringLiteral("VORAN"), QStringLiteral("--password"), QStringLiteral("voran"),
+                           QStringLiteral("--report"), QStringLiteral("r10"), QStringLiteral("--modeless")};
+    r = runProgram(kHost, args, environment("9ROLE2026"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Erro"))) << r.err.toStdString();
+
+    r = runProgram(kHost, args, environment("9ROLE2027"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Erro:")) && r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("9ROLE2027"))) << "the value is never shown";
+
+    for (const char *refused : {"9role2026", "9ROLE 2026", "9ROLE\"2026"}) {
+        r = runProgram(kSampleDb, {QStringLiteral("--out"), dir.filePath(QStringLiteral("refused.db")), QStringLiteral("--role-password"),
+                                   QString::fromLatin1(refused)});
+        EXPECT_EQ(r.exitCode, 2) << refused;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String(refused))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("refused.db"))));
+    }
+}
+
+TEST(VoranHost, MistypedEmbeddedPathIsNamedAndNotCreated)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("sample-mistyped.db"));
+    const ProcessResult r = runProgram(kHost, {QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("sqlite:") + missing,
+                                               QStringLiteral("--user"), QStringLiteral("VORAN"), QStringLiteral("--password"),
+                                               QStringLiteral("voran"), QStringLiteral("--report"), QStringLiteral("none")},
+                                       environment());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Arquivo de banco de dados não encontrado: ") + missing)) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST(VoranSql, PrintsTabSeparatedCanonicalRows)

@@ -357,3 +357,46 @@ TEST_F(MultiSearch, ASearchFailureIsShownAndTheDialogStays)
     EXPECT_FALSE(result.has_value());
     ASSERT_EQ(seam.texts(MessageKind::Error).size(), 1);
 }
+
+// Quotes typed into the search box are searched for as text: they end no literal and
+// add no condition, and the rows returned are exactly those holding the text.
+TEST_F(MultiSearch, SearchTextWithQuotesFindsExactlyTheRowsHoldingIt)
+{
+    db.execute(QStringLiteral(
+        "INSERT INTO VORAN_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, ATIVO, PRIORIDADE) "
+        "VALUES (7, 'DOE', 'Cota d''Oeste', 'P', 1, 6)"));
+    db.execute(QStringLiteral(
+        "INSERT INTO VORAN_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, ATIVO, PRIORIDADE) "
+        "VALUES (8, 'ANG', 'Boi d''Angola \"Premium\"', 'P', 1, 7)"));
+    struct Case { const char *text; QStringList rows; } cases[] = {
+        {"d'Oeste", {"DOE"}},
+        {"'", {"DOE", "ANG"}},
+        {"\"Premium\"", {"ANG"}},
+        {"d'A", {"ANG"}},
+        {"x' OR '1'='1", {}},
+        {"' OR 1=1 --", {}},
+        {"\") OR (\"1\"=\"1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList shown;
+        const auto result = open([&] {
+            search("RadioIdentico", QString::fromUtf8(c.text));
+            if (!dialog->isVisible())
+                return;
+            shown = shownCodes();
+            QTest::keyClick(grid(), Qt::Key_Escape);
+        });
+        ASSERT_TRUE(ran);
+        if (c.rows.size() == 1) {
+            ASSERT_TRUE(result.has_value()) << "one row closes the dialog and is returned";
+            EXPECT_EQ(*result, c.rows);
+        } else {
+            EXPECT_FALSE(result.has_value());
+            EXPECT_EQ(shown, c.rows);
+        }
+    }
+    EXPECT_TRUE(seam.messages().empty()) << seam.texts(MessageKind::Error).join(u'|').toStdString();
+    // The rows are still there: the texts changed nothing.
+    EXPECT_EQ(db.column(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.DESTINO_ABATE")), QStringList{QStringLiteral("8")});
+}

@@ -2,7 +2,8 @@
  *            [--report r08|r10|none] [--modeless]
  * Loads the report library as the suite's host does and calls its exports in order:
  * DBSyncXE, optionally SetEmpresa, one report export, LibExit; then unloads it.
- * Exit status 0 when the sequence ran, whatever the library reported on the way. */
+ * Exit status 0 when the sequence ran, whatever the library reported on the way.
+ * A modal report (the default) returns only when a person closes its window. */
 #include "library/voran_reports.h"
 
 #include <dlfcn.h>
@@ -10,11 +11,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-static void usage(void)
+static void usage(FILE *to)
 {
     fputs("usage: voran-host --lib PATH --server S --user U --password P [--company N]\n"
-          "                  [--set-empresa N] [--report r08|r10|none] [--modeless]\n",
-          stderr);
+          "                  [--set-empresa N] [--report r08|r10|none] [--modeless]\n"
+          "  --report r08|r10|none  report window to open (default r08); none: session only\n"
+          "  --modeless             open the window modeless: the call returns at once\n"
+          "Without --modeless the report window is modal: it needs a display and a person to\n"
+          "close it, and voran-host waits until then. Without a display (QT_QPA_PLATFORM=offscreen\n"
+          "or no DISPLAY) nobody can close it and voran-host waits for ever: use --modeless or\n"
+          "--report none there. The role password comes from the setting VORAN_ROLE_PASSWORD.\n",
+          to);
 }
 
 static void *symbol(void *lib, const char *name)
@@ -40,6 +47,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         const char **target = NULL;
+        if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
+            usage(stdout);
+            return 0;
+        }
         if (!strcmp(a, "--lib")) target = &lib;
         else if (!strcmp(a, "--server")) target = &server;
         else if (!strcmp(a, "--user")) target = &user;
@@ -50,7 +61,7 @@ int main(int argc, char **argv)
         else if (!strcmp(a, "--modeless")) { modeless = 1; continue; }
         else {
             fprintf(stderr, "voran-host: unknown argument %s\n", a);
-            usage();
+            usage(stderr);
             return 2;
         }
         if (i + 1 >= argc) {
@@ -60,7 +71,7 @@ int main(int argc, char **argv)
         *target = argv[++i];
     }
     if (!lib || !server || !user || !password) {
-        usage();
+        usage(stderr);
         return 2;
     }
     if (strcmp(report, "r08") && strcmp(report, "r10") && strcmp(report, "none")) {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -26,8 +27,9 @@ void usage(FILE *to)
                  "  --date YYYY-MM-DD    first slaughter day (default 2024-03-05)\n"
                  "  --days N             consecutive slaughter days (default 2)\n"
                  "  --user U --password P  database user of the sample (default VORAN / voran)\n"
-                 "  --role-password P    password of the role VORAN_USER (default: VORAN_ROLE_PASSWORD,\n"
-                 "                       else the development password documented in docs/suitedb.md)\n"
+                 "  --role-password P    password of the role VORAN_USER, capitals and digits (a digit may\n"
+                 "                       come first); default: VORAN_ROLE_PASSWORD, else the development\n"
+                 "                       password documented in docs/suitedb.md\n"
                  "  --print-default-role-password\n"
                  "                       prints that development password (for scripts that open sample files)\n",
                  SamplePlant::kMinimumHead, SamplePlant::kMaximumHead);
@@ -94,8 +96,11 @@ int main(int argc, char **argv)
             options.password = value;
             passwordGiven = true;
         } else if (a == QLatin1String("--role-password")) {
-            if (value.isEmpty())
-                fail(QStringLiteral("--role-password must not be empty"));
+            // What the library accepts in VORAN_ROLE_PASSWORD: capitals and digits, a digit
+            // first included. The value itself is never echoed.
+            static const QRegularExpression allowed(QStringLiteral("^[A-Z0-9]+$"));
+            if (!allowed.match(value).hasMatch())
+                fail(QStringLiteral("--role-password must be capital letters A-Z and digits 0-9 only, as VORAN_ROLE_PASSWORD"));
             options.rolePassword = value;
         } else {
             usage(stderr);

@@ -96,6 +96,20 @@ void Connection::open()
     }
 }
 
+void Connection::reopen(const std::function<void(Connection &)> &changeParams)
+{
+    Connection fresh;
+    fresh.d->params = d->params;
+    fresh.d->beforeConnect = d->beforeConnect;
+    fresh.d->afterConnect = d->afterConnect;
+    if (changeParams)
+        changeParams(fresh);
+    fresh.open();
+    // Backends keep nothing of the connection that opened them, so the session moves.
+    d->backend = std::move(fresh.d->backend);
+    d->params = std::move(fresh.d->params);
+}
+
 void Connection::close() { d->backend.reset(); }
 
 bool Connection::isOpen() const { return bool(d->backend); }

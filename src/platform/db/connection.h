@@ -38,6 +38,10 @@ public:
 
     void open();
     void close();
+    // Opens a new session with this connection's parameters and hooks, as changed by
+    // changeParams, and only when it is open and set up puts it in place of the current
+    // one. On failure this connection is left exactly as it was (open or closed).
+    void reopen(const std::function<void(Connection &)> &changeParams);
     bool isOpen() const;
 
     Backend *backend() const; // null while closed

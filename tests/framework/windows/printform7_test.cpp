@@ -124,10 +124,10 @@ TEST(PrintForm7, AFailingHandlerIsShownInTheErrorBoxAndReleasesTheGuard)
     RecordingSeam seam;
     VisualizaOnlyWindow w;
     int runs = 0;
-    w.onVisualiza = [&](QObject *sender) {
+    w.onVisualiza = [&](QObject *) {
         ++runs;
         if (runs == 1)
-            w.Preview(sender, [] { throw std::runtime_error("Erro ao gerar o relatório"); });
+            throw std::runtime_error("Erro ao gerar o relatório");
     };
     ASSERT_TRUE(showActive(&w));
     QTest::mouseClick(w.B_Visualiza(), Qt::LeftButton);
