@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QXmlStreamReader>
+
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -116,6 +119,73 @@ lxw_error writeCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant 
     }
     const QByteArray text = v.toString().toUtf8();
     return worksheet_write_string(ws, r, c, text.constData(), textFormat);
+}
+
+quint32 le32(const QByteArray &b, qsizetype at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24; }
+quint16 le16(const QByteArray &b, qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+
+// The library writes each part of the workbook to a scratch file first and does not
+// notice when that write fails (a full disk): the part is then cut short and the
+// workbook still "succeeds". So the finished file is read back: every member must
+// inflate to its recorded size and CRC, and every XML part must parse to its end.
+// Returns what is wrong, "" when the workbook is whole.
+QString damageIn(const QByteArray &zip)
+{
+    const qsizetype eocd = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (eocd < 0 || eocd + 22 > zip.size())
+        return QStringLiteral("the workbook has no zip directory");
+    const int entries = le16(zip, eocd + 10);
+    qsizetype at = le32(zip, eocd + 16);
+    if (entries == 0)
+        return QStringLiteral("the workbook is empty");
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > zip.size() || le32(zip, at) != 0x02014b50)
+            return QStringLiteral("the workbook's zip directory is damaged");
+        const int method = le16(zip, at + 10);
+        const quint32 crc = le32(zip, at + 16);
+        const quint32 packed = le32(zip, at + 20);
+        const quint32 size = le32(zip, at + 24);
+        const int nameLength = le16(zip, at + 28);
+        const int extra = le16(zip, at + 30), comment = le16(zip, at + 32);
+        const qsizetype local = le32(zip, at + 42);
+        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
+        at += 46 + nameLength + extra + comment;
+        if (local + 30 > zip.size() || le32(zip, local) != 0x04034b50)
+            return QStringLiteral("part %1 is damaged").arg(name);
+        const qsizetype data = local + 30 + le16(zip, local + 26) + le16(zip, local + 28);
+        if (data + qsizetype(packed) > zip.size())
+            return QStringLiteral("part %1 is cut short").arg(name);
+        QByteArray content;
+        if (method == 0) {
+            content = zip.mid(data, packed);
+        } else if (method == 8) {
+            content.resize(qsizetype(size));
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                return QStringLiteral("part %1 cannot be read").arg(name);
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+            z.avail_in = packed;
+            z.next_out = reinterpret_cast<Bytef *>(content.data());
+            z.avail_out = size;
+            const int status = inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            if (status != Z_STREAM_END || z.total_out != size)
+                return QStringLiteral("part %1 is damaged").arg(name);
+        } else {
+            return QStringLiteral("part %1 is stored in an unknown way").arg(name);
+        }
+        if (quint32(content.size()) != size
+            || crc32(0L, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size())) != crc)
+            return QStringLiteral("part %1 is damaged").arg(name);
+        if (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"))) {
+            QXmlStreamReader xml(content);
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                return QStringLiteral("part %1 is cut short (%2)").arg(name, xml.errorString());
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -232,6 +302,10 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
     if (!built.open(QIODevice::ReadOnly))
         fail(path, built.errorString());
     const QByteArray content = built.readAll();
+    if (built.error() != QFileDevice::NoError)
+        fail(path, built.errorString());
+    if (const QString damage = damageIn(content); !damage.isEmpty())
+        fail(path, damage + QStringLiteral(" (is the disk full?)"));
     try {
         report::writeFileAtomically(path, content);
     } catch (const report::LayoutError &e) {

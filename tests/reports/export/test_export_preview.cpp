@@ -4,6 +4,7 @@
 
 #include "reports/common/headlessreport.h"
 #include "reports/common/reportoutput.h"
+#include "reports/common/workbook.h"
 
 #include "framework/U_Preview7.h"
 #include "framework/c_print_form7.h"
@@ -16,6 +17,9 @@
 #include "platform/suitedb/sampleplant.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +32,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -138,3 +146,82 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
 }
 
 } // namespace
+
+namespace {
+
+// While it lives, every file write of this process past `bytes` fails with EFBIG, as
+// on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+voran::reports::xlsx::Sheet bigSheet()
+{
+    using voran::reports::xlsx::CellKind;
+    voran::reports::xlsx::Sheet sheet;
+    sheet.name = "pH";
+    sheet.columns = {{"Lote", CellKind::Integer}, {"pH", CellKind::Decimal2}, {"Coleta", CellKind::DateTime}, {"Texto", CellKind::Text}};
+    for (int i = 0; i < 20000; ++i)
+        sheet.rows.append({i, 5.0 + (i % 100) / 100.0, QDateTime(QDate(2024, 3, 5), QTime(i % 24, i % 60)),
+                           QStringLiteral("meia carcaça %1 %2").arg(i).arg(QString(i % 37, QLatin1Char('x')))});
+    return sheet;
+}
+
+} // namespace
+
+TEST(Workbook, AFullDiskLeavesThePreviousWorkbookAndNoTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r10.xlsx");
+    const QList<voran::reports::xlsx::Sheet> sheets{bigSheet()};
+    voran::reports::xlsx::writeWorkbook(sheets, path);
+    const xlsxtest::Workbook book = xlsxtest::readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 1);
+    EXPECT_EQ(book.sheets[0].rows.size(), 20001);
+    EXPECT_EQ(book.sheets[0].rows[20000][1].format, "0.00");
+    EXPECT_EQ(book.sheets[0].rows[20000][2].format, "dd/mm/yyyy hh:mm");
+    EXPECT_EQ(book.sheets[0].rows[20000][0].value, "19999");
+    const rlim_t size = rlim_t(QFileInfo(path).size());
+    ASSERT_GT(size, rlim_t(16 * 1024));
+
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's workbook");
+    }
+    // Failing while the library builds its scratch files, and while the finished
+    // workbook is copied half-way to its place.
+    for (rlim_t limit : {rlim_t(4 * 1024), size / 2}) {
+        SCOPED_TRACE(limit);
+        try {
+            FileSizeLimit full(limit);
+            voran::reports::xlsx::writeWorkbook(sheets, path);
+            ADD_FAILURE() << "no error reported; size now " << QFileInfo(path).size();
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+        }
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("yesterday's workbook"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r10.xlsx"});
+    }
+}
