@@ -54,7 +54,7 @@ QByteArray archivalXmp(const PdfOptions &options, const QString &creator)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString date = now.toString(Qt::ISODate);
-    QString xmp = QStringLiteral("<?xpacket begin='\xef\xbb\xbf' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+    QString xmp = QStringLiteral("<?xpacket begin='\ufeff' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
                                  "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
                                  "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
                                  "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"

@@ -384,6 +384,7 @@ TEST(ReportOutput, ArchivalPdfIsPdfA1bWithTitleAuthorAndEmbeddedFonts)
         EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:part=\"1\"")), c.pdfa) << meta.toStdString();
         if (c.pdfa) {
             EXPECT_TRUE(meta.contains(QStringLiteral("pdfaid:conformance=\"B\""))) << meta.toStdString();
+            EXPECT_TRUE(meta.startsWith(QStringLiteral("<?xpacket begin='\ufeff'"))) << meta.left(40).toStdString();
             EXPECT_TRUE(meta.contains(QStringLiteral("JOÃO &amp; CIA"))) << meta.toStdString();
             EXPECT_TRUE(meta.contains(QStringLiteral("R10 - Registro de pH em Meias Carcaças"))) << meta.toStdString();
             EXPECT_TRUE(readAll(path).startsWith("%PDF-1.4"));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -169,6 +170,14 @@ protected:
             quoted << "'" + a + "'";
         return run("/bin/sh", {"-c", QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
                                          .arg(kb * 2).arg(VORAN_RENDER_EXE, quoted.join(' '))});
+    }
+    // voran-render killed by the system in the middle of writing (SIGXFSZ past `kb` KiB).
+    static Result renderKilledWhileWriting(int kb, const QStringList &args)
+    {
+        QStringList quoted;
+        for (const QString &a : args)
+            quoted << "'" + a + "'";
+        return run("/bin/sh", {"-c", QStringLiteral("ulimit -f %1; exec '%2' %3").arg(kb * 2).arg(VORAN_RENDER_EXE, quoted.join(' '))});
     }
     static QStringList session(const char *report)
     {
@@ -443,6 +452,28 @@ TEST_F(ExportRender, AFullDiskOrAnUnwritablePathLeavesTheOldFilesAndNamesThePath
         for (const Case &k : cases)
             stray.removeAll(k.file);
         EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
+    }
+}
+
+TEST_F(ExportRender, AKillWhileWritingLeavesThePreviousFileAndNoTemporary)
+{
+    QTemporaryDir out;
+    const QByteArray old = "%PDF-1.4 the good file of yesterday";
+    for (const char *option : {"--pdf", "--dump"}) {
+        SCOPED_TRACE(option);
+        const QString path = out.filePath(QString(option) == "--pdf" ? "r08.pdf" : "r08.json");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const Result r = renderKilledWhileWriting(QString(option) == "--pdf" ? 24 : 120, session("r08") << option << path);
+        EXPECT_NE(r.status, 0);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        QFile::remove(path);
     }
 }
 
