@@ -421,6 +421,8 @@ void TCF_Preview7::ExportaClick()
     }
     ppViewer1->finishGeneration();
     const auto document = ppViewer1->document();
+    if (!document || !document->isComplete())
+        throw std::runtime_error("O relatório não foi gerado por inteiro: nada foi exportado.");
 
     enum class Kind { Workbook, Pdf, PdfA };
     QStringList filters;

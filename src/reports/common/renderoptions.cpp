@@ -133,7 +133,7 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
     if (out.pdfa && out.pdf.isEmpty())
         return QStringLiteral("--pdfa needs --pdf");
     if (syntax.needOutput && out.pdf.isEmpty() && out.dump.isEmpty() && out.xlsx.isEmpty())
-        return QStringLiteral("--pdf, --dump or --xlsx is required");
+        return QStringLiteral("--pdf or --dump (or --xlsx) is required");
     return QString();
 }
 

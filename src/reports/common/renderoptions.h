@@ -56,7 +56,7 @@ struct RenderSyntax
 {
     QList<ReportOption> reportOptions; // of the report named in args
     bool needUser = true;              // --user and --password
-    bool needOutput = true;            // --pdf or --dump
+    bool needOutput = true;            // --pdf, --dump or --xlsx
     bool needLineAndDate = true;       // --line and --date, or --busiest
 };
 
