@@ -406,6 +406,44 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     }
 }
 
+// The filters and the situation reach the workbook as they reached the printout.
+TEST_F(ExportRender, FilteredRunsExportExactlyThePrintedHalves)
+{
+    struct Case
+    {
+        const char *report;
+        QStringList filters;
+        const char *seqElement, *lotElement, *bandElement;
+        int lotColumn, seqColumn, bandColumn;
+    };
+    const Case cases[] = {
+        {"r08", {"--destinos", "UE"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
+        {"r08", {"--lotes", "2", "--sem-conforme-para"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
+        {"r10", {"--situacao", "1"}, "ppDBText9", "ppDBText27", "ppDBText23", 1, 2, 3},
+        {"r10", {"--destinos", "UE", "--situacao", "0"}, "ppDBText9", "ppDBText27", "ppDBText23", 1, 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((QString(c.report) + " " + c.filters.join(' ')).toStdString());
+        const QString dump = dir->filePath("filtered.json"), xlsx = dir->filePath("filtered.xlsx");
+        const Result r = render(session(c.report) + c.filters + QStringList{"--dump", dump, "--xlsx", xlsx});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QVector<Item> items = dumpItems(dump);
+        std::vector<std::tuple<QString, QString, QString>> printed, exported;
+        for (const Item &seq : items)
+            if (seq.name == c.seqElement)
+                printed.emplace_back(sameRow(items, seq, c.lotElement), seq.text, sameRow(items, seq, c.bandElement));
+        const Workbook book = xlsxtest::readWorkbook(xlsx);
+        ASSERT_FALSE(book.sheets.isEmpty());
+        const Sheet &halves = book.sheets[0];
+        for (int row = 1; row <= dataRows(halves); ++row)
+            exported.emplace_back(text(halves, row, c.lotColumn), text(halves, row, c.seqColumn), text(halves, row, c.bandColumn));
+        std::sort(printed.begin(), printed.end());
+        std::sort(exported.begin(), exported.end());
+        EXPECT_FALSE(printed.empty());
+        EXPECT_EQ(exported, printed);
+    }
+}
+
 TEST_F(ExportRender, AFullDiskOrAnUnwritablePathLeavesTheOldFilesAndNamesThePath)
 {
     QTemporaryDir out;
