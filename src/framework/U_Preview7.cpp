@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -114,10 +115,13 @@ void TCF_Preview7::buildWindow()
 
     B_Sair = toolButton(toolBar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QSize(65, 50));
     B_Imprime = toolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), QSize(65, 50));
+    B_Exporta = toolButton(toolBar, "B_Exporta", QStringLiteral("&Exporta"), QStringLiteral("Exportar o relatório (planilha, PDF, PDF/A)"), QSize(65, 50));
     navyBold(B_Sair);
     navyBold(B_Imprime);
+    navyBold(B_Exporta);
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
+    bar->addWidget(B_Exporta);
     bar->addSpacing(8); // ToolButton7
 
     auto *panel4 = new QWidget(toolBar);
@@ -229,6 +233,7 @@ void TCF_Preview7::buildWindow()
         addAction(a);
     };
     addItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_Imprime->click(); });
+    addItem("Exporta1", QStringLiteral("Exporta"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { B_Exporta->click(); });
     PopupMenu1->addSeparator();
     addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
     addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
@@ -253,6 +258,7 @@ void TCF_Preview7::buildWindow()
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->lastPage(); }, this); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { runHandler([this] { B_ImprimeClick(); }, this); });
     connect(B_Sair, &QToolButton::clicked, this, &TCF_Preview7::B_SairClick);
+    connect(B_Exporta, &QToolButton::clicked, this, [this] { runHandler([this] { ExportaClick(); }, this); });
     connect(edtLocalizar, &QLineEdit::returnPressed, this, [this] { ppViewer1->findNext(edtLocalizar->text()); });
     connect(findNext, &QToolButton::clicked, this, [this] { ppViewer1->findNext(edtLocalizar->text()); });
     connect(findPrev, &QToolButton::clicked, this, [this] { ppViewer1->findPrevious(edtLocalizar->text()); });
@@ -422,5 +428,52 @@ void TCF_Preview7::B_ImprimeClick()
 }
 
 void TCF_Preview7::B_SairClick() { close(); }
+
+void TCF_Preview7::setWorkbookExporter(std::function<void(const QString &path)> exporter)
+{
+    m_workbookExporter = std::move(exporter);
+}
+
+void TCF_Preview7::setDocumentAuthor(const QString &author) { m_author = author; }
+
+void TCF_Preview7::ExportaClick()
+{
+    // What is saved is what the preview shows: the whole run, laid out.
+    if (!ppViewer1->document()) {
+        ppViewer1->generate();
+        m_executed = true;
+    }
+    ppViewer1->finishGeneration();
+    const auto document = ppViewer1->document();
+    if (!document || !document->isComplete())
+        throw std::runtime_error("O relatório não foi gerado por inteiro: nada foi exportado.");
+
+    enum class Kind { Workbook, Pdf, PdfA };
+    QStringList filters;
+    QList<Kind> kinds;
+    if (m_workbookExporter) {
+        filters << QStringLiteral("Planilha do Excel (*.xlsx)");
+        kinds << Kind::Workbook;
+    }
+    filters << QStringLiteral("PDF (*.pdf)") << QStringLiteral("PDF/A-1b para arquivamento (*.pdf)");
+    kinds << Kind::Pdf << Kind::PdfA;
+    int chosen = 0;
+    QString path = getSaveFileName(this, QStringLiteral("Exporta"), filters, &chosen);
+    if (path.isEmpty())
+        return;
+    const Kind kind = kinds.value(chosen, kinds.constFirst());
+    if (QFileInfo(path).suffix().isEmpty())
+        path += kind == Kind::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
+    if (kind == Kind::Workbook) {
+        m_workbookExporter(path);
+    } else {
+        report::PdfOptions options;
+        options.title = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
+        options.author = m_author;
+        options.archival = kind == Kind::PdfA;
+        report::exportPdf(*document, path, options);
+    }
+    L_Status->setText(QStringLiteral("Exportado: %1").arg(path));
+}
 
 } // namespace voran::framework

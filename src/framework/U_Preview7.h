@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,12 @@ public:
     void setOutlineVisible(bool visible);
     void setThumbnailsVisible(bool visible);
 
+    // "Exporta" (Ctrl+E) saves the report shown as PDF, as archival PDF/A-1b, or, when
+    // the report window gives an exporter, as the workbook of the same run (XLSX). The
+    // author goes into the PDF/A's metadata.
+    void setWorkbookExporter(std::function<void(const QString &path)> exporter);
+    void setDocumentAuthor(const QString &author);
+
     // Attaches the report and shows the window modally; returns when it closes.
     void Execute(report::Report *report);
 
@@ -49,6 +57,7 @@ public:
     void AdrockComboBox1Change();
     void B_ImprimeClick();
     void B_SairClick();
+    void ExportaClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +73,9 @@ private:
 
     QToolButton *B_Sair = nullptr;
     QToolButton *B_Imprime = nullptr;
+    QToolButton *B_Exporta = nullptr;
+    std::function<void(const QString &path)> m_workbookExporter;
+    QString m_author;
     QToolButton *SpeedButton3 = nullptr;
     QToolButton *SpeedButton4 = nullptr;
     QToolButton *SpeedButton5 = nullptr;

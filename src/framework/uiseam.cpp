@@ -1,6 +1,7 @@
 #include "uiseam.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace voran::framework {
@@ -27,6 +29,7 @@ void applyAnswer(QPrinter &printer, const PrintAnswer &answer)
     if (!answer.pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(answer.pdfFile);
+        printer.setPdfVersion(answer.archivalPdf ? QPagedPaintDevice::PdfVersion_A1b : QPagedPaintDevice::PdfVersion_1_4);
     }
     if (answer.fromPage > 0 && answer.toPage >= answer.fromPage) {
         printer.setPrintRange(QPrinter::PageRange);
@@ -91,6 +94,30 @@ bool execPrintDialog(QPrinter &printer, QWidget *parent, const PrintDialogReques
     return uiSeam().printDialog(parent, printer, request);
 }
 
+QString UiSeam::saveFileName(QWidget *, const QString &, const QStringList &, int *) { return QString(); }
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex)
+{
+    int chosen = 0;
+    const QString name = uiSeam().saveFileName(parent, caption, filters, &chosen);
+    if (filterIndex)
+        *filterIndex = chosen;
+    return name;
+}
+
+QString QtDialogSeam::saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (filterIndex)
+        *filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+    return dialog.selectedFiles().constFirst();
+}
+
 void QtDialogSeam::message(QWidget *parent, MessageKind kind, const QString &text)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -143,6 +170,25 @@ bool HeadlessSeam::printDialog(QWidget *, QPrinter &printer, const PrintDialogRe
     return true;
 }
 
+QString HeadlessSeam::saveFileName(QWidget *, const QString &caption, const QStringList &, int *filterIndex)
+{
+    if (m_saveAnswer.fileName.isEmpty()) {
+        writeToStderr(caption + QStringLiteral(": cancelado, sem tela."));
+        return QString();
+    }
+    if (filterIndex)
+        *filterIndex = m_saveAnswer.filterIndex;
+    return m_saveAnswer.fileName;
+}
+
+QString RecordingSeam::saveFileName(QWidget *, const QString &, const QStringList &filters, int *filterIndex)
+{
+    m_saveDialogs.push_back(filters);
+    if (filterIndex)
+        *filterIndex = m_saveAnswer.filterIndex;
+    return m_saveAnswer.fileName;
+}
+
 RecordingSeam::RecordingSeam() : m_previous(installedUiSeam()) { installUiSeam(this); }
 
 RecordingSeam::~RecordingSeam()
@@ -164,6 +210,7 @@ void RecordingSeam::clear()
 {
     m_messages.clear();
     m_printDialogs.clear();
+    m_saveDialogs.clear();
 }
 
 void RecordingSeam::message(QWidget *parent, MessageKind kind, const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -30,6 +31,15 @@ struct PrintAnswer
     QString pdfFile;
     int fromPage = 0; // 0: all pages
     int toPage = 0;
+    bool archivalPdf = false; // the PDF file as PDF/A-1b
+};
+
+// How a save-file dialog that nobody sees is answered: the file name ("" cancels) and
+// the index of the file type chosen among those offered.
+struct SaveFileAnswer
+{
+    QString fileName;
+    int filterIndex = 0;
 };
 
 class UiSeam
@@ -41,6 +51,10 @@ public:
     // The print dialog on printer; true when the user chose to print (the printer then
     // holds the choices: printer, output file, page range).
     virtual bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) = 0;
+    // A save-file dialog offering `filters` ("Pasta de trabalho (*.xlsx)", ...); returns
+    // the chosen file name, "" when cancelled, and the chosen filter's index. The base
+    // answers "cancelled".
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex);
 };
 
 // The seam in effect: the installed one, else headless when no window can be seen
@@ -60,6 +74,7 @@ QString exceptionText(const std::exception &e); // what() read as UTF-8
 // Returns false when the handler failed.
 bool runHandler(const std::function<void()> &handler, QWidget *parent = nullptr);
 bool execPrintDialog(QPrinter &printer, QWidget *parent = nullptr, const PrintDialogRequest &request = {});
+QString getSaveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex);
 
 // Qt's own dialogs (QMessageBox, QPrintDialog).
 class QtDialogSeam : public UiSeam
@@ -67,6 +82,7 @@ class QtDialogSeam : public UiSeam
 public:
     void message(QWidget *parent, MessageKind kind, const QString &text) override;
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex) override;
 };
 
 // No display: messages go to standard error, the print dialog is answered from the
@@ -77,14 +93,18 @@ public:
     HeadlessSeam();
     void setPrintAnswer(const PrintAnswer &answer) { m_answer = answer; }
     const PrintAnswer &printAnswer() const { return m_answer; }
+    // Initially cancelled.
+    void setSaveFileAnswer(const SaveFileAnswer &answer) { m_saveAnswer = answer; }
 
     void message(QWidget *parent, MessageKind kind, const QString &text) override;
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex) override;
 
     static HeadlessSeam &instance();
 
 private:
     PrintAnswer m_answer;
+    SaveFileAnswer m_saveAnswer;
 };
 
 // For tests: records every message and print dialog and answers the dialog with the
@@ -105,18 +125,24 @@ public:
     RecordingSeam &operator=(const RecordingSeam &) = delete;
 
     void setPrintAnswer(const PrintAnswer &answer) { m_answer = answer; }
+    void setSaveFileAnswer(const SaveFileAnswer &answer) { m_saveAnswer = answer; }
 
     const std::vector<Message> &messages() const { return m_messages; }
+    // The filters each save-file dialog offered, in order.
+    const std::vector<QStringList> &saveFileDialogs() const { return m_saveDialogs; }
     const std::vector<PrintDialogRequest> &printDialogs() const { return m_printDialogs; }
     QStringList texts(MessageKind kind) const;
     void clear();
 
     void message(QWidget *parent, MessageKind kind, const QString &text) override;
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex) override;
 
 private:
     UiSeam *m_previous;
     PrintAnswer m_answer;
+    SaveFileAnswer m_saveAnswer;
+    std::vector<QStringList> m_saveDialogs;
     std::vector<Message> m_messages;
     std::vector<PrintDialogRequest> m_printDialogs;
 };

@@ -1,10 +1,12 @@
 // voran-render r08|r10 --server S --user U --password P [--company N]
 //              (--line ID --date DD/MM/YYYY | --busiest) [filters] [report options]
-//              [--pdf FILE] [--dump FILE]
+//              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE]
 // Runs a report without a screen through the library's session and the report's real
 // window: its controls are set, Imprime is pressed and the print dialog is answered with
-// a PDF file. An empty result exits with 1 and the window's message on standard error.
+// a PDF file; --xlsx writes the run's workbook. Every file is written whole or not at
+// all. An empty result exits with 1 and the window's message on standard error.
 #include "reports/common/headlessreport.h"
+#include "reports/common/quiettool.h"
 
 #include "library/lifecycle.h"
 #include "library/windowfactories.h"
@@ -25,7 +27,7 @@ void write(FILE *to, const QString &text)
 QString usage()
 {
     QString text = QStringLiteral("usage: voran-render REPORT --server S --user U --password P [--company N]\n"
-                                  "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE] [--dump FILE]\n");
+                                  "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE]\n");
     text += voran::reports::commonRenderUsage();
     for (const QString &name : voran::reports::headlessReportNames()) {
         const voran::reports::HeadlessReport *r = voran::reports::findHeadlessReport(name);
@@ -40,8 +42,7 @@ QString usage()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    voran::reports::prepareQuietTool();
     QApplication app(argc, argv);
 
     voran::reports::r08::registerHeadlessReport();

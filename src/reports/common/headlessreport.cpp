@@ -12,13 +12,13 @@
 #include "library/lifecycle.h"
 #include "library/session.h"
 #include "platform/report/document.h"
+#include "platform/report/output.h"
 #include "platform/report/pagedump.h"
 #include "platform/report/viewer/reportviewer.h"
 
 #include <QApplication>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,6 +125,7 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
     framework::PrintAnswer answer;
     answer.accept = true;
     answer.pdfFile = options.pdf.isEmpty() ? scratch.filePath(QStringLiteral("report.pdf")) : options.pdf;
+    answer.archivalPdf = options.pdfa;
     seam.setPrintAnswer(answer);
 
     HeadlessResult result;
@@ -145,9 +146,18 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
         return result;
     }
     if (!options.dump.isEmpty()) {
-        QFile out(options.dump);
-        if (!out.open(QIODevice::WriteOnly) || out.write(report::PageDump::toJson(*result.document)) < 0 || !out.flush())
-            fail(QStringLiteral("cannot write %1: %2").arg(options.dump, out.errorString()));
+        report::writeFileAtomically(options.dump, report::PageDump::toJson(*result.document));
+    }
+    return result;
+}
+
+HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_Form7 &window, const RenderOptions &options)
+{
+    HeadlessResult result = printHeadless(window, options);
+    if (result.exitCode == 0 && !options.xlsx.isEmpty()) {
+        if (!report.exportWorkbook)
+            fail(QStringLiteral("%1 has no workbook export").arg(report.name));
+        report.exportWorkbook(&window, options.xlsx);
     }
     return result;
 }
@@ -189,7 +199,7 @@ double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messa
 HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options)
 {
     std::unique_ptr<framework::TCF_Print_Form7> window = openHeadlessWindow(report, options);
-    return printHeadless(*window, options);
+    return printHeadless(report, *window, options);
 }
 
 } // namespace voran::reports

@@ -33,6 +33,8 @@ struct HeadlessReport
     QWidget *(*newWindow)(QWidget *owner) = nullptr; // the library's window factory
     // Sets the report's own controls; returns an error text, "" when done.
     std::function<QString(QWidget *window, const RenderOptions &options)> applyOptions;
+    // Writes the workbook of the window's last run (--xlsx); throws std::exception.
+    std::function<void(QWidget *window, const QString &path)> exportWorkbook;
 };
 
 void registerHeadlessReport(HeadlessReport report);
@@ -63,8 +65,12 @@ struct HeadlessResult
 std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessReport &report, const RenderOptions &options);
 
 // Presses the window's Imprime with the print dialog answered by a PDF file (--pdf,
-// else a temporary one) and writes the page dump (--dump).
+// else a temporary one; with --pdfa the printed document is then written as PDF/A-1b),
+// and writes the page dump (--dump). Every file is written whole or not at all.
 HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOptions &options);
+
+// printHeadless, then the workbook of the same run (--xlsx) through `report`'s exporter.
+HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_Form7 &window, const RenderOptions &options);
 
 // Presses the window's Visualiza and returns the milliseconds until the preview shows
 // page 1 (the preview is made the active window, as on a screen, then closed); a

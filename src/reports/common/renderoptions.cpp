@@ -51,7 +51,7 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
         };
 
         static const QStringList valued{"server", "db", "user", "password", "company", "line", "date",
-                                        "destinos", "lotes", "camaras", "pdf", "dump"};
+                                        "destinos", "lotes", "camaras", "pdf", "dump", "xlsx"};
         if (valued.contains(name)) {
             if (const QString err = takeValue(); !err.isEmpty())
                 return err;
@@ -90,6 +90,8 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
                 out.camaras = splitListOption(value);
             } else if (name == QLatin1String("pdf")) {
                 out.pdf = value;
+            } else if (name == QLatin1String("xlsx")) {
+                out.xlsx = value;
             } else {
                 out.dump = value;
             }
@@ -97,6 +99,10 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
         }
         if (name == QLatin1String("busiest")) {
             out.busiest = true;
+            continue;
+        }
+        if (name == QLatin1String("pdfa")) {
+            out.pdfa = true;
             continue;
         }
         const auto own = std::find_if(syntax.reportOptions.begin(), syntax.reportOptions.end(),
@@ -124,8 +130,10 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
         return QStringLiteral("--line and --date (or --busiest) are required");
     if (!out.line)
         out.busiest = true;
-    if (syntax.needOutput && out.pdf.isEmpty() && out.dump.isEmpty())
-        return QStringLiteral("--pdf or --dump is required");
+    if (out.pdfa && out.pdf.isEmpty())
+        return QStringLiteral("--pdfa needs --pdf");
+    if (syntax.needOutput && out.pdf.isEmpty() && out.dump.isEmpty() && out.xlsx.isEmpty())
+        return QStringLiteral("--pdf or --dump (or --xlsx) is required");
     return QString();
 }
 
@@ -140,7 +148,9 @@ QString commonRenderUsage()
         "  --destinos A,B --lotes 1,2 --camaras 3,4\n"
         "                                     filter fields, one memo line per item\n"
         "  --pdf FILE                         print to this PDF through the window's Imprime\n"
+        "  --pdfa                             write --pdf as archival PDF/A-1b (fonts embedded, title, author)\n"
         "  --dump FILE                        write the page display list as JSON\n"
+        "  --xlsx FILE                        write the run's data as a workbook (XLSX)\n"
         "  the application role's password comes from VORAN_ROLE_PASSWORD\n");
 }
 

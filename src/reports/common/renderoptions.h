@@ -40,6 +40,8 @@ struct RenderOptions
     QStringList camaras;
     QString pdf;
     QString dump;
+    QString xlsx;       // the workbook of the run
+    bool pdfa = false;  // --pdf as archival PDF/A-1b
     // Report options given: flags map to "", options with a value to their value.
     QMap<QString, QString> extra;
 
@@ -54,7 +56,7 @@ struct RenderSyntax
 {
     QList<ReportOption> reportOptions; // of the report named in args
     bool needUser = true;              // --user and --password
-    bool needOutput = true;            // --pdf or --dump
+    bool needOutput = true;            // --pdf, --dump or --xlsx
     bool needLineAndDate = true;       // --line and --date, or --busiest
 };
 

@@ -3,6 +3,8 @@
 #include "framework/U_Preview7.h"
 #include "framework/c_print_form7.h"
 #include "framework/uiseam.h"
+#include "library/U_Global_Library.h"
+#include "platform/db/connection.h"
 #include "platform/report/document.h"
 #include "platform/report/layoutsession.h"
 #include "platform/report/output.h"
@@ -39,6 +41,8 @@ void previewReport(framework::TCF_Print_Form7 &window, report::Report &report, c
     });
     preview->setOutlineVisible(options.outline);
     preview->setThumbnailsVisible(options.thumbnails);
+    preview->setWorkbookExporter(options.exportWorkbook);
+    preview->setDocumentAuthor(options.author);
     if (observer().previewCreated)
         observer().previewCreated(preview);
     preview->Execute(&report);
@@ -58,7 +62,10 @@ std::shared_ptr<const report::Document> printReport(report::Report &report, QWid
     if (!framework::execPrintDialog(printer, parent, request))
         return nullptr;
     std::shared_ptr<const report::Document> document = report::layout(report);
-    report::print(*document, printer);
+    // The session's user signs an archival PDF; a window on a connection of its own (tests)
+    // may run without the library's session.
+    const QString author = library::Global_Library ? library::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
+    report::print(*document, printer, 0, 0, author);
     if (observer().printed)
         observer().printed(document);
     return document;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
 class QObject;
 class QWidget;
 
@@ -23,6 +25,10 @@ struct PreviewOptions
 {
     bool outline = true;    // a node per page and per group
     bool thumbnails = true;
+    // The preview's "Exporta" offers the workbook of the run when set (the report
+    // window's exporter, called after the run with the chosen file name).
+    std::function<void(const QString &path)> exportWorkbook;
+    QString author; // the user, written into archival PDFs
 };
 
 // Sender B_Visualiza: the report goes to the screen: a preview window (TCF_Preview7)

@@ -1,6 +1,7 @@
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
 #include "ui_U_RMapeamentoCamaraResfriamentoV6.h"
+#include "xlsxexport.h"
 
 #include "reports/common/legenditems.h"
 #include "reports/common/linhaproducao.h"
@@ -193,7 +194,10 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
                              "ppRegionResumoTotalConformePara", "ppSubReport3"})
         rel.element(QLatin1String(name)).setVisible(conformePara);
 
-    previewOrPrint(*this, sender, rel);
+    PreviewOptions preview;
+    preview.exportWorkbook = [this](const QString &path) { exportWorkbook(*this, path); };
+    preview.author = d->connection.param(QStringLiteral("User_Name"));
+    previewOrPrint(*this, sender, rel, preview);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::ppRelBeforePrint()

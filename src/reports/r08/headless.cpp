@@ -1,10 +1,14 @@
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
+#include "xlsxexport.h"
+
 #include "reports/common/headlessreport.h"
 
 #include "library/windowfactories.h"
 
 #include <QCheckBox>
+
+#include <stdexcept>
 
 namespace voran::reports::r08 {
 
@@ -25,6 +29,12 @@ void registerHeadlessReport()
         w->chkExibirConformePara()->setChecked(!options.flag(QStringLiteral("sem-conforme-para")));
         w->chkExibirAssinatura()->setChecked(options.flag(QStringLiteral("assinaturas")));
         return QString();
+    };
+    r.exportWorkbook = [](QWidget *window, const QString &path) {
+        auto *w = qobject_cast<TF_RMapeamentoCamaraResfriamentoV6 *>(window);
+        if (!w)
+            throw std::runtime_error("r08: the window is not the R08 window");
+        exportWorkbook(*w, path);
     };
     reports::registerHeadlessReport(std::move(r));
 }

@@ -2,6 +2,7 @@
 
 #include "legendlists.h"
 #include "ui_U_RMapaRegistroPHV6.h"
+#include "xlsxexport.h"
 
 #include "reports/common/linhaproducao.h"
 #include "reports/common/reportoutput.h"
@@ -234,6 +235,8 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
     PreviewOptions preview;
     preview.outline = false;
     preview.thumbnails = true;
+    preview.exportWorkbook = [this](const QString &path) { exportWorkbook(*this, path); };
+    preview.author = d->connection.param(QStringLiteral("User_Name"));
     previewOrPrint(*this, sender, *d->ppRelatorio, preview);
 }
 

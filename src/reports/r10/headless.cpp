@@ -1,8 +1,12 @@
 #include "U_RMapaRegistroPHV6.h"
 
+#include "xlsxexport.h"
+
 #include "reports/common/headlessreport.h"
 
 #include "library/windowfactories.h"
+
+#include <stdexcept>
 
 namespace voran::reports::r10 {
 
@@ -26,6 +30,12 @@ void registerHeadlessReport()
             return QStringLiteral("--situacao must be 0, 1 or 2, not '%1'").arg(situacao);
         w->setRgSituacaoItemIndex(situacao.toInt());
         return QString();
+    };
+    r.exportWorkbook = [](QWidget *window, const QString &path) {
+        auto *w = qobject_cast<TF_RMapaRegistroPHV6 *>(window);
+        if (!w)
+            throw std::runtime_error("r10: the window is not the R10 window");
+        exportWorkbook(*w, path);
     };
     reports::registerHeadlessReport(std::move(r));
 }

@@ -2,11 +2,19 @@
 
 #include "platform/report/output.h"
 #include "platform/report/pagedump.h"
+#include "platform/report/reporterror.h"
 #include "platform/report/painter.h"
 #include "platform/report/units.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -191,4 +199,207 @@ TEST(ReportOutput, PageDumpListsItemsWithTheirGeometryFontAndColours)
     EXPECT_EQ(band.value("y").toDouble(), 18.0);
     EXPECT_EQ(band.value("w").toDouble(), 277.0);
     EXPECT_EQ(dump.value("outline").toArray().at(0).toObject().value("title").toString(), "Página 1");
+}
+
+// ---- Files written whole or not at all ----
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writePlain(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// While it lives, every file write of this process past `bytes` fails with EFBIG, as
+// on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(ReportOutput, AFailedWriteLeavesThePreviousFileAndNoTemporary)
+{
+    DataSet data = rowsOf(400);
+    auto rep = listReport(data);
+    auto doc = layout(*rep, fixedOptions());
+    const QByteArray old = "%PDF-1.4 the good file of yesterday\n";
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> write;
+    };
+    const std::vector<Case> cases = {
+        {"a writer that fails half-way",
+         [](const QString &path) {
+             writeFileAtomically(path, [](QIODevice &device) {
+                 device.write(QByteArray(70000, 'x'));
+                 throw LayoutError(QStringLiteral("stopped half-way"));
+             });
+         }},
+        {"a PDF on a full disk",
+         [&](const QString &path) {
+             FileSizeLimit limit(16 * 1024);
+             exportPdf(*doc, path, QStringLiteral("Lista"));
+         }},
+        {"a page dump on a full disk",
+         [&](const QString &path) {
+             FileSizeLimit limit(16 * 1024);
+             writeFileAtomically(path, PageDump::toJson(*doc));
+         }},
+        {"a PDF printed to a file on a full disk",
+         [&](const QString &path) {
+             QPrinter printer(QPrinter::HighResolution);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(path);
+             FileSizeLimit limit(16 * 1024);
+             print(*doc, printer);
+         }},
+        {"an image on a full disk",
+         [&](const QString &path) {
+             QImage page(2000, 1400, QImage::Format_RGB32);
+             for (int y = 0; y < page.height(); ++y)
+                 for (int x = 0; x < page.width(); ++x)
+                     page.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+             FileSizeLimit limit(16 * 1024);
+             saveImage(page, path);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.out");
+        writePlain(path, old);
+        try {
+            c.write(path);
+            ADD_FAILURE() << "no error reported";
+        } catch (const LayoutError &e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.what();
+        }
+        EXPECT_EQ(readAll(path), old);
+        EXPECT_EQ(entries(dir.path()), QStringList{"report.out"});
+    }
+}
+
+TEST(ReportOutput, CompleteFilesReplaceTheOldOnes)
+{
+    DataSet data = rowsOf(120);
+    auto rep = listReport(data);
+    auto doc = layout(*rep, fixedOptions());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("list.pdf");
+    writePlain(pdf, "old");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    print(*doc, printer, 2, 3);
+    const QByteArray written = readAll(pdf);
+    EXPECT_TRUE(written.startsWith("%PDF-"));
+    EXPECT_TRUE(written.trimmed().endsWith("%%EOF"));
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    if (!pdfinfo.isEmpty())
+        EXPECT_TRUE(run(pdfinfo, {pdf}).contains(QRegularExpression("Pages:\\s+2\\n"))) << run(pdfinfo, {pdf}).toStdString();
+
+    const QString png = dir.filePath("page.png");
+    QImage page(300, 200, QImage::Format_RGB32);
+    page.fill(Qt::red);
+    saveImage(page, png);
+    EXPECT_EQ(QImage(png).pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(entries(dir.path()), (QStringList{"list.pdf", "page.png"}));
+}
+
+TEST(ReportOutput, AFolderThatCannotBeWrittenIsNamed)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("no/such/folder/list.pdf");
+    DataSet data = rowsOf(3);
+    auto rep = listReport(data);
+    auto doc = layout(*rep, fixedOptions());
+    try {
+        exportPdf(*doc, missing);
+        ADD_FAILURE() << "no error reported";
+    } catch (const LayoutError &e) {
+        EXPECT_TRUE(e.message().contains(missing)) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST(ReportOutput, ArchivalPdfIsPdfA1bWithTitleAuthorAndEmbeddedFonts)
+{
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
+    if (pdfinfo.isEmpty() || pdffonts.isEmpty())
+        GTEST_SKIP() << "pdfinfo/pdffonts (poppler-utils) are not installed";
+    DataSet data = rowsOf(60);
+    auto rep = listReport(data);
+    auto doc = layout(*rep, fixedOptions());
+    QTemporaryDir dir;
+    struct Case
+    {
+        bool archival;
+        bool pdfa;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.archival ? "archival" : "plain");
+        const QString path = dir.filePath(c.archival ? "a.pdf" : "plain.pdf");
+        PdfOptions options;
+        options.title = QStringLiteral("R10 - Registro de pH em Meias Carcaças");
+        options.author = QStringLiteral("JOÃO & CIA");
+        options.archival = c.archival;
+        exportPdf(*doc, path, options);
+
+        const QString meta = run(pdfinfo, {"-meta", path});
+        EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:part=\"1\"")), c.pdfa) << meta.toStdString();
+        if (c.pdfa) {
+            EXPECT_TRUE(meta.contains(QStringLiteral("pdfaid:conformance=\"B\""))) << meta.toStdString();
+            EXPECT_TRUE(meta.startsWith(QStringLiteral("<?xpacket begin='\ufeff'"))) << meta.left(40).toStdString();
+            EXPECT_TRUE(meta.contains(QStringLiteral("JOÃO &amp; CIA"))) << meta.toStdString();
+            EXPECT_TRUE(meta.contains(QStringLiteral("R10 - Registro de pH em Meias Carcaças"))) << meta.toStdString();
+            EXPECT_TRUE(readAll(path).startsWith("%PDF-1.4"));
+        }
+        const QString info = run(pdfinfo, {path});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+R10 - Registro de pH em Meias Carcaças\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
+
+        // pdffonts: two header lines, then one line per font with "emb" in the fifth-last column.
+        const QStringList lines = run(pdffonts, {path}).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 2);
+        for (const QString &line : lines.mid(2)) {
+            const QStringList cols = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+            ASSERT_GE(cols.size(), 7) << line.toStdString();
+            EXPECT_EQ(cols[cols.size() - 5], "yes") << line.toStdString();
+        }
+    }
 }

@@ -1,0 +1,63 @@
+#include "quiettool.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace voran::reports {
+
+namespace {
+
+QtMessageHandler g_previous = nullptr;
+
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg && isHarmlessPlatformNotice(context.category, message))
+        return;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+// Qt wants a runtime folder that belongs to the user and only to the user; without a
+// login session there is none, and Qt says so on every run.
+void ensureRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString dir = QDir::tempPath() + QStringLiteral("/runtime-voran-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(dir);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return; // someone else's: leave Qt to choose and say so
+    if ((st.st_mode & 0777) != 0700)
+        ::chmod(path.constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", path);
+}
+
+} // namespace
+
+bool isHarmlessPlatformNotice(const char *category, const QString &message)
+{
+    Q_UNUSED(category);
+    // The offscreen platform's notices about window-manager features it lacks.
+    static const QString pluginLacks = QStringLiteral("This plugin does not support ");
+    if (message.startsWith(pluginLacks))
+        return true;
+    return message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"));
+}
+
+void prepareQuietTool()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ensureRuntimeDir();
+    g_previous = qInstallMessageHandler(quietHandler);
+}
+
+} // namespace voran::reports

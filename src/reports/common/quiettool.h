@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// What a headless tool sets up before its QApplication, so that a normal run prints
+// only the tool's own messages.
+namespace voran::reports {
+
+// Without a display the offscreen platform is used (unless QT_QPA_PLATFORM says
+// otherwise); XDG_RUNTIME_DIR is set to a private folder when the session has none;
+// and a message handler drops the few platform notices that are known to be harmless
+// without a screen ("This plugin does not support propagateSizeHints()" and its
+// siblings). Every other message, the library's own included, still goes out.
+void prepareQuietTool();
+
+// True for a message prepareQuietTool's handler drops.
+bool isHarmlessPlatformNotice(const char *category, const QString &message);
+
+} // namespace voran::reports

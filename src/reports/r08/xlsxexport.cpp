@@ -1,0 +1,165 @@
+#include "xlsxexport.h"
+
+#include "U_RMapeamentoCamaraResfriamentoV6.h"
+
+#include "reports/common/selection.h"
+#include "reports/common/sqlresource.h"
+#include "reports/common/workbook.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/report/element.h"
+#include "platform/report/report.h"
+
+#include <stdexcept>
+
+namespace voran::reports::r08 {
+
+namespace {
+
+using xlsx::CellKind;
+using xlsx::cell;
+
+db::DataSet openStatement(db::Connection &connection, const char *statement,
+                          const std::function<void(db::Query &)> &params = {})
+{
+    db::Query q(connection);
+    q.setSql(sqlLines(QStringLiteral(":/r08/sql/%1.sql").arg(QLatin1String(statement))));
+    if (params)
+        params(q);
+    return q.open();
+}
+
+// "1001 - Câmara 1" → "Câmara 1": the number has a column of its own.
+QVariant chamberDescription(const QVariant &camara, const QVariant &numero)
+{
+    const QString text = camara.toString();
+    const QString prefix = numero.toString() + QStringLiteral(" - ");
+    if (!numero.isNull() && text.startsWith(prefix))
+        return text.mid(prefix.size());
+    return camara;
+}
+
+QVariant sumOf(const db::DataSet &data, const QString &field)
+{
+    qint64 total = 0;
+    for (int r = 0; r < data.recordCount(); ++r)
+        total += qint64(cell(data, r, field).toDouble());
+    return total;
+}
+
+} // namespace
+
+QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &window)
+{
+    const db::DataSet &relatorio = window.cds_Relatorio();
+    if (!relatorio.provider() || relatorio.isEmpty())
+        throw std::runtime_error("Nenhum relatório gerado para exportar.");
+    db::Connection &connection = relatorio.provider()->connection();
+    const db::Value filtrarProcedencia = db::Value::fromDouble(window.filtrarProcedencia());
+    const db::Value filtrarLote = db::Value::fromDouble(window.filtrarLote());
+    const bool conformePara = window.ppRel().element(QStringLiteral("ppRegionResumoConformePara")).isVisible();
+
+    xlsx::Sheet halves;
+    halves.name = QStringLiteral("Meias Carcaças");
+    halves.columns = {{QStringLiteral("Câmara"), CellKind::Integer},
+                      {QStringLiteral("Descrição da Câmara"), CellKind::Text},
+                      {QStringLiteral("Data Fechamento"), CellKind::DateTime},
+                      {QStringLiteral("Maturação"), CellKind::Text},
+                      {QStringLiteral("Lote"), CellKind::Integer},
+                      {QStringLiteral("Seq."), CellKind::Integer},
+                      {QStringLiteral("Banda"), CellKind::Text},
+                      {QStringLiteral("Habilitação"), CellKind::Text},
+                      {QStringLiteral("SISBOV"), CellKind::Text},
+                      {QStringLiteral("Motivo Desclassificação"), CellKind::Text},
+                      {QStringLiteral("Conforme Para"), CellKind::Text}};
+
+    // The chamber sections break on the chamber number; each section's header opens the
+    // list with its first row, and every row of the section prints that list.
+    const int sections = relatorio.recordCount();
+    for (int first = 0; first < sections;) {
+        const QVariant numero = cell(relatorio, first, QStringLiteral("NUMERO_CAMARA"));
+        int end = first + 1;
+        while (end < sections && cell(relatorio, end, QStringLiteral("NUMERO_CAMARA")) == numero)
+            ++end;
+        const db::DataSet list = openStatement(connection, "Q_Classificado", [&](db::Query &q) {
+            const int idCamara = relatorio.fieldIndex(QStringLiteral("ID_CAMARA"));
+            const int idLinha = relatorio.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
+            const int dataAbate = relatorio.fieldIndex(QStringLiteral("DATA_ABATE"));
+            const db::Value date = relatorio.valueAt(first, dataAbate);
+            q.setParam(QStringLiteral("ID_CAMARA"), asFloat(relatorio.valueAt(first, idCamara)));
+            q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(relatorio.valueAt(first, idLinha)));
+            q.setParam(QStringLiteral("DATA_ABATE"), date.isNull() ? db::Value() : db::Value::fromDateTime(date.toDateTime()));
+            q.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
+            q.setParam(QStringLiteral("filtrarLote"), filtrarLote);
+        });
+        for (int section = first; section < end; ++section) {
+            const QVariant camara = cell(relatorio, section, QStringLiteral("CAMARA"));
+            const QVariant fechamento = cell(relatorio, section, QStringLiteral("DATA_FECHAMENTO_CAMARA"));
+            const QVariant maturacao = cell(relatorio, section, QStringLiteral("DESC_MATURACAO"));
+            for (int r = 0; r < list.recordCount(); ++r) {
+                halves.rows.append({numero, chamberDescription(camara, numero), fechamento, maturacao,
+                                    cell(list, r, QStringLiteral("SEQ_LOTE")), cell(list, r, QStringLiteral("SEQUENCIA_ABATE")),
+                                    cell(list, r, QStringLiteral("BANDA")), cell(list, r, QStringLiteral("CLASSIFICACAO")),
+                                    cell(list, r, QStringLiteral("NUMERO_DIA")), cell(list, r, QStringLiteral("ANOMALIAS")),
+                                    cell(list, r, QStringLiteral("STATUS"))});
+            }
+        }
+        first = end;
+    }
+
+    // The summary as the run left it.
+    const db::DataSet &resumo = window.cds_Resumo();
+    xlsx::Sheet summary;
+    summary.name = QStringLiteral("Resumo");
+    summary.columns = {{QStringLiteral("Câmara"), CellKind::Text}, {QStringLiteral("Habilitação"), CellKind::Text}};
+    if (conformePara)
+        summary.columns.append({QStringLiteral("Conforme Para"), CellKind::Text});
+    summary.columns.append({{QStringLiteral("Motivo Desclassificação"), CellKind::Text},
+                            {QStringLiteral("Total"), CellKind::Integer},
+                            {QStringLiteral("Desclassificadas Abate"), CellKind::Integer},
+                            {QStringLiteral("Habilitadas p/ Exportação"), CellKind::Integer}});
+    for (int r = 0; r < resumo.recordCount(); ++r) {
+        QVariantList row{cell(resumo, r, QStringLiteral("CAMARA")), cell(resumo, r, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"))};
+        if (conformePara)
+            row << cell(resumo, r, QStringLiteral("STATUS"));
+        row << cell(resumo, r, QStringLiteral("ANOMALIAS")) << cell(resumo, r, QStringLiteral("TOTAL_CAMARA"))
+            << cell(resumo, r, QStringLiteral("DESCLASSIFICADOS")) << cell(resumo, r, QStringLiteral("CLASSIFICADOS"));
+        summary.rows.append(row);
+    }
+    QVariantList totals{QStringLiteral("Total"), QVariant()};
+    if (conformePara)
+        totals << QVariant();
+    totals << QVariant() << sumOf(resumo, QStringLiteral("TOTAL_CAMARA")) << sumOf(resumo, QStringLiteral("DESCLASSIFICADOS"))
+           << sumOf(resumo, QStringLiteral("CLASSIFICADOS"));
+    summary.footer.append(totals);
+
+    // The legends read the filter lists the run's summary wrote.
+    xlsx::Sheet legends;
+    legends.name = QStringLiteral("Legendas");
+    legends.columns = {{QStringLiteral("Legenda"), CellKind::Text}, {QStringLiteral("Descrição"), CellKind::Text}};
+    struct Legend
+    {
+        const char *statement;
+        QString title;
+        bool printed;
+    };
+    for (const Legend &legend : {Legend{"Q_Legenda", QStringLiteral("Legenda Habilitações"), true},
+                                 Legend{"Q_ConformePara", QStringLiteral("Legenda Conforme Para"), conformePara},
+                                 Legend{"Q_LegendaAnomallias", QStringLiteral("Legenda Anomalias"), true}}) {
+        if (!legend.printed)
+            continue;
+        const db::DataSet rows = openStatement(connection, legend.statement);
+        for (int r = 0; r < rows.recordCount(); ++r)
+            legends.rows.append({legend.title, cell(rows, r, QStringLiteral("DESCRICAO"))});
+    }
+    return {halves, summary, legends};
+}
+
+void exportWorkbook(const TF_RMapeamentoCamaraResfriamentoV6 &window, const QString &path)
+{
+    xlsx::writeWorkbook(workbookSheets(window), path);
+}
+
+} // namespace voran::reports::r08
