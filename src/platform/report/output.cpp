@@ -5,6 +5,7 @@
 #include "reporterror.h"
 #include "units.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -58,6 +59,26 @@ void exportPdf(const Document &document, const QString &path, const QString &tit
     }
     if (!painter.end() || !QFileInfo(path).exists())
         throw LayoutError(QStringLiteral("cannot write PDF file '%1'").arg(path));
+}
+
+QStringList exportPng(const Document &document, const QString &directory, double dpi, const QString &baseName)
+{
+    if (!(dpi >= 10 && dpi <= 2400))
+        throw LayoutError(QStringLiteral("PNG resolution %1 dpi is outside 10 to 2400").arg(dpi));
+    if (!QDir().mkpath(directory))
+        throw LayoutError(QStringLiteral("cannot create directory '%1'").arg(directory));
+    const Painter pagePainter(document);
+    const int digits = std::max(3, int(QString::number(document.pageCount()).size()));
+    QStringList written;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QString path = QDir(directory).filePath(
+            QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, digits, 10, QLatin1Char('0')));
+        const QImage image = pagePainter.pageImage(i, units::pxPerMm(dpi));
+        if (!image.save(path, "PNG"))
+            throw LayoutError(QStringLiteral("cannot write PNG file '%1'").arg(path));
+        written << path;
+    }
+    return written;
 }
 
 void print(const Document &document, QPrinter &printer, int fromPage, int toPage)
