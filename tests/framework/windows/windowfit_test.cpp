@@ -211,12 +211,32 @@ TEST_F(WindowFit, EveryWindowFitsItsCaptionsAtDesktopFontsAndScales)
 
 TEST_F(WindowFit, DesignedFontKeepsTheDesignedSize)
 {
-    // At the font they were drawn for the report windows open at their designed size.
-    QWidget *r08 = library::createWindow(library::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08");
-    r08->show();
-    QApplication::processEvents();
-    EXPECT_EQ(r08->size(), QSize(508, 435));
-    for (const Fault &f : check(r08, QStringLiteral("R08 at its own font")))
-        ADD_FAILURE() << qPrintable(f.what);
-    delete r08;
+    // At the font they were drawn for ("MS Sans Serif" 8 pt, drawn with Liberation Sans)
+    // the report windows open at their designed size. (The search dialogs' case choices
+    // ask for Tahoma, which falls back to a wider face, and their glyph buttons for
+    // icons: they open a few pixels larger.)
+    struct Designed
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        QSize size;
+        bool owned;
+    };
+    const Designed windows[] = {
+        {"R08", [] { return library::createWindow(library::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08"); },
+         QSize(508, 435), true},
+        {"R10", [] { return library::createWindow(library::windowFactories().rMapaRegistroPHV6, "R10"); }, QSize(560, 502),
+         true},
+    };
+    for (const Designed &d : windows) {
+        QWidget *w = d.make();
+        w->show();
+        QApplication::processEvents();
+        EXPECT_EQ(w->size(), d.size) << d.name;
+        for (const Fault &f : check(w, QString::fromLatin1(d.name) + QStringLiteral(" at its own font")))
+            ADD_FAILURE() << qPrintable(f.what);
+        w->hide();
+        if (d.owned)
+            delete w;
+    }
 }
