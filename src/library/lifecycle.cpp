@@ -89,10 +89,6 @@ bool installQtTranslations(const QString &directory)
     return true;
 }
 
-namespace {
-
-} // namespace
-
 QWidget *createWindow(WindowFactory factory, const char *className)
 {
     if (!factory)
