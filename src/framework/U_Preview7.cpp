@@ -43,7 +43,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &captio
     b->setToolTip(hint);
     b->setAutoRaise(true); // flat
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(size);
+    b->setMinimumSize(size); // grows with its caption's font
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -53,7 +53,7 @@ QFrame *panel(QWidget *parent, const char *name, QSize size)
     auto *f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
     f->setFrameStyle(QFrame::Panel | QFrame::Sunken); // lowered inner bevel
-    f->setFixedSize(size);
+    f->setMinimumSize(size);
     return f;
 }
 
@@ -107,7 +107,7 @@ void TCF_Preview7::buildWindow()
 
     auto *toolBar = new QFrame(this);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setFixedHeight(55);
+    toolBar->setMinimumHeight(55);
     toolBar->setFrameStyle(QFrame::NoFrame);
     auto *bar = new QHBoxLayout(toolBar);
     bar->setContentsMargins(2, 2, 2, 2);
@@ -161,7 +161,7 @@ void TCF_Preview7::buildWindow()
     AdrockComboBox1 = new QComboBox(panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->setFixedWidth(124);
+    AdrockComboBox1->setMinimumWidth(124);
     AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"), QStringLiteral("Tamanho Normal"),
                                QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
                                QStringLiteral("100%"), QStringLiteral("150%")});
@@ -206,7 +206,7 @@ void TCF_Preview7::buildWindow()
 
     auto *panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(15);
+    panel1->setMinimumHeight(15);
     auto *p1 = new QHBoxLayout(panel1);
     p1->setContentsMargins(4, 0, 4, 0);
     L_Status = new QLabel(QStringLiteral("..."), panel1);

@@ -9,7 +9,9 @@
 #endif
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <stdexcept>
@@ -26,6 +28,7 @@ struct State
     QPointer<QWidget> applicationWindow;
     QPointer<QWidget> pesquisaGlobal7;
     QPointer<QWidget> pesquisaGlobal7Report;
+    QPointer<QTranslator> qtTranslator; // Qt's own dialogs in Portuguese, ours to remove
 };
 
 State &state()
@@ -68,6 +71,24 @@ void ensureApplication()
 
 } // namespace
 
+bool installQtTranslations(const QString &directory)
+{
+    State &s = state();
+    if (s.qtTranslator || !QCoreApplication::instance())
+        return bool(s.qtTranslator);
+    // A host that already translates Qt's dialogs keeps its own translation.
+    if (QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel"))
+        return false;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString dir = directory.isNull() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : directory;
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"), dir) || !QCoreApplication::installTranslator(translator)) {
+        delete translator; // no file: Qt's dialogs stay in English
+        return false;
+    }
+    s.qtTranslator = translator;
+    return true;
+}
+
 QWidget *createWindow(WindowFactory factory, const char *className)
 {
     if (!factory)
@@ -100,6 +121,7 @@ void startUp()
     initialise();
     State &s = state();
     ensureApplication();
+    installQtTranslations();
     if (!s.applicationWindow) {
         auto *window = new QWidget;
         window->setObjectName(QStringLiteral("Application"));
@@ -138,6 +160,7 @@ void LibExit()
     delete Global_Library;
     Global_Library = nullptr;
     delete window;
+    delete s.qtTranslator.data(); // its code leaves with the library; the host's app stays
     if (hasApplication)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (s.ownedApplication) {

@@ -32,6 +32,13 @@ void initialise();
 void startUp();
 bool isStarted();
 
+// Gives Qt's own dialogs (print, page set-up, file choice) Brazilian Portuguese: loads
+// qtbase_pt_BR from `directory` (default: Qt's translations) into the application,
+// once, unless the host already translates them. A missing file is no error: the
+// dialogs stay in English. startUp() calls it; LibExit() removes it. Returns whether
+// the library's translation is in place.
+bool installQtTranslations(const QString &directory = QString());
+
 // Destroys F_PesquisaGlobal7, F_PesquisaGlobal7Report, the library's remaining windows,
 // Global_Library (closing the session) and the QApplication if the library created it.
 // A later DBSyncXE starts the library again; until then the other exports fail with a

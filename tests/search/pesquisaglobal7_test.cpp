@@ -5,6 +5,7 @@
 #include "search/C_PesquisaGlobal7.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -206,6 +207,8 @@ TEST(SearchPanel, SearchBoxAndCaseChoicesSitSideBySideInBothDialogs)
     search::TF_PesquisaGlobal7Report multiple(db.connection);
     for (QDialog *dialog : {static_cast<QDialog *>(&single), static_cast<QDialog *>(&multiple)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show(); // the layouts place the controls
+        QApplication::processEvents();
         QWidget *panel = dialog->findChild<QWidget *>(QStringLiteral("Panel1"));
         ASSERT_NE(panel, nullptr);
         std::vector<QWidget *> widgets;

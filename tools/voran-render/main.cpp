@@ -1,6 +1,6 @@
 // voran-render r08|r10 --server S --user U --password P [--company N]
 //              (--line ID --date DD/MM/YYYY | --busiest) [filters] [report options]
-//              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE]
+//              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE] [--png DIR [--dpi N]]
 // Runs a report without a screen through the library's session and the report's real
 // window: its controls are set, Imprime is pressed and the print dialog is answered with
 // a PDF file; --xlsx writes the run's workbook. Every file is written whole or not at
@@ -10,6 +10,7 @@
 
 #include "library/lifecycle.h"
 #include "library/windowfactories.h"
+#include "platform/report/output.h"
 
 #include <QApplication>
 
@@ -29,6 +30,7 @@ QString usage()
     QString text = QStringLiteral("usage: voran-render REPORT --server S --user U --password P [--company N]\n"
                                   "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE]\n");
     text += voran::reports::commonRenderUsage();
+    text += QStringLiteral("  --png DIR [--dpi N]                each page as DIR/page-001.png ..., painted as the preview paints it (150 dpi)\n");
     for (const QString &name : voran::reports::headlessReportNames()) {
         const voran::reports::HeadlessReport *r = voran::reports::findHeadlessReport(name);
         text += QStringLiteral("%1: %2\n").arg(name, r->title);
@@ -50,7 +52,35 @@ int main(int argc, char **argv)
     voran::reports::r10::registerHeadlessReport();
 #endif
 
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString pngDir;
+    double pngDpi = 150;
+    bool dpiGiven = false;
+    for (qsizetype at = 0; at < args.size(); ++at) {
+        const bool png = args.at(at) == QLatin1String("--png");
+        if (!png && args.at(at) != QLatin1String("--dpi"))
+            continue;
+        const QString value = at + 1 < args.size() ? args.at(at + 1) : QString();
+        bool ok = !value.isEmpty() && !value.startsWith(QLatin1String("--"));
+        if (png) {
+            pngDir = value;
+        } else {
+            pngDpi = value.toDouble(&ok);
+            ok = ok && pngDpi >= 10 && pngDpi <= 2400;
+            dpiGiven = true;
+        }
+        if (!ok) {
+            write(stderr, png ? QStringLiteral("voran-render: --png needs a directory\n")
+                              : QStringLiteral("voran-render: --dpi needs a resolution from 10 to 2400\n"));
+            return 2;
+        }
+        args.remove(at, 2);
+        --at;
+    }
+    if (dpiGiven && pngDir.isEmpty()) {
+        write(stderr, QStringLiteral("voran-render: --dpi goes with --png\n"));
+        return 2;
+    }
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         write(args.isEmpty() ? stderr : stdout, usage());
         return args.isEmpty() ? 2 : 0;
@@ -64,6 +94,7 @@ int main(int argc, char **argv)
     voran::reports::RenderOptions options;
     voran::reports::RenderSyntax syntax;
     syntax.reportOptions = report->options;
+    syntax.needOutput = pngDir.isEmpty();
     const QString error = voran::reports::parseRenderOptions(args, syntax, options);
     if (!error.isEmpty()) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(error));
@@ -78,6 +109,8 @@ int main(int argc, char **argv)
         for (const QString &message : result.messages)
             write(stderr, message + QLatin1Char('\n'));
         status = result.exitCode;
+        if (status == 0 && !pngDir.isEmpty())
+            voran::report::exportPng(*result.document, pngDir, pngDpi);
     } catch (const std::exception &e) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(QString::fromUtf8(e.what())));
         status = 1;

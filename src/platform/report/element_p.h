@@ -39,6 +39,9 @@ struct Element::Private
     TextLayout::Align align = TextLayout::Align::Left;
     TextLayout::Wrap wrap = TextLayout::Wrap::None;
     bool autoSize = false;
+    bool shrinkToFit = false; // one-line texts: smaller font, down to minFontSize, until it fits
+    double minFontSize = 5.0; // pt
+    bool ellipsis = false;    // a cut text ends after a whole word or code, then "…"
     bool stretch = false;
     bool transparent = true;
     QString caption;

@@ -444,19 +444,48 @@ struct LayoutEngine::Private
         }
     }
 
+    // The largest size, in quarter points down to the element's floor, at which the
+    // one-line text fits its box; at the floor it is cut as any text would be.
+    int shrinkToFit(const Element::Private &ed, int fid, const QString &text, double boxW)
+    {
+        double width = measurer.width(fid, text);
+        if (width <= boxW + 0.005)
+            return fid;
+        FontKey key = ed.font;
+        const double floorPt = ed.minFontSize;
+        double size = std::floor(key.pointSize * boxW / width * 4) / 4;
+        for (;;) {
+            size = std::max(size, floorPt);
+            key.pointSize = size;
+            fid = measurer.fontId(key);
+            if (size <= floorPt || measurer.width(fid, text) <= boxW + 0.005)
+                return fid;
+            size -= 0.25;
+        }
+    }
+
     void evalText(const Element::Private &ed, FlowState &s, double bandX, bool canGrow, Piece &p)
     {
         QString pattern;
         QString text = elementText(ed, s, &pattern);
         if (ed.measurerFont < 0)
             ed.measurerFont = measurer.fontId(ed.font);
-        const int fid = ed.measurerFont;
-        const auto &m = measurer.metrics(fid);
+        int fid = ed.measurerFont;
         const bool autoSize = ed.autoSize && ed.wrap == TextLayout::Wrap::None;
         double boxX = bandX + ed.left;
         double boxW = ed.width;
-        std::vector<TextLayout::Line> lines
-            = TextLayout::layout(measurer, fid, text, boxW, ed.align, ed.wrap, !autoSize);
+        double lineTop = 0;
+        if (ed.shrinkToFit && pattern.isEmpty()) {
+            const int shrunk = shrinkToFit(ed, fid, text, boxW);
+            if (shrunk != fid) {
+                // The smaller line sits in the middle of the line the design font had.
+                lineTop = (measurer.metrics(fid).lineSpacing - measurer.metrics(shrunk).lineSpacing) / 2;
+                fid = shrunk;
+            }
+        }
+        const auto &m = measurer.metrics(fid);
+        std::vector<TextLayout::Line> lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, ed.wrap,
+                                                                 !autoSize && !ed.ellipsis);
         if (autoSize)
             followText(lines, ed.align, boxX, boxW);
         const double contentH = double(lines.size()) * m.lineSpacing;
@@ -464,8 +493,14 @@ struct LayoutEngine::Private
         p.height = grows ? std::max(ed.height, contentH) : ed.height;
         if (!grows && ed.wrap != TextLayout::Wrap::None) {
             const size_t fit = size_t(std::max(1.0, std::floor((ed.height + 0.01) / m.lineSpacing)));
-            if (lines.size() > fit)
+            if (lines.size() > fit) {
                 lines.resize(fit);
+                if (ed.ellipsis)
+                    TextLayout::endWithEllipsis(measurer, fid, lines.back(), boxW, ed.align, !lines.back().cutInWord);
+            }
+        } else if (ed.ellipsis && ed.wrap == TextLayout::Wrap::None && !autoSize && !lines.empty()
+                   && lines.front().width > boxW + 0.005) {
+            TextLayout::endWithEllipsis(measurer, fid, lines.front(), boxW, ed.align, false);
         }
         if (!ed.transparent && ed.fill.isValid()) {
             Style st;
@@ -492,7 +527,7 @@ struct LayoutEngine::Private
             item.kind = Item::Text;
             item.text = doc->internString(line.text);
             item.x = float(boxX + line.x);
-            item.y = float(double(i) * m.lineSpacing);
+            item.y = float(lineTop + double(i) * m.lineSpacing);
             item.w = float(line.width);
             item.h = float(m.lineSpacing);
             item.element = quint32(ed.id);

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -165,6 +166,25 @@ void exportPdf(const Document &document, const QString &path, const QString &tit
     PdfOptions options;
     options.title = title;
     exportPdf(document, path, options);
+}
+
+QStringList exportPng(const Document &document, const QString &directory, double dpi, const QString &baseName)
+{
+    if (!(dpi >= 10 && dpi <= 2400))
+        throw LayoutError(QStringLiteral("PNG resolution %1 dpi is outside 10 to 2400").arg(dpi));
+    if (!QDir().mkpath(directory))
+        throw LayoutError(QStringLiteral("cannot create directory '%1'").arg(directory));
+    const Painter pagePainter(document);
+    const int digits = std::max(3, int(QString::number(document.pageCount()).size()));
+    QStringList written;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QString path = QDir(directory).filePath(
+            QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, digits, 10, QLatin1Char('0')));
+        const QImage image = pagePainter.pageImage(i, units::pxPerMm(dpi));
+        saveImage(image, path);
+        written << path;
+    }
+    return written;
 }
 
 void print(const Document &document, QPrinter &printer, int fromPage, int toPage, const QString &author)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,5 +47,11 @@ void exportPdf(const Document &document, const QString &path, const QString &tit
 // version says so, with `author`). Throws LayoutError when the printer cannot start or
 // the file cannot be written.
 void print(const Document &document, QPrinter &printer, int fromPage = 0, int toPage = 0, const QString &author = QString());
+
+// Writes every page as a PNG of `dpi` into `directory` (created if missing), named
+// "<baseName>-001.png" and on, painted as the viewer paints a page. Returns the files
+// written. Throws LayoutError when a file cannot be written.
+QStringList exportPng(const Document &document, const QString &directory, double dpi = 150,
+                      const QString &baseName = QStringLiteral("page"));
 
 } // namespace voran::report

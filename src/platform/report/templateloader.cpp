@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace voran::report {
 
@@ -383,7 +384,22 @@ struct Loader
                 d.stretch = o.boolean(QStringLiteral("stretch"), wordWrap);
                 if (d.autoSize && wordWrap)
                     o.fail(QStringLiteral("a word-wrapped text cannot size itself to its text"));
+                d.shrinkToFit = o.boolean(QStringLiteral("shrinkToFit"), false);
+                const double minSize = o.num(QStringLiteral("minFontSize"), std::nan(""));
+                if (d.shrinkToFit && (wordWrap || d.autoSize))
+                    o.fail(QStringLiteral("'shrinkToFit' needs a one-line text of fixed width (no wordWrap, no autoSize)"));
+                if (!std::isnan(minSize)) {
+                    if (!d.shrinkToFit)
+                        o.fail(QStringLiteral("'minFontSize' applies only with 'shrinkToFit'"));
+                    if (minSize <= 0 || minSize > d.font.pointSize)
+                        o.fail(QStringLiteral("property 'minFontSize' must be positive and at most the font size"));
+                    d.minFontSize = minSize;
+                }
+                d.minFontSize = std::min(d.minFontSize, d.font.pointSize);
             }
+            d.ellipsis = o.boolean(QStringLiteral("ellipsis"), false);
+            if (d.ellipsis && d.autoSize)
+                o.fail(QStringLiteral("an auto-sized text is never cut: 'ellipsis' does not apply"));
         }
         switch (d.kind) {
         case K::Label:

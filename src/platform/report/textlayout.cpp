@@ -49,6 +49,26 @@ void clipLine(TextMeasurer &m, int fontId, TextLayout::Line &line, double boxWid
     line.width = keptWidth;
 }
 
+// A line may end after position i: after a blank, or after a ',', '/' or '-' that
+// follows something on the line (codes in a list are joined by these).
+bool breaksAfter(const QString &para, int i, int lineStart)
+{
+    const QChar c = para.at(i);
+    if (c == QLatin1Char(' '))
+        return true;
+    if (c != QLatin1Char(',') && c != QLatin1Char('/') && c != QLatin1Char('-'))
+        return false;
+    return i > lineStart && para.at(i - 1) != QLatin1Char(' ');
+}
+
+void trimEnd(TextMeasurer &m, int fontId, TextLayout::Line &line)
+{
+    while (line.text.endsWith(QLatin1Char(' '))) {
+        line.width -= m.charWidth(fontId, QLatin1Char(' '));
+        line.text.chop(1);
+    }
+}
+
 void breakParagraph(TextMeasurer &m, int fontId, const QString &para, double boxWidth, bool wordWrap,
                     std::vector<TextLayout::Line> &out)
 {
@@ -67,17 +87,23 @@ void breakParagraph(TextMeasurer &m, int fontId, const QString &para, double box
             break;
         double w = 0;
         int i = start;
-        int lastBreak = -1; // index of a blank where the line may end
+        int breakEnd = -1; // the line may end before this index
         double widthAtBreak = 0;
         while (i < n) {
             const double cw = m.charWidth(fontId, para.at(i));
-            if (w + cw > boxWidth + slack && i > start)
+            if (w + cw > boxWidth + slack && i > start) {
+                // A blank that does not fit ends the line where it is.
+                if (wordWrap && para.at(i) == QLatin1Char(' ')) {
+                    breakEnd = i;
+                    widthAtBreak = w;
+                }
                 break;
-            if (wordWrap && para.at(i) == QLatin1Char(' ')) {
-                lastBreak = i;
-                widthAtBreak = w;
             }
             w += cw;
+            if (wordWrap && breaksAfter(para, i, start)) {
+                breakEnd = i + 1;
+                widthAtBreak = w;
+            }
             ++i;
         }
         TextLayout::Line line;
@@ -85,21 +111,20 @@ void breakParagraph(TextMeasurer &m, int fontId, const QString &para, double box
             line.text = para.mid(start);
             line.width = w;
             start = n;
-        } else if (wordWrap && lastBreak > start) {
-            line.text = para.mid(start, lastBreak - start);
+        } else if (wordWrap && breakEnd > start) {
+            line.text = para.mid(start, breakEnd - start);
             line.width = widthAtBreak;
-            start = lastBreak + 1;
+            start = breakEnd;
         } else {
-            // A word longer than the line, or wrapping at any character.
+            // A word wider than the line, or wrapping at any character.
             line.text = para.mid(start, i - start);
             line.width = w;
+            line.cutInWord = wordWrap;
             start = i;
         }
         // Trailing blanks take no room at the end of a wrapped line.
-        while (wordWrap && line.text.endsWith(QLatin1Char(' '))) {
-            line.width -= m.charWidth(fontId, QLatin1Char(' '));
-            line.text.chop(1);
-        }
+        if (wordWrap)
+            trimEnd(m, fontId, line);
         out.push_back(std::move(line));
     }
 }
@@ -142,6 +167,43 @@ std::vector<TextLayout::Line> TextLayout::layout(TextMeasurer &m, int fontId, co
     for (Line &line : lines)
         place(line, boxWidth, align);
     return lines;
+}
+
+void TextLayout::endWithEllipsis(TextMeasurer &m, int fontId, Line &line, double boxWidth, Align align,
+                                 bool wholeEnd)
+{
+    const QString &t = line.text;
+    const double room = boxWidth - m.charWidth(fontId, ellipsisChar) + slack;
+    int best = -1, fitChars = 0;
+    double bestWidth = 0, fitWidth = 0, w = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        w += m.charWidth(fontId, t.at(i));
+        const bool atBreak = i + 1 < t.size() ? breaksAfter(t, i, 0) : wholeEnd;
+        double trimmed = w;
+        for (int k = i; k >= 0 && t.at(k) == QLatin1Char(' '); --k)
+            trimmed -= m.charWidth(fontId, QLatin1Char(' '));
+        if (trimmed > room)
+            break;
+        fitChars = i + 1;
+        fitWidth = w;
+        if (atBreak && trimmed > 0) {
+            best = i + 1;
+            bestWidth = w;
+        }
+    }
+    Line out;
+    if (best > 0) {
+        out.text = t.left(best);
+        out.width = bestWidth;
+    } else {
+        out.text = t.left(fitChars);
+        out.width = fitWidth;
+    }
+    trimEnd(m, fontId, out);
+    out.text += ellipsisChar;
+    out.width += m.charWidth(fontId, ellipsisChar);
+    place(out, boxWidth, align);
+    line = std::move(out);
 }
 
 } // namespace voran::report

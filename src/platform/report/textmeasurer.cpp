@@ -88,7 +88,9 @@ QFont TextMeasurer::makeFont(const FontKey &key)
     f.setItalic(key.italic);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // No shaping of Latin text: a line is drawn as the sum of the advances that
+    // were measured, without ligatures the measurement did not see.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 
@@ -145,13 +147,11 @@ double TextMeasurer::width(int fontId, QStringView text)
     return w;
 }
 
-QFont TextMeasurer::paintFont(int fontId, double pxPerMm, double deviceDpi) const
+QFont TextMeasurer::paintFont(int fontId, double deviceDpi) const
 {
     QFont f = d->fonts.at(size_t(fontId)).font;
-    // Pixel height wanted: size in mm times pixels per mm; Qt turns points into
-    // pixels with the device's resolution.
-    const double mm = units::ptToMm(d->fonts.at(size_t(fontId)).key.pointSize);
-    f.setPointSizeF(mm * pxPerMm * units::ptPerInch / deviceDpi);
+    // Qt turns points into pixels with the device's resolution.
+    f.setPointSizeF(d->fonts.at(size_t(fontId)).key.pointSize * units::referenceDpi / deviceDpi);
     return f;
 }
 

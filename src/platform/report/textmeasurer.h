@@ -43,9 +43,10 @@ public:
     double width(int fontId, QStringView text);
     double charWidth(int fontId, QChar c);
 
-    // The font to draw with, sized for a device of `deviceDpi` when one millimetre
-    // of layout covers `pxPerMm` device pixels.
-    QFont paintFont(int fontId, double pxPerMm, double deviceDpi) const;
+    // The font to draw with on a device of `deviceDpi`: the measuring font itself, at
+    // the reference resolution's pixel size. The painter scales it to the device, so
+    // every device draws the advances layout measured, never hinted device ones.
+    QFont paintFont(int fontId, double deviceDpi) const;
 
     // Installs the substitutions ("Arial", "MS Sans Serif" -> "Liberation Sans" ...).
     static void installSubstitutions();

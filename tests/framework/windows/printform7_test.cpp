@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 using voran::framework::MessageKind;
@@ -198,22 +199,31 @@ TEST(PrintForm7, ToolBarButtons)
     TCF_Print_Form7 w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Relatorio"));
     EXPECT_EQ(w.size(), QSize(481, 199));
+    w.show(); // the tool bar's layout places the buttons
+    QApplication::processEvents();
     struct Expected
     {
         QToolButton *button;
         const char *caption;
         const char *hint;
-        int left;
     } buttons[] = {
-        {w.B_Visualiza(), "&Visualiza", "Exibir o relatório em vídeo", 5},
-        {w.B_Imprime(), "&Imprime", "Imprimir o relatório", 70},
-        {w.B_Sair(), "&Sair", "Fechar a janela", 143},
+        {w.B_Visualiza(), "&Visualiza", "Exibir o relatório em vídeo"},
+        {w.B_Imprime(), "&Imprime", "Imprimir o relatório"},
+        {w.B_Sair(), "&Sair", "Fechar a janela"},
     };
+    int left = 5;
     for (const Expected &e : buttons) {
         EXPECT_EQ(e.button->parentWidget(), w.ToolBar1());
         EXPECT_EQ(e.button->text(), QString::fromUtf8(e.caption));
         EXPECT_EQ(e.button->toolTip(), QString::fromUtf8(e.hint));
-        EXPECT_EQ(e.button->geometry(), QRect(e.left, 2, 65, 26)) << e.caption;
+        // At the designed size (65 x 26 from x = 5, 70 and 143) unless the caption needs
+        // more, in order, with the divider between Imprime and Sair.
+        const QRect g = e.button->geometry();
+        EXPECT_EQ(g.x(), left) << e.caption;
+        EXPECT_EQ(g.y(), 2) << e.caption;
+        EXPECT_EQ(g.height(), 26) << e.caption;
+        EXPECT_EQ(g.width(), std::max(65, e.button->sizeHint().width())) << e.caption;
+        left = g.x() + g.width() + (e.button == w.B_Imprime() ? 8 : 0);
         EXPECT_TRUE(e.button->autoRaise());
         EXPECT_TRUE(e.button->font().bold());
         EXPECT_EQ(e.button->palette().color(QPalette::ButtonText), QColor(0, 0, 128));

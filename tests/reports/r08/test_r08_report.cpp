@@ -238,14 +238,17 @@ TEST_F(R08Report, RenderingHalvesPrintWhiteOnRed)
 TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
 {
     // "HILTON" is wider than the habilitation's frame and a half with many anomalies has
-    // more codes than its frame holds: both wrap inside their cell, nothing is cut.
+    // more codes than its frame holds: both wrap inside their cell, nothing is cut. A
+    // 15-digit SISBOV is wider than its frame at 7 pt: it prints whole in a smaller font.
     const Document &doc = *line1;
     struct Column
     {
         const char *element, *field, *cell;
+        int longer; // a value longer than this is wider than the frame
     };
-    const Column columns[] = {{"ppDBText28", "CLASSIFICACAO", "ppShapeCelula4"},
-                              {"ppDBText6", "ANOMALIAS", "ppShapeCelula6"}};
+    const Column columns[] = {{"ppDBText28", "CLASSIFICACAO", "ppShapeCelula4", 20},
+                              {"ppDBText6", "ANOMALIAS", "ppShapeCelula6", 20},
+                              {"ppDBText29", "NUMERO_DIA", "ppShapeCelula5", 14}};
     db::DataSet s = sections(kLine1);
     for (const Column &c : columns) {
         bool sawLong = false;
@@ -255,7 +258,7 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
             QString want;
             for (h.first(); !h.eof(); h.next()) {
                 want += h.value(c.field).toString();
-                sawLong = sawLong || h.value(c.field).toString() == "HILTON" || h.value(c.field).toString().size() > 20;
+                sawLong = sawLong || h.value(c.field).toString() == "HILTON" || h.value(c.field).toString().size() > c.longer;
             }
             // Reading order: page, column, line.
             std::vector<std::tuple<int, int, double, QString>> printed;

@@ -2,7 +2,9 @@
 // the window's message and a failing status when nothing is found.
 #include "platform/suitedb/sampleplant.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +110,45 @@ TEST_F(VoranRender, BadArgumentsAreRefusedBeforeAnythingRuns)
         const Result r = render(session() + c.extra);
         EXPECT_NE(r.status, 0) << c.mentions;
         EXPECT_TRUE(r.err.contains(c.mentions)) << r.err.toStdString();
+    }
+}
+
+TEST_F(VoranRender, PngWritesEveryPageAtTheAskedResolution)
+{
+    const QString pngs = dir->filePath("pngs"), dump = dir->filePath("pngs.json");
+    const Result r = render(session() << "--busiest" << "--png" << pngs << "--dpi" << "50" << "--dump" << dump);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile dumpFile(dump);
+    ASSERT_TRUE(dumpFile.open(QIODevice::ReadOnly));
+    const int pages = QJsonDocument::fromJson(dumpFile.readAll()).object()["pageCount"].toInt();
+    const QStringList files = QDir(pngs).entryList({"*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), pages);
+    EXPECT_EQ(files.first(), "page-001.png");
+    // A4 landscape at 50 dpi, white paper with ink on it.
+    const QImage first(QDir(pngs).filePath(files.first()));
+    EXPECT_EQ(first.size(), QSize(585, 413));
+    EXPECT_EQ(first.pixelColor(2, 2), QColor(Qt::white));
+    int dark = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            dark += qGray(first.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 1000);
+
+    struct Case
+    {
+        QStringList extra;
+        const char *mentions;
+    };
+    const Case cases[] = {
+        {{"--busiest", "--png"}, "--png needs a directory"},
+        {{"--busiest", "--png", pngs, "--dpi", "5"}, "--dpi needs a resolution"},
+        {{"--busiest", "--png", pngs, "--dpi", "many"}, "--dpi needs a resolution"},
+        {{"--busiest", "--pdf", "x.pdf", "--dpi", "100"}, "--dpi goes with --png"},
+    };
+    for (const Case &c : cases) {
+        const Result bad = render(session() + c.extra);
+        EXPECT_EQ(bad.status, 2) << c.mentions;
+        EXPECT_TRUE(bad.err.contains(c.mentions)) << bad.err.toStdString();
     }
 }
 

@@ -912,4 +912,110 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
         EXPECT_NEAR(printed[i]->y, 6.35 + (slot / 7) * 4.8 + 0.5, 0.01) << i;
         EXPECT_NEAR(printed[i]->x + printed[i]->w, 3.8 + (slot % 7) * 5.588 + 0.8 + 3.2, 0.01) << i;
     }
+
+// The half-carcass list keeps every cell's text inside its cell: the SISBOV whole (in
+// a smaller font when needed), the anomaly codes from the first one and, where a cell
+// cannot hold its list, a cut after a whole code marked with "…"; 30 rows a column.
+TEST(R10Report, CellsPrintCodesWholeAndMarkWhatTheyCannotHold)
+{
+    // Lot 1's first animal gets, on side A, the pH anomalies 10 to 22 and 99, more
+    // than its cell holds.
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    R10Sample::change(path, QStringLiteral(R"SQL(
+WITH A AS (SELECT R.ID_REGISTRO_ABATE FROM "VORAN_PEC.REGISTRO_ABATE" R
+             JOIN "VORAN_PEC.LOTE_ABATE" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+            WHERE L.DATA = '2024-03-05 00:00:00' AND L.SEQUENCIA = 1 AND R.SEQUENCIA_ABATE = 1
+              AND R.CODIGO_EMPRESA = 1),
+     K(C) AS (VALUES (10), (11), (12), (13), (14), (15), (16), (17), (18), (19), (20), (21), (22), (99))
+INSERT INTO "VORAN_PEC.HISTORICO_ANOMALIA" (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, BANDA, PONTO_CONTROLE,
+                                            CODIGO_MOTIVO, RESULTADO_CLASSIFICACAO, DATA_HORA)
+SELECT 910000 + K.C, A.ID_REGISTRO_ABATE, 'A', 'PH', K.C, 'NE', '2024-03-06 10:30:00' FROM A, K;
+)SQL"));
+    R10Session session(path);
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const report::Document &doc = report.document();
+    const QChar ellipsis(0x2026);
+
+    // Each text lies inside the cell drawn around it in its row (cells as the template
+    // draws them: x from, x to).
+    struct Cell
+    {
+        const char *text, *shape;
+    };
+    const Cell cells[] = {{"ppDBText26", "ppShapeItem5"}, {"ppDBText24", "ppShape18"}, {"ppDBText11", "ppShapeItem8"}};
+    for (const Cell &c : cells) {
+        const std::vector<PrintedRect> shapes = report.rects(QString::fromLatin1(c.shape));
+        const std::vector<PrintedText> texts = report.texts(QString::fromLatin1(c.text));
+        ASSERT_FALSE(texts.empty()) << c.text;
+        for (const PrintedText &t : texts) {
+            const PrintedRect *cell = nullptr;
+            for (const PrintedRect &r : shapes)
+                if (r.page == t.page && t.y >= r.y - 0.01 && t.y < r.y + r.h && t.x >= r.x - 1 && t.x < r.x + r.w)
+                    cell = &r;
+            ASSERT_TRUE(cell) << c.text << " \"" << t.text.toStdString() << "\" has no cell";
+            EXPECT_GE(t.x, cell->x) << c.text << " \"" << t.text.toStdString() << "\"";
+            EXPECT_LE(t.x + t.w, cell->x + cell->w) << c.text << " \"" << t.text.toStdString() << "\"";
+            EXPECT_LE(t.y + t.h, cell->y + cell->h + 0.01) << c.text << " \"" << t.text.toStdString() << "\"";
+        }
+    }
+
+    // SISBOV: every printed number is a whole one of the halves printed, read apart.
+    const QStringList numbers = session.column(QStringLiteral(R"SQL(
+SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
+  LEFT JOIN VORAN_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D)SQL"),
+                                               {{QStringLiteral("D"), day(R10Sample::kDay)}});
+    const std::set<QString> known(numbers.begin(), numbers.end());
+    int shrunk = 0;
+    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText26"))) {
+        EXPECT_TRUE(known.count(t.text)) << "\"" << t.text.toStdString() << "\" is not a whole SISBOV";
+        for (const report::Item &item : doc.page(t.page).items())
+            if (doc.elementName(item.element) == QLatin1String("ppDBText26") && item.text == t.text && item.y == float(t.y)) {
+                const double size = doc.font(doc.style(item.style).font).pointSize;
+                EXPECT_GE(size, 5.0);
+                shrunk += size < 7.0;
+            }
+    }
+    EXPECT_GT(shrunk, 0) << "the sample's 15-digit numbers need a smaller font";
+
+    // The long anomaly list: from its first code, cut after a whole code, then "…".
+    const QString full = QStringLiteral("10,11,12,13,14,15,16,17,18,19,20,21,22,99").left(40);
+    bool seen = false;
+    for (const PrintedHalf &h : report.halves()) {
+        if (!h.anomalias.startsWith(QLatin1String("10,")))
+            continue;
+        seen = true;
+        ASSERT_TRUE(h.anomalias.endsWith(ellipsis)) << h.anomalias.toStdString();
+        const QString kept = h.anomalias.chopped(1);
+        EXPECT_TRUE(full.startsWith(kept)) << kept.toStdString();
+        EXPECT_TRUE(kept.endsWith(QLatin1Char(','))) << kept.toStdString();
+    }
+    EXPECT_TRUE(seen);
+    // Every cut "Conforme Para" ends after a whole code; short ones print whole.
+    for (const PrintedHalf &h : report.halves()) {
+        EXPECT_FALSE(h.conformePara.startsWith(QLatin1Char(','))) << h.conformePara.toStdString();
+        if (h.conformePara.endsWith(ellipsis)) {
+            // A list of codes is cut after its separator; a sentence after a whole word.
+            const QString kept = h.conformePara.chopped(1);
+            EXPECT_FALSE(kept.endsWith(QLatin1Char(' '))) << h.conformePara.toStdString();
+            if (!kept.contains(QLatin1Char(' '))) {
+                EXPECT_TRUE(kept.endsWith(QLatin1Char(',')) || kept.endsWith(QLatin1Char('/')) || kept.endsWith(QLatin1Char('-')))
+                    << h.conformePara.toStdString();
+            }
+        }
+    }
+    // Still 30 rows a column on a full page.
+    std::map<std::pair<int, int>, int> perColumn;
+    for (const PrintedHalf &h : report.halves())
+        ++perColumn[{h.page, h.column}];
+    int most = 0;
+    for (const auto &[where, n] : perColumn)
+        most = std::max(most, n);
+    EXPECT_LE(most, 30);
 }

@@ -227,13 +227,8 @@ void ReportViewer::paintEvent(QPaintEvent *)
     const QSize pagePx = pageSizePx();
     const qreal dpr = devicePixelRatioF();
     if (m_cachePage != m_page || !qFuzzyCompare(m_cacheScale, scale) || m_cache.isNull()) {
-        m_cache = QImage(pagePx * dpr, QImage::Format_ARGB32_Premultiplied);
-        m_cache.setDevicePixelRatio(dpr);
-        m_cache.fill(palette().color(QPalette::Base)); // the page in the window colour
-        QPainter cp(&m_cache);
-        cp.setRenderHint(QPainter::Antialiasing);
-        cp.setRenderHint(QPainter::TextAntialiasing);
-        Painter(*m_document).paint(cp, m_page, scale);
+        // The page in the window colour, painted as --png paints it.
+        m_cache = Painter(*m_document).pageImage(m_page, scale, dpr, palette().color(QPalette::Base));
         m_cachePage = m_page;
         m_cacheScale = scale;
     }
