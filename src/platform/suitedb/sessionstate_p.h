@@ -47,11 +47,12 @@ public:
 
     // Results of the per-row package functions by their arguments, valid while the
     // database's contents are unchanged (its data version, which moves with every change
-    // by this connection or another). Null: not kept. The cache is emptied when it grows
-    // past kMaxCachedResults.
+    // by this connection or another). Null: not kept. The cache is emptied when it holds
+    // kMaxCachedResults: enough for the halves a report revisits (one chamber's, in its
+    // statements and pages) while memory stays small on the largest plant-days.
     const std::optional<std::string> *cachedResult(const std::string &key);
     void storeResult(const std::string &key, std::optional<std::string> result);
-    static constexpr size_t kMaxCachedResults = 100000;
+    static constexpr size_t kMaxCachedResults = 8192;
     const std::string *pendingKey = nullptr; // the key of the function call running now
 
     sqlite3 *db;
