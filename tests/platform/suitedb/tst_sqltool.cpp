@@ -18,11 +18,13 @@ struct ToolRun
     QString out, err;
 };
 
-ToolRun voranSql(const QStringList &arguments, const QString &input = QString())
+ToolRun voranSql(const QStringList &arguments, const QString &input = QString(), const QString &driver = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VORAN_ROLE_PASSWORD"), kRolePassword);
+    if (!driver.isEmpty())
+        env.insert(QStringLiteral("VORAN_SQL_DRIVER"), driver);
     p.setProcessEnvironment(env);
     p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sql")), arguments);
     p.write(input.toUtf8());
@@ -160,6 +162,26 @@ TEST_F(SqlTool, HelpUsageAndANewScratchFile)
                                      QStringLiteral("select 1 from dual")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_FALSE(QFile::exists(typo));
+}
+
+// --server goes through the Qt SQL backend with the driver VORAN_SQL_DRIVER names, as the
+// plant checks its QOCI installation; QSQLITE stands in for it here.
+TEST_F(SqlTool, AServerGoesThroughTheNamedQtSqlDriver)
+{
+    const QString file = QFileInfo(path()).dir().filePath(QStringLiteral("qt.db"));
+    const QString script = QStringLiteral(
+        "create table medida (id integer, nome varchar2(20));\n"
+        "insert into medida values (1, 'meia; carcaça');\n"
+        "select id, nome from medida;\n");
+    const ToolRun r = voranSql({QStringLiteral("--server"), file}, script, QStringLiteral("QSQLITE"));
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QStringLiteral("id\tnome\n1\tmeia; carcaça\n"));
+
+    const ToolRun missing = voranSql({QStringLiteral("--server"), QStringLiteral("PLANTA"), QStringLiteral("select 1 from dual")}, QString(),
+                                     QStringLiteral("QOCI_AUSENTE"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("QOCI_AUSENTE"))) << qPrintable(missing.err);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("VORAN_SQL_DRIVER"))) << qPrintable(missing.err);
 }
 
 } // namespace
