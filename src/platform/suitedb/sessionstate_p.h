@@ -47,7 +47,8 @@ public:
 
     // Results of the per-row package functions by their arguments, valid while the
     // database's contents are unchanged (its data version, which moves with every change
-    // by this connection or another). Null: not kept. The cache is emptied when it holds
+    // committed by this connection or another, and this connection's change count);
+    // nothing is reused inside a transaction of this connection. Null: not kept. The cache is emptied when it holds
     // kMaxCachedResults: enough for the halves a report revisits (one chamber's, in its
     // statements and pages) while memory stays small on the largest plant-days.
     const std::optional<std::string> *cachedResult(const std::string &key);
@@ -65,6 +66,7 @@ private:
 
     std::array<sqlite3_stmt *, SqlCount> m_statements{};
     unsigned m_cacheVersion = 0;
+    long long m_cacheChanges = 0;
     bool m_cacheVersionKnown = false;
     std::unordered_map<std::string, std::optional<std::string>> m_results;
 };

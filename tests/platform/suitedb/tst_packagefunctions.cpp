@@ -3,7 +3,10 @@
 #include "suitedbfixture.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/embeddedbackend.h"
 #include "platform/db/error.h"
+
+#include <sqlite3.h>
 
 namespace voran::suitedb::test {
 namespace {
@@ -150,6 +153,16 @@ TEST_F(PackageFunctionTest, KeptResultsFollowEveryChangeOfTheData)
     EXPECT_EQ(value(anomalias), QStringLiteral("4,7"));
     admin().execute(QStringLiteral(R"(UPDATE "VORAN_VEN.ENTIDADE" SET NOME = 'Agropecuária Santa Fé S.A.' WHERE ID_ENTIDADE = 2)"));
     EXPECT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé S.A."));
+
+    // A change not committed yet (inside a transaction of this connection) is seen too,
+    // and so is its rollback.
+    sqlite3 *handle = static_cast<db::EmbeddedBackend *>(m_conn->backend())->handle();
+    ASSERT_EQ(sqlite3_exec(handle, R"(BEGIN; DELETE FROM "VORAN_PEC.CONFORMIDADE_DESTINO" WHERE ID_REGISTRO_ABATE = 1 AND BANDA = 'A' AND ID_DESTINO_ABATE = 3)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(value(destinos), QStringLiteral("UE"));
+    ASSERT_EQ(sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(value(destinos), QStringLiteral("UE,MI"));
 
     // Within one statement the same call gives the same text on every row.
     db::Query rows(*m_conn);
