@@ -1,6 +1,9 @@
-// voran-sql --db PATH [--user U --password P [--company N]] STATEMENT...
-// Runs Oracle SQL statements in one session on an embedded database; with a user, the
-// session is opened and set up exactly as the library's DBSyncXE does it.
+// voran-sql: an Oracle SQL shell on an embedded database, with the habits of sqlite3 and
+// sqlplus. Statements come from the arguments, else from --file, else from standard
+// input (a prompt with line editing when that is a terminal). With a user, the session
+// is opened and set up exactly as the library's DBSyncXE does it.
+#include "scriptsplitter.h"
+
 #include "library/U_Global_Library.h"
 #include "library/connectiontext.h"
 #include "library/lifecycle.h"
@@ -8,17 +11,59 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/embeddedbackend.h"
 #include "platform/db/query.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+#ifdef VORAN_HAVE_LIBEDIT
+#include <editline/readline.h>
+#endif
 
 namespace {
 
-const char kUsage[] = "usage: voran-sql --db PATH [--user U --password P [--company N]] STATEMENT...\n";
+const char kUsage[] =
+    "usage: voran-sql --db PATH | --server S [--user U --password P [--company N]] [options] [STATEMENT...]\n";
+
+const char kHelp[] =
+    "Runs Oracle SQL on an embedded database (an SQLite file with Oracle semantics) or,\n"
+    "with --server, on a database server through the Qt SQL driver VORAN_SQL_DRIVER names.\n"
+    "\n"
+    "Statements come from the arguments; when there are none, from --file, else from\n"
+    "standard input. A ';' outside strings and comments ends a statement; a block that\n"
+    "begins with BEGIN or DECLARE ends at a line holding only '/'. On a terminal with no\n"
+    "statements given, an interactive prompt reads them (line editing and history;\n"
+    "'exit' or Ctrl-D leaves).\n"
+    "\n"
+    "  --db PATH          the database file; a path that does not exist becomes a new,\n"
+    "                     empty scratch database (said so on standard error)\n"
+    "  --server S         a server as the library's SERVER NAME takes it: an Oracle\n"
+    "                     connect identifier (driver VORAN_SQL_DRIVER, default QOCI)\n"
+    "                     or sqlite:PATH\n"
+    "  --user U           open a suite session as U (with --password), set up as the\n"
+    "  --password P       library does: role, national-language settings, company\n"
+    "  --company N        the session's working company\n"
+    "  --file F           read the statements from F\n"
+    "  --csv              rows as CSV (RFC 4180) with a header line\n"
+    "  --continue         go on after a failing statement (the exit status is still 1)\n"
+    "  --plan             print each statement's query plan instead of running it\n"
+    "  --translate        print the SQLite text each statement runs as instead of running it\n"
+    "  --help             this text\n"
+    "\n"
+    "Rows are an aligned table on a terminal, tab-separated lines otherwise; NULL is\n"
+    "an empty cell, numbers and dates are written canonically (1.5, 2024-03-05 00:00:00).\n"
+    "Exit status: 0 all statements ran, 1 a statement or the connection failed, 2 bad usage.\n";
 
 void write(FILE *to, const QString &text)
 {
@@ -26,10 +71,13 @@ void write(FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
+enum class Format { Table, Tabs, Csv };
+
 struct Options
 {
-    QString db, user, password, company;
-    bool hasUser = false, hasPassword = false, hasCompany = false;
+    QString db, server, user, password, company, file;
+    bool hasUser = false, hasPassword = false, hasCompany = false, hasFile = false;
+    bool csv = false, keepGoing = false, plan = false, translate = false, help = false;
     QStringList statements;
 };
 
@@ -52,13 +100,28 @@ QString parse(const QStringList &args, Options &o)
         QString err;
         if (a == QLatin1String("--db"))
             err = value(o.db, nullptr);
+        else if (a == QLatin1String("--server"))
+            err = value(o.server, nullptr);
         else if (a == QLatin1String("--user"))
             err = value(o.user, &o.hasUser);
         else if (a == QLatin1String("--password"))
             err = value(o.password, &o.hasPassword);
         else if (a == QLatin1String("--company"))
             err = value(o.company, &o.hasCompany);
-        else if (a == QLatin1String("--")) {
+        else if (a == QLatin1String("--file"))
+            err = value(o.file, &o.hasFile);
+        else if (a == QLatin1String("--csv"))
+            o.csv = true;
+        else if (a == QLatin1String("--continue"))
+            o.keepGoing = true;
+        else if (a == QLatin1String("--plan"))
+            o.plan = true;
+        else if (a == QLatin1String("--translate"))
+            o.translate = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+            return QString();
+        } else if (a == QLatin1String("--")) {
             ++i;
             break;
         } else if (a.startsWith(QLatin1String("--")))
@@ -69,27 +132,216 @@ QString parse(const QStringList &args, Options &o)
             return err;
     }
     o.statements = args.mid(i);
-    if (o.db.isEmpty())
-        return QStringLiteral("--db is required");
+    if (o.db.isEmpty() == o.server.isEmpty())
+        return QStringLiteral("give either --db PATH or --server S");
     if (o.hasUser != o.hasPassword)
         return QStringLiteral("--user and --password go together");
     if (o.hasCompany && !o.hasUser)
         return QStringLiteral("--company needs --user");
+    if (o.hasFile && !o.statements.isEmpty())
+        return QStringLiteral("--file and statements as arguments exclude each other");
     return QString();
 }
 
-void printRows(voran::db::DataSet &rows)
+QString csvField(const QString &v)
 {
-    QStringList cells;
-    for (int f = 0; f < rows.fieldCount(); ++f)
-        cells << rows.field(f).name;
-    write(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    if (!v.contains(QLatin1Char(',')) && !v.contains(QLatin1Char('"')) && !v.contains(QLatin1Char('\n'))
+        && !v.contains(QLatin1Char('\r')))
+        return v;
+    QString q = v;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void printRows(voran::db::DataSet &rows, Format format)
+{
+    const int columns = rows.fieldCount();
+    QStringList header;
+    for (int f = 0; f < columns; ++f)
+        header << rows.field(f).name;
+    std::vector<QStringList> cells;
     for (rows.first(); !rows.eof(); rows.next()) {
-        cells.clear();
-        for (int f = 0; f < rows.fieldCount(); ++f)
-            cells << rows.value(f).toString(); // canonical: NULL "", C-locale numbers, ISO date-times
-        write(stdout, cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+        QStringList row;
+        for (int f = 0; f < columns; ++f)
+            row << rows.value(f).toString(); // canonical: NULL "", C-locale numbers, ISO date-times
+        cells.push_back(row);
     }
+    if (format == Format::Tabs || format == Format::Csv) {
+        const QLatin1Char sep(format == Format::Csv ? ',' : '\t');
+        auto line = [&](const QStringList &row) {
+            QStringList out = row;
+            if (format == Format::Csv)
+                for (QString &v : out)
+                    v = csvField(v);
+            write(stdout, out.join(sep) + QLatin1Char('\n'));
+        };
+        line(header);
+        for (const QStringList &row : cells)
+            line(row);
+        return;
+    }
+    // A table as sqlplus prints one: names, a rule, numbers to the right.
+    std::vector<qsizetype> width(static_cast<size_t>(columns));
+    std::vector<bool> right(static_cast<size_t>(columns));
+    for (int f = 0; f < columns; ++f) {
+        width[size_t(f)] = header[f].size();
+        const voran::db::Value::Kind k = rows.field(f).kind;
+        right[size_t(f)] = k >= voran::db::Value::Kind::Int8 && k <= voran::db::Value::Kind::Currency;
+        for (const QStringList &row : cells)
+            width[size_t(f)] = std::max(width[size_t(f)], row[f].size());
+    }
+    auto line = [&](const QStringList &row) {
+        QString out;
+        for (int f = 0; f < columns; ++f) {
+            if (f)
+                out += QLatin1Char(' ');
+            const int w = int(width[size_t(f)]);
+            out += right[size_t(f)] ? row[f].rightJustified(w) : (f + 1 < columns ? row[f].leftJustified(w) : row[f]);
+        }
+        write(stdout, out + QLatin1Char('\n'));
+    };
+    line(header);
+    QStringList rule;
+    for (int f = 0; f < columns; ++f)
+        rule << QString(width[size_t(f)], QLatin1Char('-'));
+    write(stdout, rule.join(QLatin1Char(' ')) + QLatin1Char('\n'));
+    for (const QStringList &row : cells)
+        line(row);
+    write(stdout, QStringLiteral("(%1 %2)\n").arg(cells.size()).arg(cells.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
+}
+
+class Shell
+{
+public:
+    Shell(voran::db::Connection &connection, const Options &options, Format format)
+        : m_connection(connection), m_options(options), m_format(format)
+    {
+    }
+
+    // Runs one statement; false when it failed (the error is on standard error).
+    bool run(const voran::tools::ScriptStatement &s)
+    {
+        ++m_number;
+        try {
+            if (m_options.plan || m_options.translate) {
+                auto *embedded = dynamic_cast<voran::db::EmbeddedBackend *>(m_connection.backend());
+                if (!embedded)
+                    throw std::runtime_error("query plans and translations come from the embedded engine only");
+                if (m_options.translate)
+                    write(stdout, embedded->translation(s.text) + QLatin1Char('\n'));
+                if (m_options.plan)
+                    for (const QString &step : embedded->queryPlan(s.text))
+                        write(stdout, step + QLatin1Char('\n'));
+            } else {
+                voran::db::Query query(m_connection);
+                query.setSql(s.text);
+                voran::db::DataSet rows = query.open();
+                if (rows.fieldCount() > 0)
+                    printRows(rows, m_format);
+            }
+            std::fflush(stdout);
+            return true;
+        } catch (const std::exception &e) {
+            std::fflush(stdout);
+            write(stderr, QStringLiteral("voran-sql: statement %1 (line %2): %3\n")
+                              .arg(m_number).arg(s.line).arg(QString::fromUtf8(e.what())));
+            m_failed = true;
+            return false;
+        }
+    }
+
+    // Runs the statements of a script; stops at the first failure unless --continue.
+    bool runAll(const std::vector<voran::tools::ScriptStatement> &statements)
+    {
+        for (const auto &s : statements)
+            if (!run(s) && !m_options.keepGoing)
+                return false;
+        return true;
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    voran::db::Connection &m_connection;
+    const Options &m_options;
+    Format m_format;
+    int m_number = 0;
+    bool m_failed = false;
+};
+
+// Standard input read as it comes, so a long script streams and a failure stops at once.
+void runStream(Shell &shell, std::istream &in, bool keepGoing)
+{
+    voran::tools::ScriptSplitter splitter;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        QString line = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        for (const auto &s : splitter.addLine(line))
+            if (!shell.run(s) && !keepGoing)
+                return;
+    }
+    if (auto last = splitter.finish())
+        shell.run(*last);
+}
+
+bool isExitCommand(const QString &line)
+{
+    QString t = line.trimmed();
+    if (t.endsWith(QLatin1Char(';')))
+        t.chop(1);
+    t = t.trimmed().toLower();
+    return t == QLatin1String("exit") || t == QLatin1String("quit");
+}
+
+void runInteractive(Shell &shell)
+{
+    voran::tools::ScriptSplitter splitter;
+#ifdef VORAN_HAVE_LIBEDIT
+    const QByteArray history = QDir::home().filePath(QStringLiteral(".voran_sql_history")).toLocal8Bit();
+    using_history();
+    read_history(history.constData());
+#endif
+    write(stdout, QStringLiteral("voran-sql: end statements with ';', blocks with a line holding '/'; 'exit' leaves.\n"));
+    std::fflush(stdout);
+    QString pendingHistory;
+    for (;;) {
+        const char *prompt = splitter.isPending() ? "   ...> " : "voran> ";
+        QString line;
+#ifdef VORAN_HAVE_LIBEDIT
+        char *raw = readline(prompt);
+        if (!raw)
+            break;
+        line = QString::fromUtf8(raw);
+        std::free(raw);
+#else
+        std::fputs(prompt, stdout);
+        std::fflush(stdout);
+        std::string raw;
+        if (!std::getline(std::cin, raw))
+            break;
+        line = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+#endif
+        if (!splitter.isPending() && isExitCommand(line))
+            break;
+        pendingHistory += (pendingHistory.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        const auto done = splitter.addLine(line);
+#ifdef VORAN_HAVE_LIBEDIT
+        if (!splitter.isPending() && !pendingHistory.trimmed().isEmpty()) {
+            add_history(pendingHistory.toUtf8().constData());
+            pendingHistory.clear();
+        }
+#endif
+        if (!splitter.isPending())
+            pendingHistory.clear();
+        for (const auto &s : done)
+            shell.run(s);
+    }
+    write(stdout, QStringLiteral("\n"));
+#ifdef VORAN_HAVE_LIBEDIT
+    write_history(history.constData());
+#endif
 }
 
 } // namespace
@@ -99,18 +351,44 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Options options;
     const QString usageError = parse(app.arguments(), options);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (!usageError.isEmpty()) {
         write(stderr, QStringLiteral("voran-sql: ") + usageError + QLatin1Char('\n'));
         std::fputs(kUsage, stderr);
+        std::fputs("voran-sql --help tells more\n", stderr);
         return 2;
     }
+
+    // Read the script first: a file that cannot be read runs nothing.
+    std::vector<voran::tools::ScriptStatement> script;
+    if (options.hasFile) {
+        QFile file(options.file);
+        if (!file.open(QIODevice::ReadOnly)) {
+            write(stderr, QStringLiteral("voran-sql: cannot read %1: %2\n").arg(options.file, file.errorString()));
+            return 1;
+        }
+        script = voran::tools::splitScript(QString::fromUtf8(file.readAll()));
+    } else {
+        for (const QString &argument : options.statements)
+            for (auto &s : voran::tools::splitScript(argument))
+                script.push_back(std::move(s));
+    }
+    const bool fromStdin = !options.hasFile && options.statements.isEmpty();
+    const bool interactive = fromStdin && isatty(STDIN_FILENO);
+    const Format format = options.csv ? Format::Csv : isatty(STDOUT_FILENO) ? Format::Table : Format::Tabs;
 
     voran::library::initialise();
     voran::library::TGlobal_Library module;
     voran::db::Connection plain;
     voran::db::Connection *connection = &plain;
+    const QString dbFile = options.db.isEmpty() && options.server.startsWith(QLatin1String("sqlite:")) ? options.server.mid(7) : options.db;
+    const bool existed = dbFile.isEmpty() || QFileInfo::exists(dbFile);
     try {
-        const QString server = QStringLiteral("sqlite:") + options.db;
+        const QString server = options.db.isEmpty() ? options.server : QStringLiteral("sqlite:") + options.db;
         if (options.hasUser) {
             QStringList lines{QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=") + options.user,
                               QStringLiteral("PASSWORD=") + options.password};
@@ -123,18 +401,22 @@ int main(int argc, char **argv)
             plain.setParam(QStringLiteral("Database"), server);
             plain.open();
         }
-        for (const QString &statement : options.statements) {
-            voran::db::Query query(*connection);
-            query.setSql(statement);
-            voran::db::DataSet rows = query.open();
-            if (rows.fieldCount() > 0)
-                printRows(rows);
-            std::fflush(stdout);
-        }
     } catch (const std::exception &e) {
-        std::fflush(stdout);
+        // A file made only by this failed attempt is not left behind.
+        if (!existed && QFileInfo(dbFile).size() == 0)
+            QFile::remove(dbFile);
         write(stderr, QStringLiteral("voran-sql: ") + QString::fromUtf8(e.what()) + QLatin1Char('\n'));
         return 1;
     }
-    return 0;
+    if (!existed)
+        write(stderr, QStringLiteral("voran-sql: %1 did not exist: created a new, empty database\n").arg(dbFile));
+
+    Shell shell(*connection, options, format);
+    if (interactive)
+        runInteractive(shell);
+    else if (fromStdin)
+        runStream(shell, std::cin, options.keepGoing);
+    else
+        shell.runAll(script);
+    return shell.failed() ? 1 : 0;
 }

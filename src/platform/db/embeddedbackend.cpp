@@ -216,14 +216,54 @@ EmbeddedBackend::~EmbeddedBackend() = default;
 sqlite3 *EmbeddedBackend::handle() const { return d->db; }
 oradialect::Session &EmbeddedBackend::session() const { return d->session; }
 
-ResultSet EmbeddedBackend::execute(const QString &oracleSql, const ParamList &params, bool wantRows)
+namespace {
+
+std::shared_ptr<const oradialect::Translation> translate(const oradialect::Translator &translator, const QString &oracleSql)
 {
-    std::shared_ptr<const oradialect::Translation> t;
     try {
-        t = d->translator->translate(oracleSql);
+        return translator.translate(oracleSql);
     } catch (const oradialect::TranslationError &e) {
         throw Error(QString::fromUtf8(e.what()));
     }
+}
+
+} // namespace
+
+QString EmbeddedBackend::translation(const QString &oracleSql) const
+{
+    return QString::fromUtf8(translate(*d->translator, oracleSql)->sql);
+}
+
+QStringList EmbeddedBackend::queryPlan(const QString &oracleSql)
+{
+    const QByteArray sql = "EXPLAIN QUERY PLAN " + translate(*d->translator, oracleSql)->sql;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(d->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(d->db));
+        sqlite3_finalize(stmt);
+        throw Error(msg);
+    }
+    // Rows are (id, parent, 0, detail); a step's depth is its parent's plus one.
+    QHash<int, int> depth;
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(stmt, 0);
+        const int level = depth.value(sqlite3_column_int(stmt, 1), -1) + 1;
+        depth.insert(id, level);
+        lines << QString(level * 2, QLatin1Char(' '))
+                     + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+    }
+    const QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(d->db));
+    sqlite3_finalize(stmt);
+    if (!msg.isEmpty())
+        throw Error(msg);
+    return lines;
+}
+
+ResultSet EmbeddedBackend::execute(const QString &oracleSql, const ParamList &params, bool wantRows)
+{
+    const std::shared_ptr<const oradialect::Translation> t = translate(*d->translator, oracleSql);
     sqlite3_stmt *stmt = d->prepare(t->sql);
     struct Reset { sqlite3_stmt *s; ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); } } reset{stmt};
 

@@ -38,6 +38,11 @@ public:
 
     ResultSet execute(const QString &oracleSql, const ParamList &params, bool wantRows) override;
 
+    // The SQLite text an Oracle statement runs as, and the engine's plan for it (one line
+    // per step, indented by depth, as EXPLAIN QUERY PLAN gives it). Nothing is run.
+    QString translation(const QString &oracleSql) const;
+    QStringList queryPlan(const QString &oracleSql);
+
     sqlite3 *handle() const;
     oradialect::Session &session() const;
 

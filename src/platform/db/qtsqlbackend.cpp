@@ -4,59 +4,180 @@
 #include "error.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace voran::db {
 
 namespace {
 
-Value fromVariant(const QVariant &v, const QSqlField &field)
+const QString kDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
+
+// The bind names of a statement as it spells them (":Id" gives "Id"), each once, skipping
+// string literals, quoted names and comments. Oracle matches bind names without regard
+// to case; Qt's drivers match them exactly, so each value is bound under its spelling.
+QStringList placeholders(const QString &sql)
 {
-    if (v.isNull())
-        return Value();
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: return Value::fromDateTime(v.toDateTime());
-    case QMetaType::QDate: return Value::fromDate(v.toDate());
-    case QMetaType::QByteArray: return Value::fromBlob(v.toByteArray());
-    case QMetaType::Double: return Value::fromDouble(v.toDouble());
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::Char:
-        return Value::fromInt32(v.toInt());
-    case QMetaType::LongLong: case QMetaType::Long: return Value::fromInt64(v.toLongLong());
-    case QMetaType::QString:
-        // A NUMBER arrives as text when numericalPrecisionPolicy keeps precision.
-        if (field.metaType().id() == QMetaType::Double)
-            return Value::fromDouble(v.toString().toDouble());
-        return Value::fromText(v.toString());
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            if (!names.contains(name))
+                names << name;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+QDateTime storedDateTime(const QString &text)
+{
+    // Dates kept as text: the suite's 'YYYY-MM-DD HH:MM:SS', or Qt's ISO form.
+    if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char(' '))
+        return QDateTime::fromString(text, kDateTimeText);
+    if (text.size() >= 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char('T'))
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    return QDateTime();
+}
+
+// A column's kind from what the driver tells of it. Oracle NUMBER columns arrive as
+// Double fields with their precision (length) and scale (precision): the suite
+// connection's map rules apply, as in the embedded engine. Unknown: Null.
+Value::Kind declaredKind(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::QDateTime: case QMetaType::QDate: return Value::Kind::DateTime;
+    case QMetaType::QByteArray: return Value::Kind::Blob;
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::LongLong: case QMetaType::Long:
+        return Value::Kind::Int64;
+    case QMetaType::Double:
+        if (f.precision() > 0)
+            return Value::Kind::Float64;
+        if (f.precision() == 0 && f.length() > 0 && f.length() <= 38) {
+            if (f.length() <= 2)
+                return Value::Kind::Int8;
+            if (f.length() <= 4)
+                return Value::Kind::Int16;
+            if (f.length() <= 8)
+                return Value::Kind::Int32;
+            return Value::Kind::Int64;
+        }
+        return Value::Kind::Null; // a computed number: its values decide
     default:
-        return Value::fromText(v.toString());
+        return Value::Kind::Null;
     }
 }
 
-QVariant toVariant(const Value &v)
+Value toKind(const QVariant &v, Value::Kind kind, bool datesAsText)
+{
+    if (v.isNull())
+        return Value();
+    switch (kind) {
+    case Value::Kind::Int8: return Value::fromInt8(qint8(v.toLongLong()));
+    case Value::Kind::Int16: return Value::fromInt16(qint16(v.toLongLong()));
+    case Value::Kind::Int32: return Value::fromInt32(qint32(v.toLongLong()));
+    case Value::Kind::Int64:
+        // High precision delivers NUMBER as text; an integer column holds whole numbers.
+        return v.typeId() == QMetaType::QString ? Value::fromInt64(qint64(v.toString().toDouble())) : Value::fromInt64(v.toLongLong());
+    case Value::Kind::Float64: return Value::fromDouble(v.toDouble());
+    case Value::Kind::DateTime:
+        if (v.typeId() == QMetaType::QDate)
+            return Value::fromDate(v.toDate());
+        if (datesAsText && v.typeId() == QMetaType::QString)
+            return Value::fromDateTime(storedDateTime(v.toString()));
+        return Value::fromDateTime(v.toDateTime());
+    case Value::Kind::Blob: return Value::fromBlob(v.toByteArray());
+    default: return Value::fromText(v.toString());
+    }
+}
+
+// Kind of a column the driver could not type, from its values (as the embedded engine
+// types computed columns): integers 64-bit, any real a double, text that is all dates
+// (drivers that keep dates as text) a date-time, else text.
+Value::Kind kindFromValues(const std::vector<QVariant> &cells, size_t column, size_t columns, bool datesAsText)
+{
+    bool anyInt = false, anyReal = false, anyText = false, allDates = true, anyBlob = false;
+    for (size_t i = column; i < cells.size(); i += columns) {
+        const QVariant &v = cells[i];
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::LongLong: case QMetaType::Long:
+        case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
+            anyInt = true;
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            anyReal = true;
+            break;
+        case QMetaType::QByteArray:
+            anyBlob = true;
+            break;
+        case QMetaType::QDateTime: case QMetaType::QDate:
+            anyText = true;
+            break;
+        default: {
+            anyText = true;
+            if (!datesAsText || !storedDateTime(v.toString()).isValid())
+                allDates = false;
+        }
+        }
+    }
+    if (anyBlob)
+        return Value::Kind::Blob;
+    if (anyText)
+        return (allDates && !anyInt && !anyReal) ? Value::Kind::DateTime : Value::Kind::WideText;
+    if (anyReal)
+        return Value::Kind::Float64;
+    if (anyInt)
+        return Value::Kind::Int64;
+    return Value::Kind::WideText; // only nulls: Oracle would say VARCHAR2
+}
+
+QVariant toVariant(const Value &v, bool datesAsText)
 {
     switch (v.kind()) {
     case Value::Kind::Null: case Value::Kind::Empty: return QVariant();
     case Value::Kind::Float32: case Value::Kind::Float64: case Value::Kind::Currency: return v.toDouble();
-    case Value::Kind::DateTime: return v.toDateTime();
-    case Value::Kind::AnsiText: case Value::Kind::WideText: return v.toString();
-    case Value::Kind::Blob: return v.toBlob();
-    default: return v.toInt64();
+    case Value::Kind::DateTime:
+        if (datesAsText)
+            return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(kDateTimeText)) : QVariant();
+        return v.toDateTime();
+    case Value::Kind::AnsiText: case Value::Kind::WideText: {
+        // Oracle has no empty string: it is NULL (drivers of other engines would keep '').
+        const QString text = v.toString();
+        return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
     }
-}
-
-Value::Kind kindOf(const QSqlField &f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::QDateTime: case QMetaType::QDate: return Value::Kind::DateTime;
-    case QMetaType::Double: return f.precision() > 0 ? Value::Kind::Float64 : Value::Kind::Float64;
-    case QMetaType::Int: return Value::Kind::Int32;
-    case QMetaType::LongLong: return Value::Kind::Int64;
-    case QMetaType::QByteArray: return Value::Kind::Blob;
-    default: return Value::Kind::WideText;
+    case Value::Kind::Blob: return v.toBlob();
+    case Value::Kind::Bool: return v.toBool() ? qint64(1) : qint64(0);
+    case Value::Kind::UInt64: return v.toDouble() > 9.2e18 ? QVariant(v.toDouble()) : QVariant(v.toInt64());
+    default: return v.toInt64();
     }
 }
 
@@ -65,6 +186,7 @@ Value::Kind kindOf(const QSqlField &f)
 struct QtSqlBackend::Private
 {
     QString name;
+    bool datesAsText = false; // the driver has no date type (QSQLITE): dates travel as text
 };
 
 QString QtSqlBackend::driverName()
@@ -89,6 +211,7 @@ QtSqlBackend::QtSqlBackend(const Connection &connection)
     db.setDatabaseName(connection.param(QStringLiteral("Database")));
     db.setUserName(connection.param(QStringLiteral("User_Name")));
     db.setPassword(connection.param(QStringLiteral("Password")));
+    d->datesAsText = db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite;
     if (!db.open()) {
         const QString msg = db.lastError().text();
         db = QSqlDatabase();
@@ -113,8 +236,13 @@ ResultSet QtSqlBackend::execute(const QString &oracleSql, const ParamList &param
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(oracleSql))
         throw Error(q.lastError().text());
-    for (const auto &[name, value] : params)
-        q.bindValue(QLatin1Char(':') + name, toVariant(value));
+    for (const QString &spelled : placeholders(oracleSql)) {
+        const QString upper = spelled.toUpper();
+        auto it = std::find_if(params.begin(), params.end(), [&](const auto &p) { return p.first.compare(upper, Qt::CaseInsensitive) == 0; });
+        if (it == params.end())
+            throw Error(QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(upper));
+        q.bindValue(QLatin1Char(':') + spelled, toVariant(it->second, d->datesAsText));
+    }
     if (!q.exec())
         throw Error(q.lastError().text());
     ResultSet rs;
@@ -122,12 +250,33 @@ ResultSet QtSqlBackend::execute(const QString &oracleSql, const ParamList &param
     if (!wantRows || !q.isSelect())
         return rs;
     const QSqlRecord rec = q.record();
-    for (int c = 0; c < rec.count(); ++c)
-        rs.fields.push_back(FieldDef{rec.fieldName(c), kindOf(rec.field(c))});
-    while (q.next()) {
+    const size_t columns = size_t(rec.count());
+    std::vector<QVariant> raw;
+    while (q.next())
         for (int c = 0; c < rec.count(); ++c)
-            rs.cells.push_back(fromVariant(q.value(c), rec.field(c)));
+            raw.push_back(q.value(c));
+    rs.fields.reserve(columns);
+    rs.cells.reserve(raw.size());
+    std::vector<Value::Kind> kinds(columns);
+    for (size_t c = 0; c < columns; ++c) {
+        const QSqlField field = rec.field(int(c));
+        Value::Kind kind = declaredKind(field);
+        if (kind == Value::Kind::Null && field.metaType().id() == QMetaType::Double) {
+            // A computed NUMBER (its values may arrive as text): whole numbers 64-bit, else double.
+            kind = Value::Kind::Int64;
+            for (size_t i = c; i < raw.size(); i += columns) {
+                const double v = raw[i].toDouble();
+                if (!raw[i].isNull() && (raw[i].typeId() == QMetaType::Double || v != std::floor(v) || std::fabs(v) >= 9.0e15))
+                    kind = Value::Kind::Float64;
+            }
+        } else if (kind == Value::Kind::Null) {
+            kind = kindFromValues(raw, c, columns, d->datesAsText);
+        }
+        kinds[c] = kind;
+        rs.fields.push_back(FieldDef{rec.fieldName(int(c)), kind});
     }
+    for (size_t i = 0; i < raw.size(); ++i)
+        rs.cells.push_back(toKind(raw[i], kinds[i % columns], d->datesAsText));
     return rs;
 }
 

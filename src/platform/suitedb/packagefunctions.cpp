@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,15 @@ void resultError(sqlite3_context *ctx, const QString &message)
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }
 
+// The result of a function that goes through the result cache (see cached below) is
+// also kept under the call's key.
+void keepResult(sqlite3_context *ctx, std::optional<std::string> result)
+{
+    SessionState *state = stateOf(ctx);
+    if (state->pendingKey)
+        state->storeResult(*state->pendingKey, std::move(result));
+}
+
 // Oracle returns NULL for an empty string.
 void resultText(sqlite3_context *ctx, const std::string &text)
 {
@@ -38,6 +48,68 @@ void resultText(sqlite3_context *ctx, const std::string &text)
         sqlite3_result_null(ctx);
     else
         sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    keepResult(ctx, text.empty() ? std::nullopt : std::optional<std::string>(text));
+}
+
+void resultNull(sqlite3_context *ctx)
+{
+    sqlite3_result_null(ctx);
+    keepResult(ctx, std::nullopt);
+}
+
+// A per-row function's arguments as a key: the function's tag, then each argument's
+// storage class and bytes.
+std::string cacheKey(char tag, int argc, sqlite3_value **argv)
+{
+    std::string key(1, tag);
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        key += char('0' + type);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_value_double(argv[i]);
+            key.append(reinterpret_cast<const char *>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_NULL:
+            break;
+        default: {
+            const auto *p = static_cast<const char *>(sqlite3_value_blob(argv[i]));
+            const int n = sqlite3_value_bytes(argv[i]);
+            key.append(reinterpret_cast<const char *>(&n), sizeof n);
+            if (p)
+                key.append(p, size_t(n));
+        }
+        }
+    }
+    return key;
+}
+
+// The per-row functions are pure functions of the database's contents: a report runs
+// them for the same halves in several statements (a chamber's lots and its halves, the
+// summary) and again for each page of a long chamber. Their results are reused while
+// the database is unchanged; an error is never kept.
+template <char Tag, void (*Impl)(sqlite3_context *, int, sqlite3_value **)>
+void cached(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    SessionState *state = stateOf(ctx);
+    std::string key = cacheKey(Tag, argc, argv);
+    if (const std::optional<std::string> *hit = state->cachedResult(key)) {
+        if (*hit)
+            sqlite3_result_text(ctx, (*hit)->data(), int((*hit)->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string *outer = state->pendingKey;
+    state->pendingKey = &key;
+    Impl(ctx, argc, argv);
+    state->pendingKey = outer;
 }
 
 void resultNumber(sqlite3_context *ctx, double v)
@@ -412,7 +484,7 @@ void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, Sta
         return;
     const Band band = argc > 1 ? bandArg(argv[1]) : Band::Whole;
     if (regNull || band == Band::Unknown) {
-        sqlite3_result_null(ctx);
+        resultNull(ctx);
         return;
     }
     // A half condemned at the chamber goes to the rendering plant and conforms for nothing else.
@@ -424,7 +496,7 @@ void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, Sta
         bindNumber(*g, 1, reg);
         if (!g.next()) {
             if (!g.failed())
-                sqlite3_result_null(ctx);
+                resultNull(ctx);
             return;
         }
         graxA = sqlite3_column_int(*g, 0) == 1;
@@ -436,7 +508,7 @@ void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, Sta
         return;
     }
     if (band == Band::Whole && (graxA || graxB)) {
-        sqlite3_result_null(ctx);
+        resultNull(ctx);
         return;
     }
     const bool whole = band == Band::Whole;
@@ -487,7 +559,7 @@ void concatenaAnomalias(sqlite3_context *ctx, sqlite3_value **argv, SessionState
         return;
     const std::string_view point = textArg(argv[1]);
     if (regNull || point.empty()) {
-        sqlite3_result_null(ctx);
+        resultNull(ctx);
         return;
     }
     Cursor c(ctx, which);
@@ -544,7 +616,7 @@ void nomePecuaristaLote(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!requireNumber(ctx, argv[0], &lot, &isNull))
         return;
     if (isNull) {
-        sqlite3_result_null(ctx);
+        resultNull(ctx);
         return;
     }
     Cursor c(ctx, SessionState::NomePecuarista);
@@ -554,7 +626,7 @@ void nomePecuaristaLote(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (c.next())
         resultText(ctx, std::string(columnText(*c, 0)));
     else if (!c.failed())
-        sqlite3_result_null(ctx);
+        resultNull(ctx);
 }
 
 void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -564,7 +636,7 @@ void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!requireNumber(ctx, argv[0], &lot, &isNull))
         return;
     if (isNull) {
-        sqlite3_result_null(ctx);
+        resultNull(ctx);
         return;
     }
     Cursor c(ctx, SessionState::PropriedadeRural);
@@ -573,7 +645,7 @@ void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **argv)
     bindNumber(*c, 1, lot);
     if (!c.next()) {
         if (!c.failed())
-            sqlite3_result_null(ctx);
+            resultNull(ctx);
         return;
     }
     // "Fazenda Santa Luzia (Barretos/SP)"
@@ -629,12 +701,14 @@ void addPackageFunctions(oradialect::FunctionCatalog &catalog, SessionState *sta
     catalog.add(hours);
 
     catalog.add(def("VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO", 2, 2, totalAbatidoRastreado, state));
-    catalog.add(def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", 2, 2, concatenaDestinoCamara, state));
-    catalog.add(def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO", 1, 2, concatenaDestino, state));
-    catalog.add(def("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL", 5, 5, concatenaAnomaliasPontoCtrl, state));
-    catalog.add(def("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO", 5, 5, concatAnomaliasMaiorQPonto, state));
-    catalog.add(def("VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE", 1, 1, nomePecuaristaLote, state));
-    catalog.add(def("VORAN_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE", 1, 1, propriedadeRuralLote, state));
+    catalog.add(def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", 2, 2, cached<'c', concatenaDestinoCamara>, state));
+    catalog.add(def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO", 1, 2, cached<'d', concatenaDestino>, state));
+    catalog.add(def("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL", 5, 5,
+                    cached<'p', concatenaAnomaliasPontoCtrl>, state));
+    catalog.add(def("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO", 5, 5,
+                    cached<'m', concatAnomaliasMaiorQPonto>, state));
+    catalog.add(def("VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE", 1, 1, cached<'n', nomePecuaristaLote>, state));
+    catalog.add(def("VORAN_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE", 1, 1, cached<'r', propriedadeRuralLote>, state));
 }
 
 } // namespace voran::suitedb

@@ -96,6 +96,47 @@ SessionState::~SessionState()
         sqlite3_finalize(stmt);
 }
 
+bool SessionState::cacheIsCurrent()
+{
+    // Inside a transaction of this connection the data may yet be rolled back: nothing
+    // is reused or kept then.
+    if (!sqlite3_get_autocommit(db))
+        return false;
+    // The data version moves when a change is committed, by this connection or another;
+    // the change count also covers this connection's own changes.
+    unsigned version = 0;
+    const sqlite3_int64 changes = sqlite3_total_changes64(db);
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) {
+        m_results.clear();
+        m_cacheVersionKnown = false;
+        return false;
+    }
+    if (!m_cacheVersionKnown || version != m_cacheVersion || changes != m_cacheChanges) {
+        m_results.clear();
+        m_cacheVersion = version;
+        m_cacheChanges = changes;
+        m_cacheVersionKnown = true;
+    }
+    return true;
+}
+
+const std::optional<std::string> *SessionState::cachedResult(const std::string &key)
+{
+    if (!cacheIsCurrent())
+        return nullptr;
+    const auto it = m_results.find(key);
+    return it == m_results.end() ? nullptr : &it->second;
+}
+
+void SessionState::storeResult(const std::string &key, std::optional<std::string> result)
+{
+    if (!cacheIsCurrent())
+        return;
+    if (m_results.size() >= kMaxCachedResults)
+        m_results.clear();
+    m_results.emplace(key, std::move(result));
+}
+
 sqlite3_stmt *SessionState::statement(Sql which, QString *error)
 {
     sqlite3_stmt *&stmt = m_statements[size_t(which)];

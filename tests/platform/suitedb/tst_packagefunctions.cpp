@@ -3,7 +3,10 @@
 #include "suitedbfixture.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/embeddedbackend.h"
 #include "platform/db/error.h"
+
+#include <sqlite3.h>
 
 namespace voran::suitedb::test {
 namespace {
@@ -124,6 +127,50 @@ TEST_F(PackageFunctionTest, AnomalyCodesOfAHalfCarcass)
     };
     for (const Case &c : cases)
         EXPECT_EQ(value(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;
+}
+
+// The per-row functions keep their results while the data is unchanged: a change by this
+// session, by another connection, or one that a statement makes halfway, is seen at once.
+TEST_F(PackageFunctionTest, KeptResultsFollowEveryChangeOfTheData)
+{
+    const QString destinos = QStringLiteral("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'A')");
+    const QString anomalias = QStringLiteral("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'B')");
+    const QString dono = QStringLiteral("VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(2)");
+    ASSERT_EQ(value(destinos), QStringLiteral("UE,CHINA,MI"));
+    ASSERT_EQ(value(anomalias), QStringLiteral("7"));
+    ASSERT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé Ltda"));
+
+    // This session writes (through the report layer's own path: Oracle DML).
+    db::Query q(*m_conn);
+    q.setSql(QStringLiteral("UPDATE VORAN_PEC.CONFORMIDADE_DESTINO SET CONFORME_CAMARA = 0 WHERE ID_REGISTRO_ABATE = 1 AND BANDA = 'A' AND ID_DESTINO_ABATE = 2"));
+    ASSERT_EQ(q.execSql(), 1);
+    EXPECT_EQ(value(destinos), QStringLiteral("UE,MI"));
+
+    // Another connection writes; this session's next statement sees it.
+    admin().execute(QStringLiteral(R"(INSERT INTO "VORAN_PEC.HISTORICO_ANOMALIA" (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, BANDA, )"
+                                   R"(PONTO_CONTROLE, CODIGO_MOTIVO, RESULTADO_CLASSIFICACAO, DATA_HORA) VALUES )"
+                                   R"((11, 1, 'B', 'CAM', 4, 'NE', '2024-03-05 18:00:00'))"));
+    EXPECT_EQ(value(anomalias), QStringLiteral("4,7"));
+    admin().execute(QStringLiteral(R"(UPDATE "VORAN_VEN.ENTIDADE" SET NOME = 'Agropecuária Santa Fé S.A.' WHERE ID_ENTIDADE = 2)"));
+    EXPECT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé S.A."));
+
+    // A change not committed yet (inside a transaction of this connection) is seen too,
+    // and so is its rollback.
+    sqlite3 *handle = static_cast<db::EmbeddedBackend *>(m_conn->backend())->handle();
+    ASSERT_EQ(sqlite3_exec(handle, R"(BEGIN; DELETE FROM "VORAN_PEC.CONFORMIDADE_DESTINO" WHERE ID_REGISTRO_ABATE = 1 AND BANDA = 'A' AND ID_DESTINO_ABATE = 3)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(value(destinos), QStringLiteral("UE"));
+    ASSERT_EQ(sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(value(destinos), QStringLiteral("UE,MI"));
+
+    // Within one statement the same call gives the same text on every row.
+    db::Query rows(*m_conn);
+    rows.setSql(QStringLiteral("SELECT ") + destinos + QStringLiteral(" D FROM VORAN_PEC.REGISTRO_ABATE"));
+    const db::DataSet all = rows.open();
+    ASSERT_EQ(all.recordCount(), 6);
+    for (int r = 0; r < all.recordCount(); ++r)
+        EXPECT_EQ(all.valueAt(r, 0).toString(), QStringLiteral("UE,MI")) << r;
 }
 
 TEST_F(PackageFunctionTest, OwnerAndFarmOfALot)
