@@ -982,6 +982,200 @@ void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
+// ---- Oracle's implicit conversions in comparisons --------------------------------------
+
+void inconsistentDate(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+}
+
+// A number, or text read as a number (the session's decimal character), as Oracle converts
+// text compared with a number.
+enum class Conv { Null, Ok, Invalid, Date };
+Conv asNumber(sqlite3_value *v, const Session *s, Decimal &out)
+{
+    if (sqlite3_value_type(v) == SQLITE_TEXT && DateTime::isCanonical(textOf(v)))
+        return Conv::Date;
+    switch (argDecimal(v, s, out)) {
+    case NumResult::Null: return Conv::Null;
+    case NumResult::Ok: return Conv::Ok;
+    case NumResult::Invalid: break;
+    }
+    return sqlite3_value_type(v) == SQLITE_BLOB ? Conv::Date : Conv::Invalid;
+}
+
+bool reportConv(sqlite3_context *ctx, Conv c)
+{
+    if (c == Conv::Invalid)
+        invalidNumber(ctx);
+    else if (c == Conv::Date)
+        inconsistentDate(ctx);
+    return c == Conv::Invalid || c == Conv::Date;
+}
+
+// $NUM(x): x as a number
+void fnNum(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL)
+        return sqlite3_result_value(ctx, argv[0]);
+    Decimal d;
+    const Conv c = asNumber(argv[0], sessionOf(ctx), d);
+    if (!reportConv(ctx, c))
+        resultDecimal(ctx, d);
+}
+
+// $NUMOK(column): 1 when SQLite's numeric affinity reads the column's value as Oracle reads
+// it; ORA-01722 for text that is no number. Text written with a decimal comma is a number to
+// Oracle but not to the affinity, so it is refused rather than compared wrongly.
+void fnNumOk(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return sqlite3_result_int(ctx, 1);
+    const Session *s = sessionOf(ctx);
+    Decimal d;
+    if (reportConv(ctx, asNumber(argv[0], s, d)))
+        return;
+    const std::string decimal = Nls(s).decimal;
+    if (decimal != "." && textOf(argv[0]).find(decimal) != std::string_view::npos) {
+        const std::string msg = "unsupported construct: text '" + std::string(textOf(argv[0]).substr(0, 40))
+            + "' with a decimal comma compared with a number";
+        return sqlite3_result_error(ctx, msg.c_str(), -1);
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
+// $TXTOK(column): a column compared with a text that is no number; a number in it makes
+// Oracle convert that text, which fails.
+void fnTextOk(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return invalidNumber(ctx);
+    sqlite3_result_int(ctx, 1);
+}
+
+int compareDecimals(const Decimal &a, const Decimal &b)
+{
+    int64_t x, y;
+    if (a.fitsInt64(x) && b.fitsInt64(y))
+        return x < y ? -1 : x > y ? 1 : 0;
+    const double p = a.toDouble(), q = b.toDouble();
+    return p < q ? -1 : p > q ? 1 : 0;
+}
+
+// A text compared with a DATE is read in the session's date format.
+bool textAsDate(std::string_view text, const Session *s, std::string &canonical, std::string &error)
+{
+    auto model = DateModel::parse(s ? s->dateFormat : QStringLiteral("DD-MON-RR"));
+    DateTime d;
+    if (!model || !model->read(text, nowOf(s), d, error))
+        return false;
+    canonical = d.canonical();
+    return true;
+}
+
+// Oracle's comparison of two values whose class shows only now: -1, 0, 1 or NULL (one is
+// NULL). A number against a text compares numbers; a date against a text, dates; else bytes.
+// An error leaves the context's error set and returns false.
+bool oracleCompare(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, std::optional<int> &out)
+{
+    out.reset();
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return true;
+    const Session *s = sessionOf(ctx);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na || nb) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+            out = x < y ? -1 : x > y ? 1 : 0;
+            return true;
+        }
+        Decimal x, y;
+        if (reportConv(ctx, asNumber(a, s, x)) || reportConv(ctx, asNumber(b, s, y)))
+            return false;
+        out = compareDecimals(x, y);
+        return true;
+    }
+    std::string_view x = textOf(a), y = textOf(b);
+    std::string converted, error;
+    const bool da = DateTime::isCanonical(x), db = DateTime::isCanonical(y);
+    if (da != db && ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+        if (!textAsDate(da ? y : x, s, converted, error)) {
+            sqlite3_result_error(ctx, error.empty() ? "ORA-01858: invalid date" : error.c_str(), -1);
+            return false;
+        }
+        (da ? y : x) = converted;
+    }
+    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    out = c < 0 ? -1 : c > 0 ? 1 : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    return true;
+}
+
+void fnCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    std::optional<int> c;
+    if (!oracleCompare(ctx, argv[0], argv[1], c))
+        return;
+    if (c)
+        sqlite3_result_int(ctx, *c);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// GREATEST / LEAST whose first argument's class shows only now: the others become its class.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    const Session *s = sessionOf(ctx);
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    const int t0 = sqlite3_value_type(argv[0]);
+    if (t0 == SQLITE_INTEGER || t0 == SQLITE_FLOAT) {
+        Decimal best;
+        int bestAt = 0;
+        for (int i = 0; i < argc; ++i) {
+            Decimal d;
+            if (reportConv(ctx, asNumber(argv[i], s, d)))
+                return;
+            const int c = i == 0 ? 0 : compareDecimals(d, best);
+            if (i == 0 || (greatest ? c > 0 : c < 0)) {
+                best = d;
+                bestAt = i;
+            }
+        }
+        const int tb = sqlite3_value_type(argv[bestAt]);
+        if (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)
+            return sqlite3_result_value(ctx, argv[bestAt]);
+        return resultDecimal(ctx, best);
+    }
+    const bool date = t0 == SQLITE_TEXT && DateTime::isCanonical(textOf(argv[0]));
+    std::string best;
+    for (int i = 0; i < argc; ++i) {
+        std::string v;
+        const std::string_view raw = textOf(argv[i]);
+        if (date && sqlite3_value_type(argv[i]) == SQLITE_TEXT && !DateTime::isCanonical(raw)) {
+            std::string error;
+            if (!textAsDate(raw, s, v, error))
+                return sqlite3_result_error(ctx, error.c_str(), -1);
+        } else if (date && sqlite3_value_type(argv[i]) != SQLITE_TEXT) {
+            return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+        } else if (i == 0 || date) {
+            v = std::string(raw);
+        } else {
+            appendText(argv[i], s, v);
+        }
+        if (i == 0 || (greatest ? v > best : v < best))
+            best = std::move(v);
+    }
+    resultText(ctx, best);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv) { extreme(ctx, argc, argv, true); }
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv) { extreme(ctx, argc, argv, false); }
+
 // ---- LISTAGG ---------------------------------------------------------------------------
 
 struct ListAgg
@@ -1139,6 +1333,12 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$NEG", 1, 1, fnNeg, R::Number, true},
         {"$TRIM", 3, 3, fnTrimFrom, R::Text, true},
         {"$DATELIT", 2, 2, fnDateLiteral, R::Unknown, true},
+        {"$NUM", 1, 1, fnNum, R::Number, true},
+        {"$NUMOK", 1, 1, fnNumOk, R::Number, true},
+        {"$CMP", 2, 2, fnCompare, R::Number, true},
+        {"$TXTOK", 1, 1, fnTextOk, R::Number, true},
+        {"$GREATEST", 2, -1, fnGreatest, R::Unknown, true},
+        {"$LEAST", 2, -1, fnLeast, R::Unknown, true},
     };
     for (const Spec &s : specs) {
         FunctionDef def;
