@@ -697,6 +697,22 @@ private:
     std::optional<Model> m_local;
 };
 
+// A model parse refused: Oracle's error, or "unsupported construct: ... element X" for a valid
+// element this dialect does not implement. No model argument: the session's date format.
+template <typename Model>
+void modelError(sqlite3_context *ctx, sqlite3_value *arg, const Session *s = nullptr)
+{
+    QString text;
+    if (arg) {
+        const std::string_view t = textOf(arg);
+        text = QString::fromUtf8(t.data(), qsizetype(t.size()));
+    } else {
+        text = s ? s->dateFormat : QStringLiteral("DD-MON-RR");
+    }
+    const std::string msg = Model::whyInvalid(text);
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+}
+
 void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const Session *s = sessionOf(ctx);
@@ -713,7 +729,7 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 return resultText(ctx, formatDate(*date, s));
             AuxModel<DateModel> model(ctx, argv[1], 1);
             if (!model.get())
-                return sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+                return modelError<DateModel>(ctx, argv[1]);
             return resultText(ctx, model.get()->format(*date));
         }
         if (argc == 1)
@@ -727,7 +743,7 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return resultText(ctx, value.toText(nls.decimal));
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
-        return sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+        return modelError<NumberModel>(ctx, argv[1]);
     resultText(ctx, model.get()->format(value, nls.decimal, nls.group));
 }
 
@@ -744,7 +760,7 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
-        return sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+        return modelError<NumberModel>(ctx, argv[1]);
     const Nls nls(s);
     auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group);
     if (!d)
@@ -789,7 +805,7 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         model = sessionModel ? &*sessionModel : nullptr;
     }
     if (!model)
-        return sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+        return modelError<DateModel>(ctx, argc > 1 ? argv[1] : nullptr, s);
     DateTime d;
     std::string error;
     if (!model->read(text, nowOf(s), d, error))

@@ -1,6 +1,8 @@
 #include "dateformat_p.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace voran::oradialect {
 
@@ -69,6 +71,19 @@ bool startsWithNoCase(std::string_view text, std::string_view word)
             return false;
     }
     return true;
+}
+
+// Valid Oracle datetime elements and suffixes this dialect does not implement, longest first.
+const char *unsupportedAt(std::string_view s)
+{
+    static const char *const unsupported[] = {
+        "SYYYY", "SYEAR", "Y,YYY", "IYYY", "YEAR", "SPTH", "THSP", "B.C.", "A.D.", "IYY", "SCC", "TZH", "TZM",
+        "TZR", "TZD", "FF", "IY", "CC", "WW", "IW", "RM", "DS", "DL", "TS", "AD", "BC", "EE", "SP", "TH", "Q",
+        "W", "J", "I", "E", "X"};
+    for (const char *u : unsupported)
+        if (startsWithNoCase(s, u))
+            return u;
+    return nullptr;
 }
 
 bool isAlnum(char c)
@@ -155,10 +170,15 @@ int DateTime::dayOfYear() const
 
 std::optional<DateModel> DateModel::parse(const QString &model)
 {
+    return parse(model, nullptr);
+}
+
+std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt)
+{
     DateModel m;
     const QByteArray bytes = model.toUtf8();
     const std::string_view s(bytes.constData(), size_t(bytes.size()));
-    bool fm = false;
+    bool fm = false, fx = false;
     size_t i = 0;
     struct Word { const char *text; Kind kind; };
     static const Word words[] = {
@@ -172,14 +192,17 @@ std::optional<DateModel> DateModel::parse(const QString &model)
         const char c = s[i];
         if (c == '"') {
             size_t end = s.find('"', i + 1);
-            if (end == std::string_view::npos)
+            if (end == std::string_view::npos) {
+                if (failedAt)
+                    *failedAt = i;
                 return std::nullopt;
-            m.m_elements.push_back({Kind::Literal, std::string(s.substr(i + 1, end - i - 1)), 0, fm});
+            }
+            m.m_elements.push_back({Kind::Literal, std::string(s.substr(i + 1, end - i - 1)), 0, fm, fx});
             i = end + 1;
             continue;
         }
         if (c == '-' || c == '/' || c == ',' || c == '.' || c == ';' || c == ':' || c == ' ') {
-            m.m_elements.push_back({Kind::Punct, std::string(1, c), 0, fm});
+            m.m_elements.push_back({Kind::Punct, std::string(1, c), 0, fm, fx});
             ++i;
             continue;
         }
@@ -189,28 +212,48 @@ std::optional<DateModel> DateModel::parse(const QString &model)
             continue;
         }
         if (startsWithNoCase(s.substr(i), "FX")) {
+            fx = !fx;
             i += 2;
             continue;
         }
         bool matched = false;
+        // an element this dialect lacks must not be read as a shorter one it knows (DL as D)
+        const char *lacking = unsupportedAt(s.substr(i));
         for (const Word &w : words) {
             const std::string_view text(w.text);
+            if (lacking && std::strlen(lacking) > text.size())
+                break;
             if (startsWithNoCase(s.substr(i), text)) {
                 int letterCase = 0;
                 if (s[i] >= 'a' && s[i] <= 'z')
                     letterCase = 2;
                 else if (text.size() > 1 && s[i + 1] >= 'a' && s[i + 1] <= 'z')
                     letterCase = 1;
-                m.m_elements.push_back({w.kind, std::string(text), letterCase, fm});
+                m.m_elements.push_back({w.kind, std::string(text), letterCase, fm, fx});
                 i += text.size();
                 matched = true;
                 break;
             }
         }
-        if (!matched)
+        if (!matched) {
+            if (failedAt)
+                *failedAt = i;
             return std::nullopt;
+        }
     }
     return m;
+}
+
+std::string DateModel::whyInvalid(const QString &model)
+{
+    size_t at = 0;
+    if (parse(model, &at))
+        return {};
+    const QByteArray bytes = model.toUtf8();
+    const std::string_view rest = std::string_view(bytes.constData(), size_t(bytes.size())).substr(std::min(at, size_t(bytes.size())));
+    if (const char *u = unsupportedAt(rest))
+        return std::string("unsupported construct: date format element ") + u;
+    return "ORA-01821: date format not recognized";
 }
 
 std::string DateModel::format(const DateTime &v) const
@@ -270,8 +313,11 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
     };
+    const Element *current = nullptr;
+    // FX: exactly the element's width (unless FM), no blanks skipped; else up to the width
     auto number = [&](int maxDigits, int &value, int &digits) {
-        skipBlanks();
+        if (!current->fx)
+            skipBlanks();
         value = 0;
         digits = 0;
         while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
@@ -283,16 +329,29 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
             error = "ORA-01858: a non-numeric character was found where a numeric was expected";
             return false;
         }
+        if (current->fx && !current->fm && digits != maxDigits) {
+            error = "ORA-01862: the numeric value does not match the length of the format item";
+            return false;
+        }
         return true;
     };
+    auto isNumberKind = [](Kind k) {
+        return k != Kind::Literal && k != Kind::Punct && k != Kind::MON && k != Kind::MONTH && k != Kind::DAY
+            && k != Kind::DY && k != Kind::AM && k != Kind::AMDOT;
+    };
 
-    for (const Element &e : m_elements) {
+    for (size_t index = 0; index < m_elements.size(); ++index) {
+        const Element &e = m_elements[index];
+        current = &e;
         if (pos >= text.size())
             break;
         int v = 0, digits = 0;
+        // a number element followed by another reads no further than its width
+        const bool lastNumber = index + 1 == m_elements.size() || !isNumberKind(m_elements[index + 1].kind);
         switch (e.kind) {
         case Kind::Literal:
-            skipBlanks();
+            if (!e.fx)
+                skipBlanks();
             if (!startsWithNoCase(text.substr(pos), e.literal)) {
                 error = "ORA-01861: literal does not match format string";
                 return false;
@@ -300,13 +359,28 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
             pos += e.literal.size();
             break;
         case Kind::Punct:
-            while (pos < text.size() && !isAlnum(text[pos]))
+            if (e.fx) {
+                // format exact: the same character, no extra blanks
+                if (text[pos] != e.literal[0]) {
+                    error = "ORA-01861: literal does not match format string";
+                    return false;
+                }
                 ++pos;
+            } else if (e.literal != " ") {
+                // blanks are ignored; any one non-alphanumeric character matches the
+                // punctuation, which may also be left out
+                skipBlanks();
+                if (pos < text.size() && !isAlnum(text[pos]) && text[pos] != ' ' && text[pos] != '\t')
+                    ++pos;
+                skipBlanks();
+            } else {
+                skipBlanks();
+            }
             break;
         case Kind::YYYY:
         case Kind::RRRR:
         case Kind::RR:
-            if (!number(4, v, digits))
+            if (!number(e.kind == Kind::RR && e.fx ? 2 : 4, v, digits))
                 return false;
             year = v;
             yearDigits = digits;
@@ -315,23 +389,55 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         case Kind::YYY:
         case Kind::YY:
         case Kind::Y:
-            if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? 2 : 1, v, digits))
+            // YY falls back to YYYY for a four-digit year
+            if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? (e.fx || !lastNumber ? 2 : 4) : 1, v, digits))
                 return false;
             year = v;
             yearDigits = digits;
-            yearKind = e.kind;
+            yearKind = e.kind == Kind::YY && digits > 2 ? Kind::YYYY : e.kind;
             break;
         case Kind::MM:
+            // MM falls back to MON and MONTH for a month name
+            if (!e.fx) {
+                skipBlanks();
+                if (pos < text.size() && ((text[pos] >= 'A' && text[pos] <= 'Z') || (text[pos] >= 'a' && text[pos] <= 'z'))) {
+                    bool found = false;
+                    for (int m = 0; m < 12 && !found; ++m) {
+                        const std::string_view full(kMonths[m]);
+                        const size_t len = startsWithNoCase(text.substr(pos), full) ? full.size()
+                            : startsWithNoCase(text.substr(pos), full.substr(0, 3)) ? 3 : 0;
+                        if (len) {
+                            pos += len;
+                            month = m + 1;
+                            found = true;
+                        }
+                    }
+                    if (!found) {
+                        error = "ORA-01843: not a valid month";
+                        return false;
+                    }
+                    break;
+                }
+            }
             if (!number(2, month, digits))
                 return false;
             break;
         case Kind::MON:
         case Kind::MONTH: {
-            skipBlanks();
+            if (!e.fx)
+                skipBlanks();
             bool found = false;
             for (int m = 0; m < 12 && !found; ++m) {
                 const std::string_view full(kMonths[m]);
-                if (startsWithNoCase(text.substr(pos), full)) {
+                if (e.fx) {
+                    // format exact: the name as the element writes it
+                    const std::string_view name = e.kind == Kind::MON ? full.substr(0, 3) : full;
+                    if (startsWithNoCase(text.substr(pos), name)) {
+                        pos += name.size();
+                        month = m + 1;
+                        found = true;
+                    }
+                } else if (startsWithNoCase(text.substr(pos), full)) {
                     pos += full.size();
                     month = m + 1;
                     found = true;

@@ -33,6 +33,9 @@ class DateModel
 {
 public:
     static std::optional<DateModel> parse(const QString &model);
+    // Why parse refused a model: "unsupported construct: date format element CC" for a valid
+    // Oracle element this dialect does not implement, else ORA-01821.
+    static std::string whyInvalid(const QString &model);
 
     std::string format(const DateTime &value) const;
     // TO_DATE: fills out, or error with Oracle's message.
@@ -41,6 +44,7 @@ public:
     static QString truncUnit(const QString &model);
 
 private:
+    static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
     enum class Kind {
         Literal, Punct, YYYY, YYY, YY, Y, RRRR, RR, MM, MON, MONTH, DD, DDD, D, DAY, DY,
         HH12, HH24, MI, SS, SSSSS, AM, AMDOT
@@ -51,6 +55,7 @@ private:
         std::string literal; // Literal / Punct text
         int letterCase = 0;  // 0 upper, 1 capitalised, 2 lower
         bool fm = false;
+        bool fx = false;     // format exact: TO_DATE matches punctuation and widths exactly
     };
     std::vector<Element> m_elements;
 };

@@ -261,6 +261,22 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
     return m;
 }
 
+std::string NumberModel::whyInvalid(const QString &model)
+{
+    const QString u = model.toUpper();
+    static const char *const unsupported[] = {"EEEE", "RN", "PR", "TM", "$", "B", "C", "L", "U", "V", "X"};
+    for (qsizetype i = 0; i < u.size(); ++i) {
+        if (QStringView(u).mid(i).startsWith(u"FM")) {
+            ++i;
+            continue;
+        }
+        for (const char *e : unsupported)
+            if (QStringView(u).mid(i).startsWith(QLatin1StringView(e)))
+                return std::string("unsupported construct: number format element ") + e;
+    }
+    return "ORA-01481: invalid number format model";
+}
+
 std::string NumberModel::format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const
 {
     if (m_tm)

@@ -38,6 +38,9 @@ class NumberModel
 public:
     // Returns nullopt for a model Oracle would refuse or one this dialect does not know.
     static std::optional<NumberModel> parse(const QString &model);
+    // Why parse refused a model: "unsupported construct: number format element $" for a valid
+    // Oracle element this dialect does not implement, else ORA-01481.
+    static std::string whyInvalid(const QString &model);
 
     std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const;
     // TO_NUMBER(text, model)

@@ -1,0 +1,116 @@
+// Format models as Oracle's SQL Language Reference documents them: FX, the string-to-date
+// rules and their fallbacks, and the valid elements this dialect does not implement, which
+// are refused by name instead of being called invalid.
+#include "dialectfixture.h"
+
+namespace voran::oradialect::test {
+namespace {
+
+class FormatModel : public DialectFixture
+{
+protected:
+    // TO_DATE(text, model) as 'YYYY-MM-DD HH:MM:SS', or the error; run on a literal and on a
+    // table column holding the same text and model
+    QStringList toDate(const QString &text, const QString &model)
+    {
+        QStringList out;
+        const QString lit = QStringLiteral("SELECT TO_DATE('%1', '%2') FROM DUAL").arg(text, model);
+        out << outcome(lit);
+        exec("DELETE FROM ENTRADA");
+        const QByteArray insert = QStringLiteral("INSERT INTO ENTRADA VALUES ('%1', '%2')").arg(text, model).toUtf8();
+        exec(insert.constData());
+        out << outcome(QStringLiteral("SELECT TO_DATE(TEXTO, MODELO) FROM ENTRADA"));
+        return out;
+    }
+    QString outcome(const QString &sql)
+    {
+        try {
+            return run(sql).value(0);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what()).section(QStringLiteral(" in: "), 0, 0);
+        }
+    }
+    void SetUp() override
+    {
+        DialectFixture::SetUp();
+        exec("CREATE TABLE ENTRADA (TEXTO VARCHAR2(60), MODELO VARCHAR2(60))");
+    }
+};
+
+TEST_F(FormatModel, ToDateFollowsTheStringToDateRules)
+{
+    const struct
+    {
+        const char *text;
+        const char *model;
+        const char *result; // the date, or the start of the error
+    } cases[] = {
+        // the reference's table of FX matches
+        {"15/ JAN /1998", "DD-MON-YYYY", "'1998-01-15 00:00:00'"},
+        {" 15! JAN % /1998", "DD-MON-YYYY", "ORA-"},
+        {"15/JAN/1998", "FXDD-MON-YYYY", "ORA-01861"},
+        {"15-JAN-1998", "FXDD-MON-YYYY", "'1998-01-15 00:00:00'"},
+        {"1-JAN-1998", "FXDD-MON-YYYY", "ORA-01862"},
+        {"01-JAN-1998", "FXDD-MON-YYYY", "'1998-01-01 00:00:00'"},
+        {"1-JAN-1998", "FXFMDD-MON-YYYY", "'1998-01-01 00:00:00'"},
+        // punctuation may be left out when every digit is written
+        {"05032024", "DD/MM/YYYY", "'2024-03-05 00:00:00'"},
+        {"05.03.2024 14;30", "DD/MM/YYYY HH24:MI", "'2024-03-05 14:30:00'"},
+        // time fields at the end may be left out
+        {"05/03/2024", "DD/MM/YYYY HH24:MI:SS", "'2024-03-05 00:00:00'"},
+        // fallbacks: MM reads MON and MONTH, MON reads MONTH, MONTH reads MON, YY reads YYYY, RR reads RRRR
+        {"05-MAR-2024", "DD-MM-YYYY", "'2024-03-05 00:00:00'"},
+        {"05 March 2024", "DD MM YYYY", "'2024-03-05 00:00:00'"},
+        {"05-March-2024", "DD-MON-YYYY", "'2024-03-05 00:00:00'"},
+        {"05-Mar-2024", "DD-MONTH-YYYY", "'2024-03-05 00:00:00'"},
+        {"05/03/2024", "DD/MM/YY", "'2024-03-05 00:00:00'"},
+        {"05/03/1950", "DD/MM/RR", "'1950-03-05 00:00:00'"},
+        {"05-03-24", "DD-MM-RR", "'2024-03-05 00:00:00'"},
+        {"05-03-99", "DD-MM-RR", "'1999-03-05 00:00:00'"},
+        {"240305", "YYMMDD", "'2024-03-05 00:00:00'"},
+        // no fallback under FX
+        {"05-MAR-2024", "FXDD-MM-YYYY", "ORA-01858"},
+        {"05-03-2024", "FXDD-MM-YY", "ORA-01830"},
+        {"05-13-2024", "DD-MM-YYYY", "ORA-01843"},
+        {"January 15, 1989, 11:00 A.M.", "Month dd, YYYY, HH:MI A.M.", "'1989-01-15 11:00:00'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.model);
+        for (const QString &got : toDate(QString::fromUtf8(c.text), QString::fromUtf8(c.model)))
+            EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.result))) << got.toStdString();
+    }
+}
+
+// Valid Oracle elements not implemented here are refused by name, on TO_CHAR and TO_DATE;
+// a model Oracle itself refuses keeps Oracle's error.
+TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
+{
+    const struct
+    {
+        const char *sql;
+        const char *error;
+    } cases[] = {
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'CC') FROM DUAL", "unsupported construct: date format element CC"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DDTH') FROM DUAL", "unsupported construct: date format element TH"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DDSPTH') FROM DUAL", "unsupported construct: date format element SPTH"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'IYYY-IW') FROM DUAL", "unsupported construct: date format element IYYY"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DL') FROM DUAL", "unsupported construct: date format element DL"},
+        {"SELECT TO_DATE('2460000', 'J') FROM DUAL", "unsupported construct: date format element J"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY ZZ') FROM DUAL", "ORA-01821"},
+        {"SELECT TO_CHAR(1234, '$9999') FROM DUAL", "unsupported construct: number format element $"},
+        {"SELECT TO_CHAR(1234, '9.9EEEE') FROM DUAL", "unsupported construct: number format element EEEE"},
+        {"SELECT TO_CHAR(-5, '999PR') FROM DUAL", "unsupported construct: number format element PR"},
+        {"SELECT TO_CHAR(255, 'XX') FROM DUAL", "unsupported construct: number format element X"},
+        {"SELECT TO_CHAR(12, 'RN') FROM DUAL", "unsupported construct: number format element RN"},
+        {"SELECT TO_NUMBER('$12', 'L99') FROM DUAL", "unsupported construct: number format element L"},
+        {"SELECT TO_CHAR(12, '99Z') FROM DUAL", "ORA-01481"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString f = failure(QString::fromUtf8(c.sql));
+        EXPECT_TRUE(f.contains(QString::fromUtf8(c.error))) << f.toStdString();
+    }
+}
+
+} // namespace
+} // namespace voran::oradialect::test
