@@ -1147,6 +1147,54 @@ Emitter::Out Emitter::call(const Expr &e)
         return {s + u')', Type::Text};
     }
 
+    if (name == u"$EXTRACT") {
+        // the parser's EXTRACT(field FROM x): a DATE has no time zone, and its time fields
+        // are out of EXTRACT's reach, as in Oracle
+        const QString field = e.args[1]->value.toUpper();
+        if (field == u"HOUR" || field == u"MINUTE" || field == u"SECOND" || field.startsWith(u"TIMEZONE"))
+            error(QStringLiteral("ORA-30076: invalid extract field for extract source"));
+        if (field != u"YEAR" && field != u"MONTH" && field != u"DAY")
+            error(QStringLiteral("invalid EXTRACT field %1").arg(field));
+        return {function(name) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", '") + field + QStringLiteral("')"), Type::Integer};
+    }
+    if (name == u"$CAST") {
+        // the parser's CAST(x AS type[(p[, s])]): NUMBER, VARCHAR2 and DATE
+        const QString type = e.args[1]->value.toUpper();
+        const Out x = expr(*e.args[0]);
+        auto size = [&](size_t i) -> QString {
+            if (i >= e.args.size())
+                return QStringLiteral("NULL");
+            const qint64 v = i == 3 && e.args[i]->kind == Expr::Kind::Unary && e.args[i]->text == u"-"
+                ? -integerLiteral(*e.args[i]->args[0]) : integerLiteral(*e.args[i]);
+            if (v == -1 && i != 3)
+                error(QStringLiteral("invalid size in CAST to %1").arg(type));
+            return QString::number(v);
+        };
+        if (type == u"NUMBER" || type == u"NUMERIC" || type == u"DECIMAL" || type == u"DEC") {
+            if (e.args.size() > 4)
+                error(QStringLiteral("invalid size in CAST to %1").arg(type));
+            const QString scale = e.args.size() > 3 ? size(3) : e.args.size() > 2 ? QStringLiteral("0") : QStringLiteral("NULL");
+            return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + QStringLiteral(", ") + scale + u')',
+                    Type::Number};
+        }
+        if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT") {
+            if (e.args.size() > 2)
+                error(QStringLiteral("invalid size in CAST to %1").arg(type));
+            return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", 38, 0)"), Type::Number};
+        }
+        if (type == u"VARCHAR2" || type == u"VARCHAR") {
+            if (e.args.size() != 3)
+                error(QStringLiteral("ORA-00906: missing left parenthesis"));
+            return {function(QStringLiteral("$CASTTEXT")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + u')', Type::Text};
+        }
+        if (type == u"DATE") {
+            if (e.args.size() != 2)
+                error(QStringLiteral("invalid CAST to DATE"));
+            return {function(QStringLiteral("$CASTDATE")) + u'(' + x.sql + u')', Type::Date};
+        }
+        unsupported(QStringLiteral("CAST to %1").arg(type));
+    }
+
     if (name == u"SYSDATE" || name == u"USER") {
         if (e.parens)
             error(QStringLiteral("%1 takes no argument list").arg(name));
