@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace voran::oradialect {
 
@@ -47,6 +48,101 @@ std::string applyCase(const char *upper, int letterCase)
     return s;
 }
 
+const char *const kOnes[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN",
+                             "ELEVEN", "TWELVE", "THIRTEEN", "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN",
+                             "EIGHTEEN", "NINETEEN"};
+const char *const kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+
+std::string spellBelowThousand(int64_t n)
+{
+    std::string out;
+    if (n >= 100) {
+        out = std::string(kOnes[n / 100]) + " HUNDRED";
+        n %= 100;
+        if (n == 0)
+            return out;
+        out += ' ';
+    }
+    if (n < 20)
+        return out + kOnes[n];
+    out += kTens[n / 10];
+    if (n % 10)
+        out += std::string("-") + kOnes[n % 10];
+    return out;
+}
+
+// English words for n (SP), optionally as an ordinal (SPTH): TWO THOUSAND TWENTY-FOURTH
+std::string spelled(int64_t n, bool ordinal, int letterCase)
+{
+    static const char *const scales[] = {"", " THOUSAND", " MILLION", " BILLION"};
+    std::string out;
+    if (n == 0) {
+        out = "ZERO";
+    } else {
+        std::vector<std::string> groups;
+        for (int scale = 0; n > 0 && scale < 4; ++scale, n /= 1000)
+            if (n % 1000)
+                groups.insert(groups.begin(), spellBelowThousand(n % 1000) + scales[scale]);
+        for (size_t i = 0; i < groups.size(); ++i)
+            out += (i ? " " : "") + groups[i];
+    }
+    if (ordinal) {
+        static const struct { const char *word, *ordinal; } irregular[] = {
+            {"ONE", "FIRST"}, {"TWO", "SECOND"}, {"THREE", "THIRD"}, {"FIVE", "FIFTH"}, {"EIGHT", "EIGHTH"},
+            {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
+        const size_t start = out.find_last_of(" -") == std::string::npos ? 0 : out.find_last_of(" -") + 1;
+        std::string last = out.substr(start);
+        out.erase(start);
+        bool done = false;
+        for (const auto &w : irregular)
+            if (last == w.word) {
+                last = w.ordinal;
+                done = true;
+            }
+        if (!done) {
+            if (last.back() == 'Y')
+                last = last.substr(0, last.size() - 1) + "IETH";
+            else
+                last += "TH";
+        }
+        out += last;
+    }
+    // upper, capitalised words, or lower, as the element is written
+    bool wordStart = true;
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z' && (letterCase == 2 || (letterCase == 1 && !wordStart)))
+            c = char(c - 'A' + 'a');
+        wordStart = c == ' ' || c == '-';
+    }
+    return out;
+}
+
+std::string roman(int n, bool lower)
+{
+    static const struct { int value; const char *text; } digits[] = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"},
+        {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    std::string out;
+    for (const auto &d : digits)
+        for (; n >= d.value; n -= d.value)
+            out += d.text;
+    if (lower)
+        for (char &c : out)
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string ordinalSuffix(int64_t n, bool upper)
+{
+    const int64_t last2 = n % 100, last = n % 10;
+    const char *s = (last2 >= 11 && last2 <= 13) ? "TH" : last == 1 ? "ST" : last == 2 ? "ND" : last == 3 ? "RD" : "TH";
+    std::string out(s);
+    if (!upper)
+        for (char &c : out)
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
 std::string padded(int value, int width, bool fm)
 {
     char buf[32];
@@ -76,10 +172,8 @@ bool startsWithNoCase(std::string_view text, std::string_view word)
 // Valid Oracle datetime elements and suffixes this dialect does not implement, longest first.
 const char *unsupportedAt(std::string_view s)
 {
-    static const char *const unsupported[] = {
-        "SYYYY", "SYEAR", "Y,YYY", "IYYY", "YEAR", "SPTH", "THSP", "B.C.", "A.D.", "IYY", "SCC", "TZH", "TZM",
-        "TZR", "TZD", "FF", "IY", "CC", "WW", "IW", "RM", "DS", "DL", "TS", "AD", "BC", "EE", "SP", "TH", "Q",
-        "W", "J", "I", "E", "X"};
+    static const char *const unsupported[] = {"SYYYY", "SYEAR", "Y,YYY", "YEAR", "B.C.", "A.D.", "TZH", "TZM",
+                                              "TZR", "TZD", "FF", "DS", "DL", "TS", "AD", "BC", "EE", "E", "X"};
     for (const char *u : unsupported)
         if (startsWithNoCase(s, u))
             return u;
@@ -181,13 +275,16 @@ std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt
     bool fm = false, fx = false;
     size_t i = 0;
     struct Word { const char *text; Kind kind; };
+    // longest first: a shorter element never takes the start of a longer one
     static const Word words[] = {
         {"SSSSS", Kind::SSSSS}, {"MONTH", Kind::MONTH}, {"A.M.", Kind::AMDOT}, {"P.M.", Kind::AMDOT},
         {"YYYY", Kind::YYYY}, {"RRRR", Kind::RRRR}, {"HH24", Kind::HH24}, {"HH12", Kind::HH12},
-        {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
+        {"IYYY", Kind::IYYY}, {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
+        {"IYY", Kind::IYY}, {"SCC", Kind::CC},
         {"YY", Kind::YY}, {"RR", Kind::RR}, {"MM", Kind::MM}, {"DD", Kind::DD}, {"DY", Kind::DY},
         {"HH", Kind::HH12}, {"MI", Kind::MI}, {"SS", Kind::SS}, {"AM", Kind::AM}, {"PM", Kind::AM},
-        {"Y", Kind::Y}, {"D", Kind::D}};
+        {"CC", Kind::CC}, {"WW", Kind::WW}, {"IW", Kind::IW}, {"IY", Kind::IY}, {"RM", Kind::RM},
+        {"Y", Kind::Y}, {"D", Kind::D}, {"Q", Kind::Q}, {"W", Kind::W}, {"I", Kind::I}, {"J", Kind::J}};
     while (i < s.size()) {
         const char c = s[i];
         if (c == '"') {
@@ -229,8 +326,22 @@ std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt
                     letterCase = 2;
                 else if (text.size() > 1 && s[i + 1] >= 'a' && s[i + 1] <= 'z')
                     letterCase = 1;
-                m.m_elements.push_back({w.kind, std::string(text), letterCase, fm, fx});
+                Element e{w.kind, std::string(text), letterCase, fm, fx};
                 i += text.size();
+                // TH, SP, SPTH / THSP after a number element
+                if (isNumber(w.kind)) {
+                    for (const char *suffix : {"SPTH", "THSP", "SP", "TH"}) {
+                        if (startsWithNoCase(s.substr(i), suffix)) {
+                            const std::string_view sx(suffix);
+                            e.sp = sx.find("SP") != std::string_view::npos;
+                            e.th = sx.find("TH") != std::string_view::npos;
+                            e.upperSuffix = letterCase == 0 && s[i] >= 'A' && s[i] <= 'Z';
+                            i += sx.size();
+                            break;
+                        }
+                    }
+                }
+                m.m_elements.push_back(e);
                 matched = true;
                 break;
             }
@@ -256,11 +367,94 @@ std::string DateModel::whyInvalid(const QString &model)
     return "ORA-01821: date format not recognized";
 }
 
+bool DateModel::isNumber(Kind k)
+{
+    switch (k) {
+    case Kind::Literal: case Kind::Punct: case Kind::MON: case Kind::MONTH: case Kind::DAY: case Kind::DY:
+    case Kind::AM: case Kind::AMDOT: return false;
+    default: return true;
+    }
+}
+
+namespace {
+
+// ISO 8601 year and week of a date: weeks start on Monday, week 1 holds January 4th
+void isoWeek(const DateTime &v, int &isoYear, int &week)
+{
+    const int64_t day = daysFromCivil(v.year, unsigned(v.month), unsigned(v.day));
+    auto week1 = [](int year) {
+        const int64_t jan4 = daysFromCivil(year, 1, 4);
+        const int64_t monday = ((jan4 + 3) % 7 + 7) % 7; // days since Monday (1970-01-01 was a Thursday)
+        return jan4 - monday;
+    };
+    isoYear = v.year;
+    if (day >= week1(v.year + 1))
+        isoYear = v.year + 1;
+    else if (day < week1(v.year))
+        isoYear = v.year - 1;
+    week = int((day - week1(isoYear)) / 7) + 1;
+}
+
+} // namespace
+
+int64_t DateModel::numberOf(Kind k, const DateTime &v, int &width)
+{
+    int isoYear = 0, week = 0;
+    switch (k) {
+    case Kind::YYYY: case Kind::RRRR: width = 4; return v.year;
+    case Kind::YYY: width = 3; return v.year % 1000;
+    case Kind::YY: case Kind::RR: width = 2; return v.year % 100;
+    case Kind::Y: width = 1; return v.year % 10;
+    case Kind::MM: width = 2; return v.month;
+    case Kind::DD: width = 2; return v.day;
+    case Kind::DDD: width = 3; return v.dayOfYear();
+    case Kind::D: width = 1; return v.dayOfWeek();
+    case Kind::HH12: width = 2; return v.hour % 12 == 0 ? 12 : v.hour % 12;
+    case Kind::HH24: width = 2; return v.hour;
+    case Kind::MI: width = 2; return v.minute;
+    case Kind::SS: width = 2; return v.second;
+    case Kind::SSSSS: width = 5; return v.hour * 3600 + v.minute * 60 + v.second;
+    case Kind::CC: width = 2; return (v.year - 1) / 100 + 1;
+    case Kind::Q: width = 1; return (v.month - 1) / 3 + 1;
+    case Kind::WW: width = 2; return (v.dayOfYear() - 1) / 7 + 1;
+    case Kind::W: width = 1; return (v.day - 1) / 7 + 1;
+    case Kind::IW: isoWeek(v, isoYear, week); width = 2; return week;
+    case Kind::IYYY: isoWeek(v, isoYear, week); width = 4; return isoYear;
+    case Kind::IYY: isoWeek(v, isoYear, week); width = 3; return isoYear % 1000;
+    case Kind::IY: isoWeek(v, isoYear, week); width = 2; return isoYear % 100;
+    case Kind::I: isoWeek(v, isoYear, week); width = 1; return isoYear % 10;
+    case Kind::J: width = 7; return daysFromCivil(v.year, unsigned(v.month), unsigned(v.day)) + 2440588;
+    case Kind::RM: width = 4; return v.month;
+    default: width = 1; return 0;
+    }
+}
+
 std::string DateModel::format(const DateTime &v) const
 {
     std::string out;
     for (const Element &e : m_elements) {
+        if (isNumber(e.kind) && (e.th || e.sp || e.kind >= Kind::CC)) {
+            int width = 0;
+            const int64_t n = numberOf(e.kind, v, width);
+            if (e.sp) {
+                out += spelled(n, e.th, e.letterCase);
+            } else if (e.kind == Kind::RM) {
+                std::string r = roman(int(n), e.letterCase != 0);
+                if (!e.fm)
+                    r.resize(4, ' ');
+                out += r;
+            } else {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%0*lld", e.fm ? 1 : width, static_cast<long long>(n));
+                out += buf;
+                if (e.th)
+                    out += ordinalSuffix(n, e.upperSuffix);
+            }
+            continue;
+        }
         switch (e.kind) {
+        case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
+        case Kind::IYY: case Kind::IY: case Kind::I: case Kind::J: case Kind::RM: break;
         case Kind::Literal:
         case Kind::Punct: out += e.literal; break;
         case Kind::YYYY:
@@ -304,7 +498,7 @@ std::string DateModel::format(const DateTime &v) const
 bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const
 {
     size_t pos = 0;
-    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, dayOfYear = -1, seconds = -1;
+    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, dayOfYear = -1, seconds = -1, julian = -1;
     int yearDigits = 0;
     Kind yearKind = Kind::YYYY;
     int meridian = -1; // 0 AM, 1 PM
@@ -348,7 +542,44 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         int v = 0, digits = 0;
         // a number element followed by another reads no further than its width
         const bool lastNumber = index + 1 == m_elements.size() || !isNumberKind(m_elements[index + 1].kind);
+        if (e.th || e.sp) {
+            error = "ORA-01820: format code cannot appear in date input format";
+            return false;
+        }
         switch (e.kind) {
+        case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
+        case Kind::IYY: case Kind::IY: case Kind::I:
+            error = "ORA-01820: format code cannot appear in date input format";
+            return false;
+        case Kind::J:
+            if (!number(7, v, digits))
+                return false;
+            if (v < 1 || v > 5373484) {
+                error = "ORA-01854: julian date must be between 1 and 5373484";
+                return false;
+            }
+            julian = v;
+            break;
+        case Kind::RM: {
+            if (!e.fx)
+                skipBlanks();
+            int found = -1;
+            size_t foundLength = 0;
+            for (int m = 12; m >= 1; --m) {
+                const std::string r = roman(m, false);
+                if (r.size() > foundLength && startsWithNoCase(text.substr(pos), r)) {
+                    found = m;
+                    foundLength = r.size();
+                }
+            }
+            if (found < 0) {
+                error = "ORA-01843: not a valid month";
+                return false;
+            }
+            pos += foundLength;
+            month = found;
+            break;
+        }
         case Kind::Literal:
             if (!e.fx)
                 skipBlanks();
@@ -539,6 +770,19 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
     r.year = now.year;
     r.month = now.month;
     r.day = 1;
+    if (julian >= 0) {
+        // J gives the whole date; the days since 4712 BC that this calendar can hold
+        const DateTime j = DateTime::fromSeconds((int64_t(julian) - 2440588) * 86400);
+        if (!j.isValid()) {
+            error = "unsupported construct: Julian day before year 1";
+            return false;
+        }
+        year = j.year;
+        yearKind = Kind::YYYY;
+        yearDigits = 4;
+        month = j.month;
+        day = j.day;
+    }
     if (year >= 0) {
         const int cur = now.year % 100;
         const int century = now.year - cur;

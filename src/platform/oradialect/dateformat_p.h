@@ -47,7 +47,7 @@ private:
     static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
     enum class Kind {
         Literal, Punct, YYYY, YYY, YY, Y, RRRR, RR, MM, MON, MONTH, DD, DDD, D, DAY, DY,
-        HH12, HH24, MI, SS, SSSSS, AM, AMDOT
+        HH12, HH24, MI, SS, SSSSS, AM, AMDOT, CC, Q, WW, W, IW, IYYY, IYY, IY, I, J, RM
     };
     struct Element
     {
@@ -56,7 +56,12 @@ private:
         int letterCase = 0;  // 0 upper, 1 capitalised, 2 lower
         bool fm = false;
         bool fx = false;     // format exact: TO_DATE matches punctuation and widths exactly
+        bool th = false;     // ordinal suffix: 4TH
+        bool sp = false;     // spelled: FOUR (with th: FOURTH)
+        bool upperSuffix = true;
     };
+    static bool isNumber(Kind k);
+    static int64_t numberOf(Kind k, const DateTime &v, int &width);
     std::vector<Element> m_elements;
 };
 

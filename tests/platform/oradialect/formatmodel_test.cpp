@@ -81,6 +81,53 @@ TEST_F(FormatModel, ToDateFollowsTheStringToDateRules)
     }
 }
 
+TEST_F(FormatModel, ToCharWritesEveryDateElement)
+{
+    const struct
+    {
+        const char *date; // YYYY-MM-DD
+        const char *model;
+        const char *text;
+    } cases[] = {
+        // the reference's suffix table and examples
+        {"2024-03-04", "fmDDTH", "4TH"},
+        {"2024-03-04", "DDSP", "FOUR"},
+        {"2024-03-04", "DDSPTH", "FOURTH"},
+        {"2014-05-07", "DDTH", "07TH"},
+        {"2014-05-07", "DdTH", "07th"},
+        {"2014-05-07", "DDsp", "SEVEN"},
+        {"2007-02-01", "MM/YY", "02/07"},
+        // from the element table
+        {"2024-03-06", "CC SCC Q WW W IW", "21 21 1 10 1 10"},
+        {"2000-01-01", "CC J", "20 2451545"},
+        {"2024-03-06", "RM", "III "},
+        {"2024-12-06", "fmrm", "xii"},
+        {"2021-01-01", "IYYY-IW IYY IY I", "2020-53 020 20 0"},
+        {"2024-12-30", "IYYY-IW", "2025-01"},
+        {"2024-03-21", "Ddspth \"of\" Month", "Twenty-First of March    "},
+        {"2024-03-22", "DDTH DDTH", "22ND 22ND"},
+        {"2024-03-13", "fmDDth", "13th"},
+        {"2024-03-06", "YYYYSP", "TWO THOUSAND TWENTY-FOUR"},
+        {"1900-03-06", "YYYYSPTH", "ONE THOUSAND NINE HUNDREDTH"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.model);
+        const QString want = u'\'' + QString::fromUtf8(c.text) + u'\'';
+        EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(DATE '%1', '%2') FROM DUAL").arg(QString::fromUtf8(c.date), QString::fromUtf8(c.model))),
+                  want);
+        exec("DELETE FROM ENTRADA");
+        const QByteArray insert = QStringLiteral("INSERT INTO ENTRADA VALUES ('%1 00:00:00', '%2')")
+                                      .arg(QString::fromUtf8(c.date), QString(QString::fromUtf8(c.model)).replace(u'\'', QStringLiteral("''")))
+                                      .toUtf8();
+        exec(insert.constData());
+        EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(TO_DATE(TEXTO, 'YYYY-MM-DD HH24:MI:SS'), MODELO) FROM ENTRADA")), want);
+    }
+    // J and RM read back
+    const QStringList back = toDate(QStringLiteral("2451545"), QStringLiteral("J"));
+    EXPECT_EQ(back, (QStringList{"'2000-01-01 00:00:00'", "'2000-01-01 00:00:00'"}));
+    EXPECT_EQ(toDate(QStringLiteral("05-XII-2024"), QStringLiteral("DD-RM-YYYY")).value(0), u"'2024-12-05 00:00:00'");
+}
+
 // Valid Oracle elements not implemented here are refused by name, on TO_CHAR and TO_DATE;
 // a model Oracle itself refuses keeps Oracle's error.
 TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
@@ -90,12 +137,14 @@ TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
         const char *sql;
         const char *error;
     } cases[] = {
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'CC') FROM DUAL", "unsupported construct: date format element CC"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'DDTH') FROM DUAL", "unsupported construct: date format element TH"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'DDSPTH') FROM DUAL", "unsupported construct: date format element SPTH"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'IYYY-IW') FROM DUAL", "unsupported construct: date format element IYYY"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'DL') FROM DUAL", "unsupported construct: date format element DL"},
-        {"SELECT TO_DATE('2460000', 'J') FROM DUAL", "unsupported construct: date format element J"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DS') FROM DUAL", "unsupported construct: date format element DS"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'Y,YYY') FROM DUAL", "unsupported construct: date format element Y,YYY"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'YEAR') FROM DUAL", "unsupported construct: date format element YEAR"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'AD YYYY') FROM DUAL", "unsupported construct: date format element AD"},
+        {"SELECT TO_DATE('1', 'Q') FROM DUAL", "ORA-01820"},
+        {"SELECT TO_DATE('4TH', 'DDTH') FROM DUAL", "ORA-01820"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'MONTHTH') FROM DUAL", "ORA-01821"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY ZZ') FROM DUAL", "ORA-01821"},
         {"SELECT TO_CHAR(1234, '$9999') FROM DUAL", "unsupported construct: number format element $"},
         {"SELECT TO_CHAR(1234, '9.9EEEE') FROM DUAL", "unsupported construct: number format element EEEE"},
