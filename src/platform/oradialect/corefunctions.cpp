@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -697,6 +698,77 @@ private:
     std::optional<Model> m_local;
 };
 
+// The nlsparam argument of TO_CHAR, TO_NUMBER and TO_DATE: "NLS_NUMERIC_CHARACTERS = ',.'",
+// "NLS_DATE_LANGUAGE = AMERICAN", the currency names (read, used by no element this dialect
+// writes). Month and day names are English only, so another date language is refused.
+bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
+{
+    if (!arg || sqlite3_value_type(arg) == SQLITE_NULL)
+        return true;
+    const std::string text(textOf(arg));
+    size_t i = 0;
+    auto blanks = [&]() {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n'))
+            ++i;
+    };
+    auto invalid = [&]() {
+        sqlite3_result_error(ctx, "ORA-12702: invalid NLS parameter string used in SQL function", -1);
+        return false;
+    };
+    for (;;) {
+        blanks();
+        if (i >= text.size())
+            return true;
+        size_t start = i;
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+            ++i;
+        std::string name = text.substr(start, i - start);
+        for (char &c : name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        blanks();
+        if (name.empty() || i >= text.size() || text[i] != '=')
+            return invalid();
+        ++i;
+        blanks();
+        std::string value;
+        if (i < text.size() && (text[i] == '\'' || text[i] == '"')) {
+            const char quote = text[i];
+            const size_t end = text.find(quote, i + 1);
+            if (end == std::string::npos)
+                return invalid();
+            value = text.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            start = i;
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+                ++i;
+            value = text.substr(start, i - start);
+        }
+        if (name == "NLS_NUMERIC_CHARACTERS") {
+            const auto cs = chars(value);
+            auto bad = [](std::string_view c) {
+                return c.size() == 1 && (std::isdigit(static_cast<unsigned char>(c[0])) || c[0] == '+' || c[0] == '-'
+                                         || c[0] == '<' || c[0] == '>');
+            };
+            if (cs.size() != 2 || cs[0] == cs[1] || bad(cs[0]) || bad(cs[1]))
+                return invalid();
+            nls.decimal = std::string(cs[0]);
+            nls.group = std::string(cs[1]);
+        } else if (name == "NLS_DATE_LANGUAGE") {
+            std::string lang = value;
+            for (char &c : lang)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (lang != "AMERICAN" && lang != "ENGLISH") {
+                const std::string msg = "unsupported construct: NLS_DATE_LANGUAGE = " + value.substr(0, 30);
+                sqlite3_result_error(ctx, msg.c_str(), -1);
+                return false;
+            }
+        } else if (name != "NLS_CURRENCY" && name != "NLS_ISO_CURRENCY" && name != "NLS_DUAL_CURRENCY") {
+            return invalid();
+        }
+    }
+}
+
 // A model parse refused: Oracle's error, or "unsupported construct: ... element X" for a valid
 // element this dialect does not implement. No model argument: the session's date format.
 template <typename Model>
@@ -730,6 +802,9 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             AuxModel<DateModel> model(ctx, argv[1], 1);
             if (!model.get())
                 return modelError<DateModel>(ctx, argv[1]);
+            Nls nls(s);
+            if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+                return;
             return resultText(ctx, model.get()->format(*date));
         }
         if (argc == 1)
@@ -738,7 +813,9 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Decimal value;
     if (argDecimal(argv[0], s, value) != NumResult::Ok)
         return invalidNumber(ctx);
-    const Nls nls(s);
+    Nls nls(s);
+    if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+        return;
     if (argc == 1)
         return resultText(ctx, value.toText(nls.decimal));
     AuxModel<NumberModel> model(ctx, argv[1], 1);
@@ -761,7 +838,9 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
         return modelError<NumberModel>(ctx, argv[1]);
-    const Nls nls(s);
+    Nls nls(s);
+    if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+        return;
     auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group);
     if (!d)
         return invalidNumber(ctx);
@@ -806,6 +885,9 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (!model)
         return modelError<DateModel>(ctx, argc > 1 ? argv[1] : nullptr, s);
+    Nls nls(s);
+    if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+        return;
     DateTime d;
     std::string error;
     if (!model->read(text, nowOf(s), d, error))
@@ -1701,9 +1783,9 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"INSTR", 2, 4, fnInstr, R::Number, false},
         {"LPAD", 2, 3, fnLpad, R::Text, false},
         {"RPAD", 2, 3, fnRpad, R::Text, false},
-        {"TO_CHAR", 1, 2, fnToChar, R::Text, false},
-        {"TO_NUMBER", 1, 2, fnToNumber, R::Number, false},
-        {"TO_DATE", 1, 2, fnToDate, R::Date, false},
+        {"TO_CHAR", 1, 3, fnToChar, R::Text, false},
+        {"TO_NUMBER", 1, 3, fnToNumber, R::Number, false},
+        {"TO_DATE", 1, 3, fnToDate, R::Date, false},
         {"TRUNC", 1, 2, fnTrunc, R::Unknown, false},
         {"ROUND", 1, 2, fnRound, R::Unknown, false},
         {"MOD", 2, 2, fnMod, R::Number, false},

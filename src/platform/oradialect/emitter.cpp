@@ -1317,7 +1317,7 @@ Emitter::Out Emitter::call(const Expr &e)
     }
     if (name == u"TO_CHAR") {
         plain();
-        arity(1, 2);
+        arity(1, 3);
         Out a = expr(*e.args[0]);
         if (n == 1) {
             if (a.type == Type::Text || a.type == Type::Null)
@@ -1326,11 +1326,12 @@ Emitter::Out Emitter::call(const Expr &e)
                 return {QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS TEXT)"), Type::Text};
             return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + u')', Type::Text};
         }
-        return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', Type::Text};
+        QStringList rest = args(1);
+        return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + QStringLiteral(", ") + join(rest) + u')', Type::Text};
     }
     if (name == u"TO_NUMBER") {
         plain();
-        arity(1, 2);
+        arity(1, 3);
         Out a = expr(*e.args[0]);
         if (n == 1 && isNumeric(a.type))
             return a;
@@ -1338,7 +1339,7 @@ Emitter::Out Emitter::call(const Expr &e)
     }
     if (name == u"TO_DATE") {
         plain();
-        arity(1, 2);
+        arity(1, 3);
         return runtime(name, Type::Date);
     }
     if (name == u"TRUNC" || name == u"ROUND") {
