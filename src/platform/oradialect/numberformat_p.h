@@ -43,6 +43,7 @@ public:
     static std::string whyInvalid(const QString &model);
 
     std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const;
+    std::string formatScientific(const Decimal &value, std::string_view decimalChar) const;
     // TO_NUMBER(text, model)
     std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const;
 
@@ -56,6 +57,12 @@ private:
     char m_decimalKind = 'D'; // 'D' or '.'
     std::vector<char> m_frac; // '9' or '0'
     int m_length = 0;         // characters of the model without FM
+    bool m_dollar = false;    // $: a dollar sign before the first digit
+    bool m_blankZero = false; // B: blanks when the integer part is zero
+    bool m_pr = false;        // PR: a negative value in <angle brackets>
+    bool m_eeee = false;      // EEEE: scientific notation
+    int m_vDigits = 0;        // V: the value times 10 to this power
+    int m_roman = 0;          // RN: 1 upper case, 2 lower case
 };
 
 } // namespace voran::oradialect

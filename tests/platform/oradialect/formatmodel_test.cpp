@@ -128,6 +128,62 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
     EXPECT_EQ(toDate(QStringLiteral("05-XII-2024"), QStringLiteral("DD-RM-YYYY")).value(0), u"'2024-12-05 00:00:00'");
 }
 
+// The reference's table of number conversions, and the elements it lists.
+TEST_F(FormatModel, ToCharWritesNumbersAsTheReferenceShows)
+{
+    session.decimalChar = QLatin1Char('.');
+    session.groupChar = QLatin1Char(',');
+    const struct
+    {
+        const char *number;
+        const char *model;
+        const char *text;
+    } cases[] = {
+        {"-1234567890", "9999999999S", "1234567890-"},
+        {"0", "99.99", "   .00"},
+        {"0.1", "99.99", "   .10"},
+        {"-0.2", "99.99", "  -.20"},
+        {"0", "90.99", "  0.00"},
+        {"0.1", "90.99", "  0.10"},
+        {"-0.2", "90.99", " -0.20"},
+        {"0", "9999", "    0"},
+        {"1", "9999", "    1"},
+        {"0", "B9999", "     "},
+        {"1", "B9999", "    1"},
+        {"0", "B90.99", "      "},
+        {"123.456", "999.999", " 123.456"},
+        {"-123.456", "999.999", "-123.456"},
+        {"123.456", "FM999.009", "123.456"},
+        {"123.456", "9.9EEEE", "  1.2E+02"},
+        {"1E+123", "9.9EEEE", " 1.0E+123"},
+        {"123.456", "FM9.9EEEE", "1.2E+02"},
+        {"123.45", "FM999.009", "123.45"},
+        {"123.0", "FM999.009", "123.00"},
+        {"1234567890", "9999999999S", "1234567890+"},
+        // the element table
+        {"1234", "$9999", " $1234"},
+        {"-12", "$999", " -$12"},
+        {"12", "$99999", "    $12"},
+        {"-5", "999PR", "  <5>"},
+        {"5", "999PR", "   5 "},
+        {"-5", "FM999PR", "<5>"},
+        {"12.34", "99V99", " 1234"},
+        {"12.345", "99V99", " 1235"},
+        {"1994", "RN", "        MCMXCIV"},
+        {"1994", "FMrn", "mcmxciv"},
+        {"4000", "RN", "###############"},
+        {"0.000123", "9.99EEEE", "  1.23E-04"},
+        {"-98765", "9.9EEEE", " -9.9E+04"},
+        {"99999", "9.9EEEE", "  1.0E+05"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.number) + " " + c.model);
+        const QString sql = QStringLiteral("SELECT TO_CHAR(%1, '%2') FROM DUAL").arg(QString::fromUtf8(c.number), QString::fromUtf8(c.model));
+        EXPECT_EQ(outcome(sql), u'\'' + QString::fromUtf8(c.text) + u'\'');
+    }
+    EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(0, 'B9999') || 'x' FROM DUAL")), u"'     x'");
+}
+
 // Valid Oracle elements not implemented here are refused by name, on TO_CHAR and TO_DATE;
 // a model Oracle itself refuses keeps Oracle's error.
 TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
@@ -146,11 +202,10 @@ TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
         {"SELECT TO_DATE('4TH', 'DDTH') FROM DUAL", "ORA-01820"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'MONTHTH') FROM DUAL", "ORA-01821"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY ZZ') FROM DUAL", "ORA-01821"},
-        {"SELECT TO_CHAR(1234, '$9999') FROM DUAL", "unsupported construct: number format element $"},
-        {"SELECT TO_CHAR(1234, '9.9EEEE') FROM DUAL", "unsupported construct: number format element EEEE"},
-        {"SELECT TO_CHAR(-5, '999PR') FROM DUAL", "unsupported construct: number format element PR"},
         {"SELECT TO_CHAR(255, 'XX') FROM DUAL", "unsupported construct: number format element X"},
-        {"SELECT TO_CHAR(12, 'RN') FROM DUAL", "unsupported construct: number format element RN"},
+        {"SELECT TO_CHAR(12, 'C99') FROM DUAL", "unsupported construct: number format element C"},
+        {"SELECT TO_CHAR(12, 'U99') FROM DUAL", "unsupported construct: number format element U"},
+        {"SELECT TO_CHAR(12, '99.9EEEE') FROM DUAL", "ORA-01481"},
         {"SELECT TO_NUMBER('$12', 'L99') FROM DUAL", "unsupported construct: number format element L"},
         {"SELECT TO_CHAR(12, '99Z') FROM DUAL", "ORA-01481"},
     };
