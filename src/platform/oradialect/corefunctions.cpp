@@ -838,6 +838,8 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
         return modelError<NumberModel>(ctx, argv[1]);
+    if (!model.get()->readable())
+        return sqlite3_result_error(ctx, "unsupported construct: number format element RN in TO_NUMBER", -1);
     Nls nls(s);
     if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
         return;

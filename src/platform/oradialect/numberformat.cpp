@@ -521,8 +521,25 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
 
 std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const
 {
-    if (m_tm)
+    if (m_tm || m_eeee)
         return Decimal::parse(text, decimalChar);
+    if (m_roman)
+        return std::nullopt;
+    std::string stripped(text);
+    bool bracketed = false;
+    if (m_pr) {
+        const size_t a = stripped.find_first_not_of(' '), b = stripped.find_last_not_of(' ');
+        if (a != std::string::npos && stripped[a] == '<' && stripped[b] == '>') {
+            stripped = stripped.substr(a + 1, b - a - 1);
+            bracketed = true;
+        }
+    }
+    if (m_dollar) {
+        const size_t at = stripped.find('$');
+        if (at != std::string::npos)
+            stripped.erase(at, 1);
+    }
+    text = stripped;
     const std::string_view dec = m_decimalKind == 'D' ? decimalChar : std::string_view(".");
     bool usesG = false, usesComma = false;
     for (char c : m_int) {
@@ -553,8 +570,10 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
     auto d = Decimal::parse(clean, dec);
     if (!d)
         return std::nullopt;
-    if (negative && !d->isZero())
+    if ((negative || bracketed) && !d->isZero())
         d->negative = !d->negative;
+    if (m_vDigits && !d->isZero())
+        d->point -= m_vDigits;
     // more digits than the model holds is an error, as in Oracle
     const int intLen = d->point > 0 ? d->point : 0;
     int intDigits = 0;

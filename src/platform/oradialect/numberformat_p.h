@@ -44,7 +44,8 @@ public:
 
     std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const;
     std::string formatScientific(const Decimal &value, std::string_view decimalChar) const;
-    // TO_NUMBER(text, model)
+    // TO_NUMBER(text, model); false for the elements read() does not take (RN)
+    bool readable() const { return m_roman == 0; }
     std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const;
 
 private:

@@ -182,6 +182,11 @@ TEST_F(FormatModel, ToCharWritesNumbersAsTheReferenceShows)
         EXPECT_EQ(outcome(sql), u'\'' + QString::fromUtf8(c.text) + u'\'');
     }
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(0, 'B9999') || 'x' FROM DUAL")), u"'     x'");
+    // and read back
+    EXPECT_EQ(outcome(QStringLiteral("SELECT TO_NUMBER('$1,234.50', '$9,999.99'), TO_NUMBER('<12>', '99PR'), TO_NUMBER('1234', '99V99'), "
+                                     "TO_NUMBER('1.2E+02', '9.9EEEE') FROM DUAL")),
+              u"1234.5|-12|12.34|120");
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('XII', 'RN') FROM DUAL")).startsWith(u"unsupported construct: number format element RN"));
 }
 
 // Valid Oracle elements not implemented here are refused by name, on TO_CHAR and TO_DATE;
