@@ -186,6 +186,22 @@ void invalidNumber(sqlite3_context *ctx)
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
 }
 
+// DEFAULT ... ON CONVERSION ERROR: while $ONERROR runs a conversion, a failure to convert the
+// value is noted instead of raised; format models stay uncached, their argument places differ.
+thread_local bool t_tryConversion = false;
+thread_local bool t_conversionFailed = false;
+thread_local bool t_noModelCache = false;
+
+void conversionError(sqlite3_context *ctx, const char *message)
+{
+    if (t_tryConversion) {
+        t_conversionFailed = true;
+        sqlite3_result_null(ctx);
+    } else {
+        sqlite3_result_error(ctx, message, -1);
+    }
+}
+
 // ---- UTF-8 character positions ---------------------------------------------------------
 
 bool isAscii(std::string_view s)
@@ -675,7 +691,7 @@ class AuxModel
 public:
     AuxModel(sqlite3_context *ctx, sqlite3_value *arg, int index) : m_ctx(ctx), m_index(index)
     {
-        m_cached = static_cast<const Model *>(sqlite3_get_auxdata(ctx, index));
+        m_cached = t_noModelCache ? nullptr : static_cast<const Model *>(sqlite3_get_auxdata(ctx, index));
         if (!m_cached) {
             const std::string_view text = textOf(arg);
             m_local = Model::parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -683,7 +699,7 @@ public:
     }
     ~AuxModel()
     {
-        if (!m_cached && m_local)
+        if (!m_cached && m_local && !t_noModelCache)
             sqlite3_set_auxdata(m_ctx, m_index, new Model(*m_local), [](void *p) { delete static_cast<Model *>(p); });
     }
     AuxModel(const AuxModel &) = delete;
@@ -832,7 +848,7 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
         Decimal d;
         if (argDecimal(argv[0], s, d) != NumResult::Ok)
-            return invalidNumber(ctx);
+            return conversionError(ctx, "ORA-01722: invalid number");
         return resultDecimal(ctx, d);
     }
     AuxModel<NumberModel> model(ctx, argv[1], 1);
@@ -845,7 +861,7 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group);
     if (!d)
-        return invalidNumber(ctx);
+        return conversionError(ctx, "ORA-01722: invalid number");
     resultDecimal(ctx, *d);
 }
 
@@ -893,7 +909,7 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     DateTime d;
     std::string error;
     if (!model->read(text, nowOf(s), d, error))
-        return sqlite3_result_error(ctx, error.c_str(), -1);
+        return conversionError(ctx, error.c_str());
     const std::string out = d.canonical();
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
@@ -1415,7 +1431,7 @@ void fnCastNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (c == Conv::Date)
         return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
     if (c == Conv::Invalid)
-        return invalidNumber(ctx);
+        return conversionError(ctx, "ORA-01722: invalid number");
     if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
         const int64_t precision = sqlite3_value_int64(argv[1]);
         const int64_t scale = sqlite3_value_int64(argv[2]);
@@ -1452,8 +1468,36 @@ void fnCastDate(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_value(ctx, argv[0]);
     std::string out, error;
     if (!textAsDate(t, sessionOf(ctx), out, error))
-        return sqlite3_result_error(ctx, error.empty() ? "ORA-01821: date format not recognized" : error.c_str(), -1);
+        return conversionError(ctx, error.empty() ? "ORA-01821: date format not recognized" : error.c_str());
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// $ONERROR('ORA_TO_NUMBER', default, x, ...): the conversion of x, or of the default when x
+// does not convert; NULL for a NULL x
+void fnOnError(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const std::string_view fn = textOf(argv[0]);
+    FunctionDef::Impl impl = fn == "ORA_TO_NUMBER" ? fnToNumber
+        : fn == "ORA_TO_DATE"                      ? fnToDate
+        : fn == "ORA$CASTNUM"                      ? fnCastNumber
+        : fn == "ORA$CASTDATE"                     ? fnCastDate
+                                                   : nullptr;
+    if (!impl)
+        return sqlite3_result_error(ctx, "unsupported construct: DEFAULT ... ON CONVERSION ERROR", -1);
+    if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::vector<sqlite3_value *> args(argv + 2, argv + argc);
+    t_noModelCache = true;
+    t_tryConversion = true;
+    t_conversionFailed = false;
+    impl(ctx, int(args.size()), args.data());
+    t_tryConversion = false;
+    if (t_conversionFailed) {
+        // the default converts under the same model, and its own failure is raised
+        args[0] = argv[1];
+        impl(ctx, int(args.size()), args.data());
+    }
+    t_noModelCache = false;
 }
 
 // ---- Oracle's implicit conversions in comparisons --------------------------------------
@@ -1825,6 +1869,7 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$CASTNUM", 3, 3, fnCastNumber, R::Number, true},
         {"$CASTTEXT", 2, 2, fnCastText, R::Text, true},
         {"$CASTDATE", 1, 1, fnCastDate, R::Date, true},
+        {"$ONERROR", 3, -1, fnOnError, R::Unknown, true},
         {"$GREATEST", 2, -1, fnGreatest, R::Unknown, true},
         {"$LEAST", 2, -1, fnLeast, R::Unknown, true},
     };

@@ -1068,6 +1068,18 @@ Emitter::Out Emitter::call(const Expr &e)
         return {function(oracleName) + u'(' + join(args()) + u')', t};
     };
 
+    if (e.conversionDefault && name != u"TO_NUMBER" && name != u"TO_DATE" && name != u"$CAST")
+        unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
+    // TO_NUMBER / TO_DATE / CAST with DEFAULT ... ON CONVERSION ERROR: the conversion runs
+    // inside $ONERROR, which answers the default's conversion when the value's fails
+    auto onError = [&](const QString &oracleName, const QStringList &list, Type t) -> Out {
+        const QString fn = FunctionCatalog::sqliteName(oracleName);
+        function(oracleName);
+        return {function(QStringLiteral("$ONERROR")) + QStringLiteral("('") + fn + QStringLiteral("', ")
+                    + expr(*e.conversionDefault).sql + QStringLiteral(", ") + join(list) + u')',
+                t};
+    };
+
     if (name.isEmpty())
         return catalogCall(e);
 
@@ -1174,9 +1186,13 @@ Emitter::Out Emitter::call(const Expr &e)
             if (e.args.size() > 4)
                 error(QStringLiteral("invalid size in CAST to %1").arg(type));
             const QString scale = e.args.size() > 3 ? size(3) : e.args.size() > 2 ? QStringLiteral("0") : QStringLiteral("NULL");
+            if (e.conversionDefault)
+                return onError(QStringLiteral("$CASTNUM"), {x.sql, size(2), scale}, Type::Number);
             return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + QStringLiteral(", ") + scale + u')',
                     Type::Number};
         }
+        if (e.conversionDefault && type != u"DATE" && type != u"NUMBER" && type != u"NUMERIC" && type != u"DECIMAL" && type != u"DEC")
+            unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with CAST to %1").arg(type));
         if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT") {
             if (e.args.size() > 2)
                 error(QStringLiteral("invalid size in CAST to %1").arg(type));
@@ -1190,6 +1206,8 @@ Emitter::Out Emitter::call(const Expr &e)
         if (type == u"DATE") {
             if (e.args.size() != 2)
                 error(QStringLiteral("invalid CAST to DATE"));
+            if (e.conversionDefault)
+                return onError(QStringLiteral("$CASTDATE"), {x.sql}, Type::Date);
             return {function(QStringLiteral("$CASTDATE")) + u'(' + x.sql + u')', Type::Date};
         }
         unsupported(QStringLiteral("CAST to %1").arg(type));
@@ -1332,6 +1350,8 @@ Emitter::Out Emitter::call(const Expr &e)
     if (name == u"TO_NUMBER") {
         plain();
         arity(1, 3);
+        if (e.conversionDefault)
+            return onError(name, args(), Type::Number);
         Out a = expr(*e.args[0]);
         if (n == 1 && isNumeric(a.type))
             return a;
@@ -1340,6 +1360,8 @@ Emitter::Out Emitter::call(const Expr &e)
     if (name == u"TO_DATE") {
         plain();
         arity(1, 3);
+        if (e.conversionDefault)
+            return onError(name, args(), Type::Date);
         return runtime(name, Type::Date);
     }
     if (name == u"TRUNC" || name == u"ROUND") {

@@ -1228,10 +1228,21 @@ ExprPtr Parser::parseExtractOrCast()
             expectSymbol(QLatin1StringView(")"));
         }
         if (cur().isWord(QLatin1StringView("DEFAULT")))
-            unsupported(QStringLiteral("CAST ... DEFAULT ... ON CONVERSION ERROR"));
+            call->conversionDefault = parseConversionDefault();
     }
     expectSymbol(QLatin1StringView(")"));
     return call;
+}
+
+// DEFAULT d ON CONVERSION ERROR
+ExprPtr Parser::parseConversionDefault()
+{
+    expectWord(QLatin1StringView("DEFAULT"));
+    ExprPtr value = parseExpr();
+    expectWord(QLatin1StringView("ON"));
+    expectWord(QLatin1StringView("CONVERSION"));
+    expectWord(QLatin1StringView("ERROR"));
+    return value;
 }
 
 ExprPtr Parser::parseNameOrCall()
@@ -1337,6 +1348,8 @@ ExprPtr Parser::parseCallArgs(ExprPtr call)
                     && peek(1).isSymbol(QLatin1StringView("=>")))
                     unsupported(QStringLiteral("named arguments (=>)"));
                 call->args.push_back(parseExpr());
+                if (call->args.size() == 1 && cur().isWord(QLatin1StringView("DEFAULT")))
+                    call->conversionDefault = parseConversionDefault();
             } while (acceptSymbol(QLatin1StringView(",")));
             if (cur().isWord(QLatin1StringView("ON")) && peek(1).isWord(QLatin1StringView("OVERFLOW")))
                 unsupported(QStringLiteral("LISTAGG ... ON OVERFLOW"));

@@ -71,6 +71,7 @@ private:
     ast::ExprPtr parsePrimary();
     ast::ExprPtr parseNameOrCall();
     ast::ExprPtr parseExtractOrCast();
+    ast::ExprPtr parseConversionDefault();
     ast::ExprPtr parseCallArgs(ast::ExprPtr call);
     ast::ExprPtr parseCase();
 
