@@ -1194,7 +1194,7 @@ ExprPtr Parser::parseExtractOrCast()
     call->names.push_back(Name{extract ? QStringLiteral("$EXTRACT") : QStringLiteral("$CAST"), false});
     call->parens = true;
     expectSymbol(QLatin1StringView("("));
-    auto word = [this](const QString &value) {
+    auto word = [](const QString &value) {
         auto lit = std::make_unique<Expr>(Expr::Kind::Literal);
         lit->isString = true;
         lit->value = value;
