@@ -837,6 +837,8 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
         return modelError<NumberModel>(ctx, argv[1]);
+    if (model.get()->refuses(value))
+        return sqlite3_result_error(ctx, "unsupported construct: negative value with number format element X", -1);
     resultText(ctx, model.get()->format(value, nls.decimal, nls.group));
 }
 

@@ -1,5 +1,7 @@
 #include "numberformat_p.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +224,16 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
         m.m_tm = true;
         return m;
     }
+    {
+        // X: hexadecimal, preceded only by 0 (leading zeros) or FM
+        static const QRegularExpression hex(QStringLiteral("^0*X+$"));
+        if (hex.match(rest).hasMatch()) {
+            m.m_hexZeros = rest.startsWith(u'0');
+            m.m_hex = int(rest.size());
+            m.m_hexLower = QStringView(model).mid(i).contains(u'x');
+            return m;
+        }
+    }
     if (rest == u"RN") {
         m.m_roman = QStringView(model).mid(i).startsWith(u"rn") ? 2 : 1;
         return m;
@@ -289,7 +301,7 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
 std::string NumberModel::whyInvalid(const QString &model)
 {
     const QString u = model.toUpper();
-    static const char *const unsupported[] = {"TM", "C", "L", "U", "X"};
+    static const char *const unsupported[] = {"TM", "C", "L", "U"};
     for (qsizetype i = 0; i < u.size(); ++i) {
         if (QStringView(u).mid(i).startsWith(u"FM")) {
             ++i;
@@ -369,6 +381,22 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
     }
     if (m_eeee)
         return formatScientific(input, decimalChar);
+    if (m_hex) {
+        int64_t n = 0;
+        const Decimal r = input.rounded(0);
+        if (r.negative || !r.fitsInt64(n))
+            return std::string(size_t(m_hex + 1), '#');
+        char buf[32];
+        std::snprintf(buf, sizeof buf, m_hexLower ? "%llx" : "%llX", static_cast<unsigned long long>(n));
+        std::string digits(buf);
+        if (int(digits.size()) > m_hex)
+            return std::string(size_t(m_hex + 1), '#');
+        if (m_fm)
+            return digits;
+        if (m_hexZeros)
+            return std::string(size_t(m_hex) - digits.size(), '0') + digits;
+        return std::string(size_t(m_hex + 1) - digits.size(), ' ') + digits;
+    }
     Decimal value = input;
     if (m_vDigits && !value.isZero())
         value.point += m_vDigits;
@@ -525,6 +553,24 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
         return Decimal::parse(text, decimalChar);
     if (m_roman)
         return std::nullopt;
+    if (m_hex) {
+        size_t a = 0, b = text.size();
+        while (a < b && text[a] == ' ')
+            ++a;
+        while (b > a && text[b - 1] == ' ')
+            --b;
+        if (a == b || b - a > size_t(m_hex) || b - a > 15)
+            return std::nullopt;
+        int64_t n = 0;
+        for (size_t k = a; k < b; ++k) {
+            const char c = text[k];
+            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (v < 0)
+                return std::nullopt;
+            n = n * 16 + v;
+        }
+        return Decimal::fromInt(n);
+    }
     std::string stripped(text);
     bool bracketed = false;
     if (m_pr) {

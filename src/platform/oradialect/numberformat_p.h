@@ -46,6 +46,8 @@ public:
     std::string formatScientific(const Decimal &value, std::string_view decimalChar) const;
     // TO_NUMBER(text, model); false for the elements read() does not take (RN)
     bool readable() const { return m_roman == 0; }
+    // X takes no negative value: Oracle raises an error for one
+    bool refuses(const Decimal &value) const { return m_hex && value.negative && !value.rounded(0).isZero(); }
     std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const;
 
 private:
@@ -64,6 +66,9 @@ private:
     bool m_eeee = false;      // EEEE: scientific notation
     int m_vDigits = 0;        // V: the value times 10 to this power
     int m_roman = 0;          // RN: 1 upper case, 2 lower case
+    int m_hex = 0;            // X: the number of hexadecimal digits
+    bool m_hexLower = false;
+    bool m_hexZeros = false;  // 0XX: leading zeros, no leading blank
 };
 
 } // namespace voran::oradialect

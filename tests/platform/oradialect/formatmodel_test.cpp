@@ -175,6 +175,12 @@ TEST_F(FormatModel, ToCharWritesNumbersAsTheReferenceShows)
         {"0.000123", "9.99EEEE", "  1.23E-04"},
         {"-98765", "9.9EEEE", " -9.9E+04"},
         {"99999", "9.9EEEE", "  1.0E+05"},
+        {"255", "XX", " FF"},
+        {"10", "XXX", "   A"},
+        {"10.5", "xx", "  b"},
+        {"10", "0XXX", "000A"},
+        {"4095", "FMXXXX", "FFF"},
+        {"256", "XX", "###"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.number) + " " + c.model);
@@ -186,6 +192,9 @@ TEST_F(FormatModel, ToCharWritesNumbersAsTheReferenceShows)
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_NUMBER('$1,234.50', '$9,999.99'), TO_NUMBER('<12>', '99PR'), TO_NUMBER('1234', '99V99'), "
                                      "TO_NUMBER('1.2E+02', '9.9EEEE') FROM DUAL")),
               u"1234.5|-12|12.34|120");
+    EXPECT_EQ(outcome(QStringLiteral("SELECT TO_NUMBER('ff', 'XX'), TO_NUMBER(' 1A ', '0XXX') FROM DUAL")), u"255|26");
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('FG', 'XX') FROM DUAL")).startsWith(u"ORA-01722"));
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(-1, 'XX') FROM DUAL")).startsWith(u"unsupported construct: negative value"));
     EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('XII', 'RN') FROM DUAL")).startsWith(u"unsupported construct: number format element RN"));
 }
 
@@ -207,7 +216,6 @@ TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
         {"SELECT TO_DATE('4TH', 'DDTH') FROM DUAL", "ORA-01820"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'MONTHTH') FROM DUAL", "ORA-01821"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY ZZ') FROM DUAL", "ORA-01821"},
-        {"SELECT TO_CHAR(255, 'XX') FROM DUAL", "unsupported construct: number format element X"},
         {"SELECT TO_CHAR(12, 'C99') FROM DUAL", "unsupported construct: number format element C"},
         {"SELECT TO_CHAR(12, 'U99') FROM DUAL", "unsupported construct: number format element U"},
         {"SELECT TO_CHAR(12, '99.9EEEE') FROM DUAL", "ORA-01481"},
