@@ -172,8 +172,8 @@ bool startsWithNoCase(std::string_view text, std::string_view word)
 // Valid Oracle datetime elements and suffixes this dialect does not implement, longest first.
 const char *unsupportedAt(std::string_view s)
 {
-    static const char *const unsupported[] = {"SYYYY", "SYEAR", "Y,YYY", "YEAR", "B.C.", "A.D.", "TZH", "TZM",
-                                              "TZR", "TZD", "FF", "DS", "DL", "TS", "AD", "BC", "EE", "E", "X"};
+    static const char *const unsupported[] = {"SYEAR", "YEAR", "TZH", "TZM", "TZR", "TZD", "FF", "DS", "DL", "TS",
+                                              "EE", "E", "X"};
     for (const char *u : unsupported)
         if (startsWithNoCase(s, u))
             return u;
@@ -277,12 +277,15 @@ std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt
     struct Word { const char *text; Kind kind; };
     // longest first: a shorter element never takes the start of a longer one
     static const Word words[] = {
+        {"SYYYY", Kind::SYYYY}, {"Y,YYY", Kind::YCOMMA},
         {"SSSSS", Kind::SSSSS}, {"MONTH", Kind::MONTH}, {"A.M.", Kind::AMDOT}, {"P.M.", Kind::AMDOT},
+        {"A.D.", Kind::ADDOT}, {"B.C.", Kind::ADDOT},
         {"YYYY", Kind::YYYY}, {"RRRR", Kind::RRRR}, {"HH24", Kind::HH24}, {"HH12", Kind::HH12},
         {"IYYY", Kind::IYYY}, {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
         {"IYY", Kind::IYY}, {"SCC", Kind::CC},
         {"YY", Kind::YY}, {"RR", Kind::RR}, {"MM", Kind::MM}, {"DD", Kind::DD}, {"DY", Kind::DY},
         {"HH", Kind::HH12}, {"MI", Kind::MI}, {"SS", Kind::SS}, {"AM", Kind::AM}, {"PM", Kind::AM},
+        {"AD", Kind::AD}, {"BC", Kind::AD},
         {"CC", Kind::CC}, {"WW", Kind::WW}, {"IW", Kind::IW}, {"IY", Kind::IY}, {"RM", Kind::RM},
         {"Y", Kind::Y}, {"D", Kind::D}, {"Q", Kind::Q}, {"W", Kind::W}, {"I", Kind::I}, {"J", Kind::J}};
     while (i < s.size()) {
@@ -371,7 +374,7 @@ bool DateModel::isNumber(Kind k)
 {
     switch (k) {
     case Kind::Literal: case Kind::Punct: case Kind::MON: case Kind::MONTH: case Kind::DAY: case Kind::DY:
-    case Kind::AM: case Kind::AMDOT: return false;
+    case Kind::AM: case Kind::AMDOT: case Kind::AD: case Kind::ADDOT: return false;
     default: return true;
     }
 }
@@ -401,7 +404,7 @@ int64_t DateModel::numberOf(Kind k, const DateTime &v, int &width)
 {
     int isoYear = 0, week = 0;
     switch (k) {
-    case Kind::YYYY: case Kind::RRRR: width = 4; return v.year;
+    case Kind::YYYY: case Kind::RRRR: case Kind::SYYYY: case Kind::YCOMMA: width = 4; return v.year;
     case Kind::YYY: width = 3; return v.year % 1000;
     case Kind::YY: case Kind::RR: width = 2; return v.year % 100;
     case Kind::Y: width = 1; return v.year % 10;
@@ -433,7 +436,7 @@ std::string DateModel::format(const DateTime &v) const
 {
     std::string out;
     for (const Element &e : m_elements) {
-        if (isNumber(e.kind) && (e.th || e.sp || e.kind >= Kind::CC)) {
+        if (isNumber(e.kind) && (e.th || e.sp || (e.kind >= Kind::CC && e.kind <= Kind::RM))) {
             int width = 0;
             const int64_t n = numberOf(e.kind, v, width);
             if (e.sp) {
@@ -489,6 +492,16 @@ std::string DateModel::format(const DateTime &v) const
         case Kind::SS: out += padded(v.second, 2, e.fm); break;
         case Kind::SSSSS: out += padded(v.hour * 3600 + v.minute * 60 + v.second, 5, e.fm); break;
         case Kind::AM: out += applyCase(v.hour < 12 ? "AM" : "PM", e.letterCase); break;
+        // a DATE here is always of the Christian era (years 1 to 9999)
+        case Kind::AD: out += applyCase("AD", e.letterCase); break;
+        case Kind::ADDOT: out += applyCase("A.D.", e.letterCase); break;
+        case Kind::SYYYY: out += (e.fm ? "" : " ") + padded(v.year, 4, e.fm); break;
+        case Kind::YCOMMA: {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%d,%03d", v.year / 1000, v.year % 1000);
+            out += buf;
+            break;
+        }
         case Kind::AMDOT: out += applyCase(v.hour < 12 ? "A.M." : "P.M.", e.letterCase); break;
         }
     }
@@ -531,7 +544,7 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
     };
     auto isNumberKind = [](Kind k) {
         return k != Kind::Literal && k != Kind::Punct && k != Kind::MON && k != Kind::MONTH && k != Kind::DAY
-            && k != Kind::DY && k != Kind::AM && k != Kind::AMDOT;
+            && k != Kind::DY && k != Kind::AM && k != Kind::AMDOT && k != Kind::AD && k != Kind::ADDOT;
     };
 
     for (size_t index = 0; index < m_elements.size(); ++index) {
@@ -742,6 +755,54 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
             if (!number(5, seconds, digits))
                 return false;
             break;
+        case Kind::AD:
+        case Kind::ADDOT: {
+            skipBlanks();
+            const std::string_view rest = text.substr(pos);
+            const size_t len = startsWithNoCase(rest, "A.D.") || startsWithNoCase(rest, "B.C.") ? 4
+                : startsWithNoCase(rest, "AD") || startsWithNoCase(rest, "BC")                  ? 2
+                                                                                                : 0;
+            if (!len) {
+                error = "ORA-01856: BC/B.C. or AD/A.D. required";
+                return false;
+            }
+            if (startsWithNoCase(rest, "B")) {
+                error = "unsupported construct: date before the Christian era";
+                return false;
+            }
+            pos += len;
+            break;
+        }
+        case Kind::SYYYY:
+            skipBlanks();
+            if (pos < text.size() && text[pos] == '-') {
+                error = "unsupported construct: date before the Christian era";
+                return false;
+            }
+            if (pos < text.size() && text[pos] == '+')
+                ++pos;
+            if (!number(4, v, digits))
+                return false;
+            year = v;
+            yearDigits = 4;
+            yearKind = Kind::YYYY;
+            break;
+        case Kind::YCOMMA: {
+            int thousands = 0, rest = 0;
+            if (!number(1, thousands, digits))
+                return false;
+            if (pos >= text.size() || text[pos] != ',') {
+                error = "ORA-01861: literal does not match format string";
+                return false;
+            }
+            ++pos;
+            if (!number(3, rest, digits))
+                return false;
+            year = thousands * 1000 + rest;
+            yearDigits = 4;
+            yearKind = Kind::YYYY;
+            break;
+        }
         case Kind::AM:
         case Kind::AMDOT: {
             skipBlanks();

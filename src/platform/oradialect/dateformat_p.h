@@ -47,7 +47,7 @@ private:
     static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
     enum class Kind {
         Literal, Punct, YYYY, YYY, YY, Y, RRRR, RR, MM, MON, MONTH, DD, DDD, D, DAY, DY,
-        HH12, HH24, MI, SS, SSSSS, AM, AMDOT, CC, Q, WW, W, IW, IYYY, IYY, IY, I, J, RM
+        HH12, HH24, MI, SS, SSSSS, AM, AMDOT, AD, ADDOT, CC, Q, WW, W, IW, IYYY, IYY, IY, I, J, RM, SYYYY, YCOMMA
     };
     struct Element
     {

@@ -109,6 +109,8 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
         {"2024-03-13", "fmDDth", "13th"},
         {"2024-03-06", "YYYYSP", "TWO THOUSAND TWENTY-FOUR"},
         {"1900-03-06", "YYYYSPTH", "ONE THOUSAND NINE HUNDREDTH"},
+        {"2024-03-06", "SYYYY Y,YYY AD ad B.C.", " 2024 2,024 AD ad A.D."},
+        {"2024-03-06", "FMSYYYY", "2024"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.date) + " " + c.model);
@@ -126,6 +128,8 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
     const QStringList back = toDate(QStringLiteral("2451545"), QStringLiteral("J"));
     EXPECT_EQ(back, (QStringList{"'2000-01-01 00:00:00'", "'2000-01-01 00:00:00'"}));
     EXPECT_EQ(toDate(QStringLiteral("05-XII-2024"), QStringLiteral("DD-RM-YYYY")).value(0), u"'2024-12-05 00:00:00'");
+    EXPECT_EQ(toDate(QStringLiteral("05/03/2,024 A.D."), QStringLiteral("DD/MM/Y,YYY AD")).value(1), u"'2024-03-05 00:00:00'");
+    EXPECT_EQ(toDate(QStringLiteral("05/03/+2024"), QStringLiteral("DD/MM/SYYYY")).value(0), u"'2024-03-05 00:00:00'");
 }
 
 // The reference's table of number conversions, and the elements it lists.
@@ -209,9 +213,9 @@ TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
     } cases[] = {
         {"SELECT TO_CHAR(DATE '2024-03-05', 'DL') FROM DUAL", "unsupported construct: date format element DL"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'DS') FROM DUAL", "unsupported construct: date format element DS"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'Y,YYY') FROM DUAL", "unsupported construct: date format element Y,YYY"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'YEAR') FROM DUAL", "unsupported construct: date format element YEAR"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'AD YYYY') FROM DUAL", "unsupported construct: date format element AD"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'Year') FROM DUAL", "unsupported construct: date format element YEAR"},
+        {"SELECT TO_DATE('05/03/2024 BC', 'DD/MM/YYYY AD') FROM DUAL", "unsupported construct: date before the Christian era"},
         {"SELECT TO_DATE('1', 'Q') FROM DUAL", "ORA-01820"},
         {"SELECT TO_DATE('4TH', 'DDTH') FROM DUAL", "ORA-01820"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'MONTHTH') FROM DUAL", "ORA-01821"},

@@ -185,7 +185,7 @@ TEST_F(Functions, ReferenceExamplesHoldOnLiteralsAndColumns)
 
 // GREATEST and LEAST take the first argument's class; these are the reference's examples,
 // written for a session whose decimal character is '.'.
-TEST_F(Functions, GreatestAndLeastExamples)
+TEST_F(Functions, ExamplesOfADecimalPointSession)
 {
     session.decimalChar = QLatin1Char('.');
     session.groupChar = QLatin1Char(',');
@@ -193,6 +193,8 @@ TEST_F(Functions, GreatestAndLeastExamples)
               u"'HARRY'|'HAROLD'");
     EXPECT_EQ(outcome(QStringLiteral("SELECT GREATEST(1, '3.925', '2.4'), LEAST(1, '2.1', '.000832') FROM DUAL")),
               u"3.925|0.000832");
+    // DEFAULT ... ON CONVERSION ERROR as the reference shows it, in the same session
+    EXPECT_EQ(outcome(QStringLiteral("SELECT TO_NUMBER('2,00' DEFAULT 0 ON CONVERSION ERROR) FROM DUAL")), u"0");
     exec("CREATE TABLE NOMES (A VARCHAR2(10), B VARCHAR2(10), C VARCHAR2(10), N NUMBER)");
     exec("INSERT INTO NOMES VALUES ('2.1', '.000832', 'HARRY', 1)");
     EXPECT_EQ(outcome(QStringLiteral("SELECT LEAST(N, A, B), GREATEST(C, N) FROM NOMES")), u"0.000832|'HARRY'");
