@@ -930,20 +930,4 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
     return true;
 }
 
-QString DateModel::truncUnit(const QString &model)
-{
-    const QString u = model.trimmed().toUpper();
-    if (u == u"DD" || u == u"DDD" || u == u"J")
-        return QStringLiteral("DD");
-    if (u == u"MM" || u == u"MON" || u == u"MONTH" || u == u"RM")
-        return QStringLiteral("MM");
-    if (u == u"YYYY" || u == u"YYY" || u == u"YY" || u == u"Y" || u == u"YEAR" || u == u"SYYYY" || u == u"SYEAR")
-        return QStringLiteral("YYYY");
-    if (u == u"HH" || u == u"HH12" || u == u"HH24")
-        return QStringLiteral("HH");
-    if (u == u"MI")
-        return QStringLiteral("MI");
-    return {};
-}
-
 } // namespace voran::oradialect

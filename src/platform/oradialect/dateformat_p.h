@@ -40,8 +40,6 @@ public:
     std::string format(const DateTime &value) const;
     // TO_DATE: fills out, or error with Oracle's message.
     bool read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const;
-    // TRUNC(date, model) units: "DD", "MM", "YYYY", "HH", "MI"; empty when unknown
-    static QString truncUnit(const QString &model);
 
 private:
     static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
