@@ -695,10 +695,24 @@ Emitter::Out Emitter::expr(const Expr &e)
         out = {u'(' + v.sql + inWord + join(list) + QStringLiteral("))"), Type::Bool};
         break;
     }
-    case Expr::Kind::InQuery:
-        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + query(*e.query).sql + QStringLiteral("))"),
+    case Expr::Kind::InQuery: {
+        Out v = expr(*e.args[0]);
+        QueryOut q = query(*e.query);
+        QString rhs = q.sql;
+        if (!q.hasStar && q.columns.size() == 1) {
+            // a number against texts: the texts become numbers, whichever side they are on
+            const Cls cv = classOf(v.type, v.affinity);
+            const Cls cq = classOf(q.columns[0].type, q.columns[0].affinity);
+            if (cv == Cls::Num && (cq == Cls::Text || cq == Cls::Any))
+                rhs = QStringLiteral("SELECT ") + function(QStringLiteral("$NUM")) + u'(' + ident(q.names[0])
+                    + QStringLiteral(") FROM (") + q.sql + u')';
+            else if (cq == Cls::Num && (cv == Cls::Text || cv == Cls::Any || cv == Cls::Column))
+                v.sql = toNumber(*e.args[0], v);
+        }
+        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + rhs + QStringLiteral("))"),
                Type::Bool};
         break;
+    }
     case Expr::Kind::Exists:
         out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool};
         break;
