@@ -97,6 +97,7 @@ struct Expr
     std::unique_ptr<Window> over;
     bool withinGroup = false;
     std::vector<OrderItem> withinOrder;
+    ExprPtr conversionDefault; // TO_NUMBER(x DEFAULT d ON CONVERSION ERROR, ...)
 
     QString dottedName() const
     {

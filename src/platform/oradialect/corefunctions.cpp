@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -183,6 +184,22 @@ NumResult argInt(sqlite3_value *v, const Session *s, int64_t &out)
 void invalidNumber(sqlite3_context *ctx)
 {
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+// DEFAULT ... ON CONVERSION ERROR: while $ONERROR runs a conversion, a failure to convert the
+// value is noted instead of raised; format models stay uncached, their argument places differ.
+thread_local bool t_tryConversion = false;
+thread_local bool t_conversionFailed = false;
+thread_local bool t_noModelCache = false;
+
+void conversionError(sqlite3_context *ctx, const char *message)
+{
+    if (t_tryConversion) {
+        t_conversionFailed = true;
+        sqlite3_result_null(ctx);
+    } else {
+        sqlite3_result_error(ctx, message, -1);
+    }
 }
 
 // ---- UTF-8 character positions ---------------------------------------------------------
@@ -674,7 +691,7 @@ class AuxModel
 public:
     AuxModel(sqlite3_context *ctx, sqlite3_value *arg, int index) : m_ctx(ctx), m_index(index)
     {
-        m_cached = static_cast<const Model *>(sqlite3_get_auxdata(ctx, index));
+        m_cached = t_noModelCache ? nullptr : static_cast<const Model *>(sqlite3_get_auxdata(ctx, index));
         if (!m_cached) {
             const std::string_view text = textOf(arg);
             m_local = Model::parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -682,7 +699,7 @@ public:
     }
     ~AuxModel()
     {
-        if (!m_cached && m_local)
+        if (!m_cached && m_local && !t_noModelCache)
             sqlite3_set_auxdata(m_ctx, m_index, new Model(*m_local), [](void *p) { delete static_cast<Model *>(p); });
     }
     AuxModel(const AuxModel &) = delete;
@@ -696,6 +713,93 @@ private:
     const Model *m_cached = nullptr;
     std::optional<Model> m_local;
 };
+
+// The nlsparam argument of TO_CHAR, TO_NUMBER and TO_DATE: "NLS_NUMERIC_CHARACTERS = ',.'",
+// "NLS_DATE_LANGUAGE = AMERICAN", the currency names (read, used by no element this dialect
+// writes). Month and day names are English only, so another date language is refused.
+bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
+{
+    if (!arg || sqlite3_value_type(arg) == SQLITE_NULL)
+        return true;
+    const std::string text(textOf(arg));
+    size_t i = 0;
+    auto blanks = [&]() {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n'))
+            ++i;
+    };
+    auto invalid = [&]() {
+        sqlite3_result_error(ctx, "ORA-12702: invalid NLS parameter string used in SQL function", -1);
+        return false;
+    };
+    for (;;) {
+        blanks();
+        if (i >= text.size())
+            return true;
+        size_t start = i;
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+            ++i;
+        std::string name = text.substr(start, i - start);
+        for (char &c : name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        blanks();
+        if (name.empty() || i >= text.size() || text[i] != '=')
+            return invalid();
+        ++i;
+        blanks();
+        std::string value;
+        if (i < text.size() && (text[i] == '\'' || text[i] == '"')) {
+            const char quote = text[i];
+            const size_t end = text.find(quote, i + 1);
+            if (end == std::string::npos)
+                return invalid();
+            value = text.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            start = i;
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+                ++i;
+            value = text.substr(start, i - start);
+        }
+        if (name == "NLS_NUMERIC_CHARACTERS") {
+            const auto cs = chars(value);
+            auto bad = [](std::string_view c) {
+                return c.size() == 1 && (std::isdigit(static_cast<unsigned char>(c[0])) || c[0] == '+' || c[0] == '-'
+                                         || c[0] == '<' || c[0] == '>');
+            };
+            if (cs.size() != 2 || cs[0] == cs[1] || bad(cs[0]) || bad(cs[1]))
+                return invalid();
+            nls.decimal = std::string(cs[0]);
+            nls.group = std::string(cs[1]);
+        } else if (name == "NLS_DATE_LANGUAGE") {
+            std::string lang = value;
+            for (char &c : lang)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (lang != "AMERICAN" && lang != "ENGLISH") {
+                const std::string msg = "unsupported construct: NLS_DATE_LANGUAGE = " + value.substr(0, 30);
+                sqlite3_result_error(ctx, msg.c_str(), -1);
+                return false;
+            }
+        } else if (name != "NLS_CURRENCY" && name != "NLS_ISO_CURRENCY" && name != "NLS_DUAL_CURRENCY") {
+            return invalid();
+        }
+    }
+}
+
+// A model parse refused: Oracle's error, or "unsupported construct: ... element X" for a valid
+// element this dialect does not implement. No model argument: the session's date format.
+template <typename Model>
+void modelError(sqlite3_context *ctx, sqlite3_value *arg, const Session *s = nullptr)
+{
+    QString text;
+    if (arg) {
+        const std::string_view t = textOf(arg);
+        text = QString::fromUtf8(t.data(), qsizetype(t.size()));
+    } else {
+        text = s ? s->dateFormat : QStringLiteral("DD-MON-RR");
+    }
+    const std::string msg = Model::whyInvalid(text);
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+}
 
 void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -713,7 +817,10 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 return resultText(ctx, formatDate(*date, s));
             AuxModel<DateModel> model(ctx, argv[1], 1);
             if (!model.get())
-                return sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+                return modelError<DateModel>(ctx, argv[1]);
+            Nls nls(s);
+            if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+                return;
             return resultText(ctx, model.get()->format(*date));
         }
         if (argc == 1)
@@ -722,12 +829,16 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Decimal value;
     if (argDecimal(argv[0], s, value) != NumResult::Ok)
         return invalidNumber(ctx);
-    const Nls nls(s);
+    Nls nls(s);
+    if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+        return;
     if (argc == 1)
         return resultText(ctx, value.toText(nls.decimal));
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
-        return sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+        return modelError<NumberModel>(ctx, argv[1]);
+    if (model.get()->refuses(value))
+        return sqlite3_result_error(ctx, "unsupported construct: negative value with number format element X", -1);
     resultText(ctx, model.get()->format(value, nls.decimal, nls.group));
 }
 
@@ -739,16 +850,20 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
         Decimal d;
         if (argDecimal(argv[0], s, d) != NumResult::Ok)
-            return invalidNumber(ctx);
+            return conversionError(ctx, "ORA-01722: invalid number");
         return resultDecimal(ctx, d);
     }
     AuxModel<NumberModel> model(ctx, argv[1], 1);
     if (!model.get())
-        return sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
-    const Nls nls(s);
+        return modelError<NumberModel>(ctx, argv[1]);
+    if (!model.get()->readable())
+        return sqlite3_result_error(ctx, "unsupported construct: number format element RN in TO_NUMBER", -1);
+    Nls nls(s);
+    if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+        return;
     auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group);
     if (!d)
-        return invalidNumber(ctx);
+        return conversionError(ctx, "ORA-01722: invalid number");
     resultDecimal(ctx, *d);
 }
 
@@ -789,11 +904,14 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         model = sessionModel ? &*sessionModel : nullptr;
     }
     if (!model)
-        return sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+        return modelError<DateModel>(ctx, argc > 1 ? argv[1] : nullptr, s);
+    Nls nls(s);
+    if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
+        return;
     DateTime d;
     std::string error;
     if (!model->read(text, nowOf(s), d, error))
-        return sqlite3_result_error(ctx, error.c_str(), -1);
+        return conversionError(ctx, error.c_str());
     const std::string out = d.canonical();
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
@@ -820,7 +938,93 @@ void fnDateLiteral(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, argv[1]);
 }
 
-// TRUNC and ROUND of numbers, and TRUNC of dates
+int64_t dayStart(int year, int month, int day)
+{
+    DateTime d;
+    d.year = year;
+    d.month = month;
+    d.day = day;
+    return d.toSeconds();
+}
+
+// Monday of ISO week 1 of an ISO year: the week holding January 4th
+int64_t isoYearStart(int year)
+{
+    DateTime jan4;
+    jan4.year = year;
+    jan4.day = 4;
+    const int monday = (jan4.dayOfWeek() + 5) % 7; // days since Monday
+    return jan4.toSeconds() - int64_t(monday) * 86400;
+}
+
+// ROUND / TRUNC of a date to a unit of Oracle's table: the result in seconds, or nullopt with
+// Oracle's error. Weeks start on Sunday (DAY), on Monday (IW), on the weekday of January 1st
+// (WW) or of the month's first day (W).
+std::optional<int64_t> roundDate(const DateTime &d, const std::string &unit, bool round, std::string &error)
+{
+    const int64_t t = d.toSeconds();
+    const int64_t day = dayStart(d.year, d.month, d.day);
+    // the start of the period holding t, and that of the next one; ROUND takes the next
+    // from the given point on (a midpoint unless the unit names another)
+    auto pick = [&](int64_t start, int64_t next, int64_t roundFrom) -> int64_t {
+        return round && t >= roundFrom ? next : start;
+    };
+    auto weeks = [&](int64_t anchor) {
+        // anchor: a day on which such weeks start
+        const int64_t days = (day - anchor) / 86400;
+        const int64_t start = day - (((days % 7) + 7) % 7) * 86400;
+        return pick(start, start + 7 * 86400, start + 7 * 86400 / 2);
+    };
+    if (unit == "CC" || unit == "SCC") {
+        const int first = (d.year - 1) / 100 * 100 + 1;
+        const int64_t start = dayStart(first, 1, 1);
+        if (round && d.year >= first + 50)
+            return first + 100 > 9999 ? std::nullopt : std::optional<int64_t>(dayStart(first + 100, 1, 1));
+        return start;
+    }
+    if (unit == "SYYYY" || unit == "YYYY" || unit == "YEAR" || unit == "SYEAR" || unit == "YYY" || unit == "YY" || unit == "Y")
+        return pick(dayStart(d.year, 1, 1), dayStart(d.year + 1, 1, 1), dayStart(d.year, 7, 1));
+    if (unit == "IYYY" || unit == "IYY" || unit == "IY" || unit == "I") {
+        if (round) {
+            error = "unsupported construct: ROUND of a date to ISO year";
+            return std::nullopt;
+        }
+        const int64_t next = isoYearStart(d.year + 1);
+        const int64_t start = isoYearStart(d.year);
+        return t >= next ? next : t >= start ? start : isoYearStart(d.year - 1);
+    }
+    if (unit == "Q") {
+        const int first = (d.month - 1) / 3 * 3 + 1;
+        const int64_t next = first + 3 > 12 ? dayStart(d.year + 1, 1, 1) : dayStart(d.year, first + 3, 1);
+        return pick(dayStart(d.year, first, 1), next, dayStart(d.year, first + 1, 16));
+    }
+    if (unit == "MONTH" || unit == "MON" || unit == "MM" || unit == "RM") {
+        const int64_t next = d.month == 12 ? dayStart(d.year + 1, 1, 1) : dayStart(d.year, d.month + 1, 1);
+        return pick(dayStart(d.year, d.month, 1), next, dayStart(d.year, d.month, 16));
+    }
+    if (unit == "WW")
+        return weeks(dayStart(d.year, 1, 1));
+    if (unit == "IW")
+        return weeks(dayStart(2024, 1, 1)); // a Monday
+    if (unit == "W")
+        return weeks(dayStart(d.year, d.month, 1));
+    if (unit == "DDD" || unit == "DD" || unit == "J")
+        return pick(day, day + 86400, day + 43200);
+    if (unit == "DAY" || unit == "DY" || unit == "D")
+        return weeks(dayStart(2024, 1, 7)); // a Sunday
+    if (unit == "HH" || unit == "HH12" || unit == "HH24") {
+        const int64_t start = day + d.hour * 3600;
+        return pick(start, start + 3600, start + 1800);
+    }
+    if (unit == "MI") {
+        const int64_t start = day + d.hour * 3600 + d.minute * 60;
+        return pick(start, start + 60, start + 30);
+    }
+    error = "ORA-01899: bad precision specifier";
+    return std::nullopt;
+}
+
+// TRUNC and ROUND of numbers and of dates
 void truncOrRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
 {
     const Session *s = sessionOf(ctx);
@@ -828,33 +1032,20 @@ void truncOrRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool rou
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         if (auto date = DateTime::fromCanonical(textOf(argv[0]))) {
-            QString unit = QStringLiteral("DD");
+            std::string unit = "DD";
             if (argc > 1) {
-                const std::string_view m = textOf(argv[1]);
-                unit = DateModel::truncUnit(QString::fromUtf8(m.data(), qsizetype(m.size())));
-                if (unit.isEmpty())
-                    return sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
+                unit = std::string(textOf(argv[1]));
+                while (!unit.empty() && unit.back() == ' ')
+                    unit.pop_back();
+                for (char &c : unit)
+                    if (c >= 'a' && c <= 'z')
+                        c = char(c - 'a' + 'A');
             }
-            DateTime d = *date;
-            if (round) {
-                if (unit != u"DD")
-                    return sqlite3_result_error(ctx, "ORA-01899: bad precision specifier", -1);
-                const bool up = d.hour >= 12;
-                d.hour = d.minute = d.second = 0;
-                int64_t secs = d.toSeconds() + (up ? 86400 : 0);
-                return resultDate(ctx, secs);
-            }
-            if (unit == u"YYYY")
-                d.month = 1;
-            if (unit == u"YYYY" || unit == u"MM")
-                d.day = 1;
-            if (unit != u"HH" && unit != u"MI")
-                d.hour = 0;
-            if (unit != u"MI")
-                d.minute = 0;
-            d.second = 0;
-            const std::string out = d.canonical();
-            return sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+            std::string error;
+            const std::optional<int64_t> secs = roundDate(*date, unit, round, error);
+            if (!secs)
+                return sqlite3_result_error(ctx, error.c_str(), -1);
+            return resultDate(ctx, *secs);
         }
     }
     Decimal v;
@@ -981,6 +1172,528 @@ void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     sqlite3_result_text(ctx, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
 }
+
+// ---- more numeric, text and date functions ---------------------------------------------
+
+// Two numeric arguments as doubles; false (result set) for NULL or an invalid number.
+bool twoNumbers(sqlite3_context *ctx, sqlite3_value **argv, double &x, double &y)
+{
+    const Session *s = sessionOf(ctx);
+    const Operand a = operand(argv[0], s), b = operand(argv[1], s);
+    if (a.kind == Operand::Kind::Null || b.kind == Operand::Kind::Null) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    if (a.kind == Operand::Kind::Invalid || b.kind == Operand::Kind::Invalid || a.kind == Operand::Kind::Date
+        || b.kind == Operand::Kind::Date) {
+        invalidNumber(ctx);
+        return false;
+    }
+    x = asDouble(a);
+    y = asDouble(b);
+    return true;
+}
+
+bool oneNumber(sqlite3_context *ctx, sqlite3_value **argv, double &x)
+{
+    const Operand a = operand(argv[0], sessionOf(ctx));
+    if (a.kind == Operand::Kind::Null) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    if (a.kind == Operand::Kind::Invalid || a.kind == Operand::Kind::Date) {
+        invalidNumber(ctx);
+        return false;
+    }
+    x = asDouble(a);
+    return true;
+}
+
+void argumentOutOfRange(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+}
+
+// Results of transcendental functions to Oracle's 38 digits are beyond a double; 15
+// significant digits are what the dialect gives (SQRT(26) is 5.09901951359278).
+void resultRounded(sqlite3_context *ctx, double v)
+{
+    if (!std::isfinite(v))
+        return sqlite3_result_error(ctx, "ORA-01426: numeric overflow", -1);
+    resultDecimal(ctx, Decimal::fromDouble(v));
+}
+
+void fnPower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double x, y;
+    if (!twoNumbers(ctx, argv, x, y))
+        return;
+    if (x < 0 && y != std::floor(y))
+        return argumentOutOfRange(ctx);
+    resultRounded(ctx, std::pow(x, y));
+}
+
+void fnSqrt(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double x;
+    if (!oneNumber(ctx, argv, x))
+        return;
+    if (x < 0)
+        return argumentOutOfRange(ctx);
+    resultRounded(ctx, std::sqrt(x));
+}
+
+void fnExp(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double x;
+    if (oneNumber(ctx, argv, x))
+        resultRounded(ctx, std::exp(x));
+}
+
+void fnLn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double x;
+    if (!oneNumber(ctx, argv, x))
+        return;
+    if (x <= 0)
+        return argumentOutOfRange(ctx);
+    resultRounded(ctx, std::log(x));
+}
+
+// LOG(base, n)
+void fnLog(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double b, x;
+    if (!twoNumbers(ctx, argv, b, x))
+        return;
+    if (b <= 0 || b == 1 || x <= 0)
+        return argumentOutOfRange(ctx);
+    resultRounded(ctx, std::log(x) / std::log(b));
+}
+
+// REMAINDER(n2, n1): n2 - n1 * N, N the integer nearest n2/n1 (the even one at .5)
+void fnRemainder(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    const Operand a = operand(argv[0], s), b = operand(argv[1], s);
+    if (a.kind == Operand::Kind::Int && b.kind == Operand::Kind::Int && b.i != 0 && a.i != INT64_MIN) {
+        const int64_t q = a.i / b.i, r = a.i % b.i;
+        int64_t n = q;
+        const uint64_t twice = uint64_t(r < 0 ? -r : r) * 2, div = uint64_t(b.i < 0 ? -b.i : b.i);
+        const bool sameSign = (r < 0) == (b.i < 0);
+        if (r != 0 && (twice > div || (twice == div && (q % 2 != 0))))
+            n += sameSign ? 1 : -1;
+        return sqlite3_result_int64(ctx, a.i - b.i * n);
+    }
+    double x, y;
+    if (!twoNumbers(ctx, argv, x, y))
+        return;
+    if (y == 0)
+        return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+    resultRounded(ctx, std::remainder(x, y));
+}
+
+void fnBitand(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    int64_t x = 0, y = 0;
+    const NumResult rx = argInt(argv[0], s, x), ry = argInt(argv[1], s, y);
+    if (rx == NumResult::Null || ry == NumResult::Null)
+        return sqlite3_result_null(ctx);
+    if (rx == NumResult::Invalid || ry == NumResult::Invalid)
+        return invalidNumber(ctx);
+    sqlite3_result_int64(ctx, x & y);
+}
+
+// ASCII(c): the first character's code; the number its UTF-8 bytes make, as CHR reads it
+void fnAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto text = argText(argv[0], sessionOf(ctx));
+    if (!text)
+        return sqlite3_result_null(ctx);
+    const std::vector<std::string_view> cs = chars(*text);
+    int64_t n = 0;
+    for (char b : cs.front())
+        n = n * 256 + static_cast<unsigned char>(b);
+    sqlite3_result_int64(ctx, n);
+}
+
+// TRANSLATE(s, from, to): each character of from becomes the one at its place in to, or
+// disappears when to is shorter; NULL when any argument is
+void fnTranslate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    auto text = argText(argv[0], s), from = argText(argv[1], s), to = argText(argv[2], s);
+    if (!text || !from || !to)
+        return sqlite3_result_null(ctx);
+    const auto f = chars(*from), t = chars(*to);
+    std::string out;
+    for (std::string_view c : chars(*text)) {
+        auto it = std::find(f.begin(), f.end(), c);
+        if (it == f.end())
+            out += c;
+        else if (size_t(it - f.begin()) < t.size())
+            out += t[size_t(it - f.begin())];
+    }
+    resultText(ctx, out);
+}
+
+bool textAsDate(std::string_view text, const Session *s, std::string &canonical, std::string &error);
+
+// A DATE argument; text is read in the session's date format, as Oracle converts it.
+std::optional<DateTime> dateArg(sqlite3_value *v, const Session *s)
+{
+    if (auto d = argDate(v))
+        return d;
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    std::string canonical, error;
+    if (!textAsDate(textOf(v), s, canonical, error))
+        return std::nullopt;
+    return DateTime::fromCanonical(canonical);
+}
+
+void expectedDate(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+}
+
+// MONTHS_BETWEEN(d1, d2): whole months when the days are equal or both the last of their
+// month; otherwise the day and time difference counts in months of 31 days
+void fnMonthsBetween(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto a = dateArg(argv[0], sessionOf(ctx)), b = dateArg(argv[1], sessionOf(ctx));
+    if (!a || !b)
+        return expectedDate(ctx);
+    const int64_t months = (int64_t(a->year) - b->year) * 12 + (a->month - b->month);
+    const bool lastA = a->day == DateTime::daysInMonth(a->year, a->month);
+    const bool lastB = b->day == DateTime::daysInMonth(b->year, b->month);
+    if (a->day == b->day || (lastA && lastB))
+        return sqlite3_result_int64(ctx, months);
+    const double secondsA = a->day * 86400.0 + a->hour * 3600 + a->minute * 60 + a->second;
+    const double secondsB = b->day * 86400.0 + b->hour * 3600 + b->minute * 60 + b->second;
+    resultRounded(ctx, double(months) + (secondsA - secondsB) / (31.0 * 86400.0));
+}
+
+const char *const kDayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+// NEXT_DAY(d, 'TUESDAY'): the first such weekday after d, time kept; names in English, full
+// or abbreviated to three letters
+void fnNextDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto d = dateArg(argv[0], sessionOf(ctx));
+    if (!d)
+        return expectedDate(ctx);
+    std::string name(textOf(argv[1]));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    for (char &c : name)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    int target = -1;
+    for (int i = 0; i < 7 && target < 0; ++i) {
+        const std::string_view full(kDayNames[i]);
+        if (name.size() >= 3 && full.substr(0, name.size()) == name)
+            target = i + 1;
+    }
+    if (target < 0)
+        return sqlite3_result_error(ctx, "ORA-01846: not a valid day of the week", -1);
+    const int ahead = (target - d->dayOfWeek() + 7) % 7;
+    resultDate(ctx, d->toSeconds() + int64_t(ahead == 0 ? 7 : ahead) * 86400);
+}
+
+bool textAsDate(std::string_view text, const Session *s, std::string &canonical, std::string &error);
+enum class Conv { Null, Ok, Invalid, Date };
+Conv asNumber(sqlite3_value *v, const Session *s, Decimal &out);
+
+// $EXTRACT(d, 'YEAR' | 'MONTH' | 'DAY')
+void fnExtract(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto d = argDate(argv[0]);
+    if (!d)
+        return sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
+    const std::string_view f = textOf(argv[1]);
+    sqlite3_result_int(ctx, f == "YEAR" ? d->year : f == "MONTH" ? d->month : d->day);
+}
+
+// $CASTNUM(x, precision, scale): NULL precision keeps every digit; the scale rounds
+void fnCastNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    Decimal d;
+    const Conv c = asNumber(argv[0], s, d);
+    if (c == Conv::Null)
+        return sqlite3_result_null(ctx);
+    if (c == Conv::Date)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+    if (c == Conv::Invalid)
+        return conversionError(ctx, "ORA-01722: invalid number");
+    if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const int64_t precision = sqlite3_value_int64(argv[1]);
+        const int64_t scale = sqlite3_value_int64(argv[2]);
+        if (precision < 1 || precision > 38 || scale < -84 || scale > 127)
+            return sqlite3_result_error(ctx, "ORA-01727: numeric precision specifier is out of range (1 to 38)", -1);
+        d = d.rounded(int(scale));
+        if (!d.isZero() && d.point > precision - scale)
+            return sqlite3_result_error(ctx, "ORA-01438: value larger than specified precision allowed for this column", -1);
+    }
+    resultDecimal(ctx, d);
+}
+
+// $CASTTEXT(x, length): the text Oracle writes for x, refused when longer than length
+void fnCastText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    std::string out;
+    if (!appendText(argv[0], sessionOf(ctx), out))
+        return sqlite3_result_null(ctx);
+    if (int64_t(charCount(out)) > sqlite3_value_int64(argv[1]))
+        return sqlite3_result_error(ctx, "ORA-25137: Data value out of range", -1);
+    resultText(ctx, out);
+}
+
+// $CASTDATE(x): a date stays; text is read in the session's date format
+void fnCastDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (type != SQLITE_TEXT)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+    const std::string_view t = textOf(argv[0]);
+    if (DateTime::isCanonical(t))
+        return sqlite3_result_value(ctx, argv[0]);
+    std::string out, error;
+    if (!textAsDate(t, sessionOf(ctx), out, error))
+        return conversionError(ctx, error.empty() ? "ORA-01821: date format not recognized" : error.c_str());
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// $ONERROR('ORA_TO_NUMBER', default, x, ...): the conversion of x, or of the default when x
+// does not convert; NULL for a NULL x
+void fnOnError(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const std::string_view fn = textOf(argv[0]);
+    FunctionDef::Impl impl = fn == "ORA_TO_NUMBER" ? fnToNumber
+        : fn == "ORA_TO_DATE"                      ? fnToDate
+        : fn == "ORA$CASTNUM"                      ? fnCastNumber
+        : fn == "ORA$CASTDATE"                     ? fnCastDate
+                                                   : nullptr;
+    if (!impl)
+        return sqlite3_result_error(ctx, "unsupported construct: DEFAULT ... ON CONVERSION ERROR", -1);
+    if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::vector<sqlite3_value *> args(argv + 2, argv + argc);
+    t_noModelCache = true;
+    t_tryConversion = true;
+    t_conversionFailed = false;
+    impl(ctx, int(args.size()), args.data());
+    t_tryConversion = false;
+    if (t_conversionFailed) {
+        // the default converts under the same model, and its own failure is raised
+        args[0] = argv[1];
+        impl(ctx, int(args.size()), args.data());
+    }
+    t_noModelCache = false;
+}
+
+// ---- Oracle's implicit conversions in comparisons --------------------------------------
+
+void inconsistentDate(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+}
+
+// A number, or text read as a number (the session's decimal character), as Oracle converts
+// text compared with a number.
+Conv asNumber(sqlite3_value *v, const Session *s, Decimal &out)
+{
+    if (sqlite3_value_type(v) == SQLITE_TEXT && DateTime::isCanonical(textOf(v)))
+        return Conv::Date;
+    switch (argDecimal(v, s, out)) {
+    case NumResult::Null: return Conv::Null;
+    case NumResult::Ok: return Conv::Ok;
+    case NumResult::Invalid: break;
+    }
+    return sqlite3_value_type(v) == SQLITE_BLOB ? Conv::Date : Conv::Invalid;
+}
+
+bool reportConv(sqlite3_context *ctx, Conv c)
+{
+    if (c == Conv::Invalid)
+        invalidNumber(ctx);
+    else if (c == Conv::Date)
+        inconsistentDate(ctx);
+    return c == Conv::Invalid || c == Conv::Date;
+}
+
+// $NUM(x): x as a number
+void fnNum(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL)
+        return sqlite3_result_value(ctx, argv[0]);
+    Decimal d;
+    const Conv c = asNumber(argv[0], sessionOf(ctx), d);
+    if (!reportConv(ctx, c))
+        resultDecimal(ctx, d);
+}
+
+// $NUMOK(column): 1 when SQLite's numeric affinity reads the column's value as Oracle reads
+// it; ORA-01722 for text that is no number. Text written with a decimal comma is a number to
+// Oracle but not to the affinity, so it is refused rather than compared wrongly.
+void fnNumOk(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return sqlite3_result_int(ctx, 1);
+    const Session *s = sessionOf(ctx);
+    Decimal d;
+    if (reportConv(ctx, asNumber(argv[0], s, d)))
+        return;
+    const std::string decimal = Nls(s).decimal;
+    if (decimal != "." && textOf(argv[0]).find(decimal) != std::string_view::npos) {
+        const std::string msg = "unsupported construct: text '" + std::string(textOf(argv[0]).substr(0, 40))
+            + "' with a decimal comma compared with a number";
+        return sqlite3_result_error(ctx, msg.c_str(), -1);
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
+// $TXTOK(column): a column compared with a text that is no number; a number in it makes
+// Oracle convert that text, which fails.
+void fnTextOk(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return invalidNumber(ctx);
+    sqlite3_result_int(ctx, 1);
+}
+
+int compareDecimals(const Decimal &a, const Decimal &b)
+{
+    int64_t x, y;
+    if (a.fitsInt64(x) && b.fitsInt64(y))
+        return x < y ? -1 : x > y ? 1 : 0;
+    const double p = a.toDouble(), q = b.toDouble();
+    return p < q ? -1 : p > q ? 1 : 0;
+}
+
+// A text compared with a DATE is read in the session's date format.
+bool textAsDate(std::string_view text, const Session *s, std::string &canonical, std::string &error)
+{
+    auto model = DateModel::parse(s ? s->dateFormat : QStringLiteral("DD-MON-RR"));
+    DateTime d;
+    if (!model || !model->read(text, nowOf(s), d, error))
+        return false;
+    canonical = d.canonical();
+    return true;
+}
+
+// Oracle's comparison of two values whose class shows only now: -1, 0, 1 or NULL (one is
+// NULL). A number against a text compares numbers; a date against a text, dates; else bytes.
+// An error leaves the context's error set and returns false.
+bool oracleCompare(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, std::optional<int> &out)
+{
+    out.reset();
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return true;
+    const Session *s = sessionOf(ctx);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na || nb) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+            out = x < y ? -1 : x > y ? 1 : 0;
+            return true;
+        }
+        Decimal x, y;
+        if (reportConv(ctx, asNumber(a, s, x)) || reportConv(ctx, asNumber(b, s, y)))
+            return false;
+        out = compareDecimals(x, y);
+        return true;
+    }
+    std::string_view x = textOf(a), y = textOf(b);
+    std::string converted, error;
+    const bool da = DateTime::isCanonical(x), db = DateTime::isCanonical(y);
+    if (da != db && ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+        if (!textAsDate(da ? y : x, s, converted, error)) {
+            sqlite3_result_error(ctx, error.empty() ? "ORA-01858: invalid date" : error.c_str(), -1);
+            return false;
+        }
+        (da ? y : x) = converted;
+    }
+    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    out = c < 0 ? -1 : c > 0 ? 1 : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    return true;
+}
+
+void fnCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    std::optional<int> c;
+    if (!oracleCompare(ctx, argv[0], argv[1], c))
+        return;
+    if (c)
+        sqlite3_result_int(ctx, *c);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// GREATEST / LEAST whose first argument's class shows only now: the others become its class.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    const Session *s = sessionOf(ctx);
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    const int t0 = sqlite3_value_type(argv[0]);
+    if (t0 == SQLITE_INTEGER || t0 == SQLITE_FLOAT) {
+        Decimal best;
+        int bestAt = 0;
+        for (int i = 0; i < argc; ++i) {
+            Decimal d;
+            if (reportConv(ctx, asNumber(argv[i], s, d)))
+                return;
+            const int c = i == 0 ? 0 : compareDecimals(d, best);
+            if (i == 0 || (greatest ? c > 0 : c < 0)) {
+                best = d;
+                bestAt = i;
+            }
+        }
+        const int tb = sqlite3_value_type(argv[bestAt]);
+        if (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)
+            return sqlite3_result_value(ctx, argv[bestAt]);
+        return resultDecimal(ctx, best);
+    }
+    const bool date = t0 == SQLITE_TEXT && DateTime::isCanonical(textOf(argv[0]));
+    std::string best;
+    for (int i = 0; i < argc; ++i) {
+        std::string v;
+        const std::string_view raw = textOf(argv[i]);
+        if (date && sqlite3_value_type(argv[i]) == SQLITE_TEXT && !DateTime::isCanonical(raw)) {
+            std::string error;
+            if (!textAsDate(raw, s, v, error))
+                return sqlite3_result_error(ctx, error.c_str(), -1);
+        } else if (date && sqlite3_value_type(argv[i]) != SQLITE_TEXT) {
+            return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+        } else if (i == 0 || date) {
+            v = std::string(raw);
+        } else {
+            appendText(argv[i], s, v);
+        }
+        if (i == 0 || (greatest ? v > best : v < best))
+            best = std::move(v);
+    }
+    resultText(ctx, best);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv) { extreme(ctx, argc, argv, true); }
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv) { extreme(ctx, argc, argv, false); }
 
 // ---- LISTAGG ---------------------------------------------------------------------------
 
@@ -1118,9 +1831,9 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"INSTR", 2, 4, fnInstr, R::Number, false},
         {"LPAD", 2, 3, fnLpad, R::Text, false},
         {"RPAD", 2, 3, fnRpad, R::Text, false},
-        {"TO_CHAR", 1, 2, fnToChar, R::Text, false},
-        {"TO_NUMBER", 1, 2, fnToNumber, R::Number, false},
-        {"TO_DATE", 1, 2, fnToDate, R::Date, false},
+        {"TO_CHAR", 1, 3, fnToChar, R::Text, false},
+        {"TO_NUMBER", 1, 3, fnToNumber, R::Number, false},
+        {"TO_DATE", 1, 3, fnToDate, R::Date, false},
         {"TRUNC", 1, 2, fnTrunc, R::Unknown, false},
         {"ROUND", 1, 2, fnRound, R::Unknown, false},
         {"MOD", 2, 2, fnMod, R::Number, false},
@@ -1131,6 +1844,17 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"ADD_MONTHS", 2, 2, fnAddMonths, R::Date, false},
         {"LAST_DAY", 1, 1, fnLastDay, R::Date, false},
         {"CHR", 1, 1, fnChr, R::Text, false},
+        {"POWER", 2, 2, fnPower, R::Number, false},
+        {"SQRT", 1, 1, fnSqrt, R::Number, false},
+        {"EXP", 1, 1, fnExp, R::Number, false},
+        {"LN", 1, 1, fnLn, R::Number, false},
+        {"LOG", 2, 2, fnLog, R::Number, false},
+        {"REMAINDER", 2, 2, fnRemainder, R::Number, false},
+        {"BITAND", 2, 2, fnBitand, R::Number, false},
+        {"ASCII", 1, 1, fnAscii, R::Number, false},
+        {"TRANSLATE", 3, 3, fnTranslate, R::Text, false},
+        {"MONTHS_BETWEEN", 2, 2, fnMonthsBetween, R::Number, false},
+        {"NEXT_DAY", 2, 2, fnNextDay, R::Date, false},
         {"$CONCAT", 1, -1, fnConcat, R::Text, true},
         {"$ADD", 2, 2, fnAdd, R::Unknown, true},
         {"$SUB", 2, 2, fnSub, R::Unknown, true},
@@ -1139,6 +1863,17 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$NEG", 1, 1, fnNeg, R::Number, true},
         {"$TRIM", 3, 3, fnTrimFrom, R::Text, true},
         {"$DATELIT", 2, 2, fnDateLiteral, R::Unknown, true},
+        {"$NUM", 1, 1, fnNum, R::Number, true},
+        {"$NUMOK", 1, 1, fnNumOk, R::Number, true},
+        {"$CMP", 2, 2, fnCompare, R::Number, true},
+        {"$TXTOK", 1, 1, fnTextOk, R::Number, true},
+        {"$EXTRACT", 2, 2, fnExtract, R::Number, true},
+        {"$CASTNUM", 3, 3, fnCastNumber, R::Number, true},
+        {"$CASTTEXT", 2, 2, fnCastText, R::Text, true},
+        {"$CASTDATE", 1, 1, fnCastDate, R::Date, true},
+        {"$ONERROR", 3, -1, fnOnError, R::Unknown, true},
+        {"$GREATEST", 2, -1, fnGreatest, R::Unknown, true},
+        {"$LEAST", 2, -1, fnLeast, R::Unknown, true},
     };
     for (const Spec &s : specs) {
         FunctionDef def;

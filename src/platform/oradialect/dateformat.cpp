@@ -1,6 +1,9 @@
 #include "dateformat_p.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace voran::oradialect {
 
@@ -45,6 +48,101 @@ std::string applyCase(const char *upper, int letterCase)
     return s;
 }
 
+const char *const kOnes[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN",
+                             "ELEVEN", "TWELVE", "THIRTEEN", "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN",
+                             "EIGHTEEN", "NINETEEN"};
+const char *const kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+
+std::string spellBelowThousand(int64_t n)
+{
+    std::string out;
+    if (n >= 100) {
+        out = std::string(kOnes[n / 100]) + " HUNDRED";
+        n %= 100;
+        if (n == 0)
+            return out;
+        out += ' ';
+    }
+    if (n < 20)
+        return out + kOnes[n];
+    out += kTens[n / 10];
+    if (n % 10)
+        out += std::string("-") + kOnes[n % 10];
+    return out;
+}
+
+// English words for n (SP), optionally as an ordinal (SPTH): TWO THOUSAND TWENTY-FOURTH
+std::string spelled(int64_t n, bool ordinal, int letterCase)
+{
+    static const char *const scales[] = {"", " THOUSAND", " MILLION", " BILLION"};
+    std::string out;
+    if (n == 0) {
+        out = "ZERO";
+    } else {
+        std::vector<std::string> groups;
+        for (int scale = 0; n > 0 && scale < 4; ++scale, n /= 1000)
+            if (n % 1000)
+                groups.insert(groups.begin(), spellBelowThousand(n % 1000) + scales[scale]);
+        for (size_t i = 0; i < groups.size(); ++i)
+            out += (i ? " " : "") + groups[i];
+    }
+    if (ordinal) {
+        static const struct { const char *word, *ordinal; } irregular[] = {
+            {"ONE", "FIRST"}, {"TWO", "SECOND"}, {"THREE", "THIRD"}, {"FIVE", "FIFTH"}, {"EIGHT", "EIGHTH"},
+            {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
+        const size_t start = out.find_last_of(" -") == std::string::npos ? 0 : out.find_last_of(" -") + 1;
+        std::string last = out.substr(start);
+        out.erase(start);
+        bool done = false;
+        for (const auto &w : irregular)
+            if (last == w.word) {
+                last = w.ordinal;
+                done = true;
+            }
+        if (!done) {
+            if (last.back() == 'Y')
+                last = last.substr(0, last.size() - 1) + "IETH";
+            else
+                last += "TH";
+        }
+        out += last;
+    }
+    // upper, capitalised words, or lower, as the element is written
+    bool wordStart = true;
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z' && (letterCase == 2 || (letterCase == 1 && !wordStart)))
+            c = char(c - 'A' + 'a');
+        wordStart = c == ' ' || c == '-';
+    }
+    return out;
+}
+
+std::string roman(int n, bool lower)
+{
+    static const struct { int value; const char *text; } digits[] = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"},
+        {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    std::string out;
+    for (const auto &d : digits)
+        for (; n >= d.value; n -= d.value)
+            out += d.text;
+    if (lower)
+        for (char &c : out)
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string ordinalSuffix(int64_t n, bool upper)
+{
+    const int64_t last2 = n % 100, last = n % 10;
+    const char *s = (last2 >= 11 && last2 <= 13) ? "TH" : last == 1 ? "ST" : last == 2 ? "ND" : last == 3 ? "RD" : "TH";
+    std::string out(s);
+    if (!upper)
+        for (char &c : out)
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
 std::string padded(int value, int width, bool fm)
 {
     char buf[32];
@@ -69,6 +167,17 @@ bool startsWithNoCase(std::string_view text, std::string_view word)
             return false;
     }
     return true;
+}
+
+// Valid Oracle datetime elements and suffixes this dialect does not implement, longest first.
+const char *unsupportedAt(std::string_view s)
+{
+    static const char *const unsupported[] = {"SYEAR", "YEAR", "TZH", "TZM", "TZR", "TZD", "FF", "DS", "DL", "TS",
+                                              "EE", "E", "X"};
+    for (const char *u : unsupported)
+        if (startsWithNoCase(s, u))
+            return u;
+    return nullptr;
 }
 
 bool isAlnum(char c)
@@ -155,31 +264,45 @@ int DateTime::dayOfYear() const
 
 std::optional<DateModel> DateModel::parse(const QString &model)
 {
+    return parse(model, nullptr);
+}
+
+std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt)
+{
     DateModel m;
     const QByteArray bytes = model.toUtf8();
     const std::string_view s(bytes.constData(), size_t(bytes.size()));
-    bool fm = false;
+    bool fm = false, fx = false;
     size_t i = 0;
     struct Word { const char *text; Kind kind; };
+    // longest first: a shorter element never takes the start of a longer one
     static const Word words[] = {
+        {"SYYYY", Kind::SYYYY}, {"Y,YYY", Kind::YCOMMA},
         {"SSSSS", Kind::SSSSS}, {"MONTH", Kind::MONTH}, {"A.M.", Kind::AMDOT}, {"P.M.", Kind::AMDOT},
+        {"A.D.", Kind::ADDOT}, {"B.C.", Kind::ADDOT},
         {"YYYY", Kind::YYYY}, {"RRRR", Kind::RRRR}, {"HH24", Kind::HH24}, {"HH12", Kind::HH12},
-        {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
+        {"IYYY", Kind::IYYY}, {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
+        {"IYY", Kind::IYY}, {"SCC", Kind::CC},
         {"YY", Kind::YY}, {"RR", Kind::RR}, {"MM", Kind::MM}, {"DD", Kind::DD}, {"DY", Kind::DY},
         {"HH", Kind::HH12}, {"MI", Kind::MI}, {"SS", Kind::SS}, {"AM", Kind::AM}, {"PM", Kind::AM},
-        {"Y", Kind::Y}, {"D", Kind::D}};
+        {"AD", Kind::AD}, {"BC", Kind::AD},
+        {"CC", Kind::CC}, {"WW", Kind::WW}, {"IW", Kind::IW}, {"IY", Kind::IY}, {"RM", Kind::RM},
+        {"Y", Kind::Y}, {"D", Kind::D}, {"Q", Kind::Q}, {"W", Kind::W}, {"I", Kind::I}, {"J", Kind::J}};
     while (i < s.size()) {
         const char c = s[i];
         if (c == '"') {
             size_t end = s.find('"', i + 1);
-            if (end == std::string_view::npos)
+            if (end == std::string_view::npos) {
+                if (failedAt)
+                    *failedAt = i;
                 return std::nullopt;
-            m.m_elements.push_back({Kind::Literal, std::string(s.substr(i + 1, end - i - 1)), 0, fm});
+            }
+            m.m_elements.push_back({Kind::Literal, std::string(s.substr(i + 1, end - i - 1)), 0, fm, fx});
             i = end + 1;
             continue;
         }
         if (c == '-' || c == '/' || c == ',' || c == '.' || c == ';' || c == ':' || c == ' ') {
-            m.m_elements.push_back({Kind::Punct, std::string(1, c), 0, fm});
+            m.m_elements.push_back({Kind::Punct, std::string(1, c), 0, fm, fx});
             ++i;
             continue;
         }
@@ -189,35 +312,152 @@ std::optional<DateModel> DateModel::parse(const QString &model)
             continue;
         }
         if (startsWithNoCase(s.substr(i), "FX")) {
+            fx = !fx;
             i += 2;
             continue;
         }
         bool matched = false;
+        // an element this dialect lacks must not be read as a shorter one it knows (DL as D)
+        const char *lacking = unsupportedAt(s.substr(i));
         for (const Word &w : words) {
             const std::string_view text(w.text);
+            if (lacking && std::strlen(lacking) > text.size())
+                break;
             if (startsWithNoCase(s.substr(i), text)) {
                 int letterCase = 0;
                 if (s[i] >= 'a' && s[i] <= 'z')
                     letterCase = 2;
                 else if (text.size() > 1 && s[i + 1] >= 'a' && s[i + 1] <= 'z')
                     letterCase = 1;
-                m.m_elements.push_back({w.kind, std::string(text), letterCase, fm});
+                Element e{w.kind, std::string(text), letterCase, fm, fx};
                 i += text.size();
+                // TH, SP, SPTH / THSP after a number element
+                if (isNumber(w.kind)) {
+                    for (const char *suffix : {"SPTH", "THSP", "SP", "TH"}) {
+                        if (startsWithNoCase(s.substr(i), suffix)) {
+                            const std::string_view sx(suffix);
+                            e.sp = sx.find("SP") != std::string_view::npos;
+                            e.th = sx.find("TH") != std::string_view::npos;
+                            e.upperSuffix = letterCase == 0 && s[i] >= 'A' && s[i] <= 'Z';
+                            i += sx.size();
+                            break;
+                        }
+                    }
+                }
+                m.m_elements.push_back(e);
                 matched = true;
                 break;
             }
         }
-        if (!matched)
+        if (!matched) {
+            if (failedAt)
+                *failedAt = i;
             return std::nullopt;
+        }
     }
     return m;
+}
+
+std::string DateModel::whyInvalid(const QString &model)
+{
+    size_t at = 0;
+    if (parse(model, &at))
+        return {};
+    const QByteArray bytes = model.toUtf8();
+    const std::string_view rest = std::string_view(bytes.constData(), size_t(bytes.size())).substr(std::min(at, size_t(bytes.size())));
+    if (const char *u = unsupportedAt(rest))
+        return std::string("unsupported construct: date format element ") + u;
+    return "ORA-01821: date format not recognized";
+}
+
+bool DateModel::isNumber(Kind k)
+{
+    switch (k) {
+    case Kind::Literal: case Kind::Punct: case Kind::MON: case Kind::MONTH: case Kind::DAY: case Kind::DY:
+    case Kind::AM: case Kind::AMDOT: case Kind::AD: case Kind::ADDOT: return false;
+    default: return true;
+    }
+}
+
+namespace {
+
+// ISO 8601 year and week of a date: weeks start on Monday, week 1 holds January 4th
+void isoWeek(const DateTime &v, int &isoYear, int &week)
+{
+    const int64_t day = daysFromCivil(v.year, unsigned(v.month), unsigned(v.day));
+    auto week1 = [](int year) {
+        const int64_t jan4 = daysFromCivil(year, 1, 4);
+        const int64_t monday = ((jan4 + 3) % 7 + 7) % 7; // days since Monday (1970-01-01 was a Thursday)
+        return jan4 - monday;
+    };
+    isoYear = v.year;
+    if (day >= week1(v.year + 1))
+        isoYear = v.year + 1;
+    else if (day < week1(v.year))
+        isoYear = v.year - 1;
+    week = int((day - week1(isoYear)) / 7) + 1;
+}
+
+} // namespace
+
+int64_t DateModel::numberOf(Kind k, const DateTime &v, int &width)
+{
+    int isoYear = 0, week = 0;
+    switch (k) {
+    case Kind::YYYY: case Kind::RRRR: case Kind::SYYYY: case Kind::YCOMMA: width = 4; return v.year;
+    case Kind::YYY: width = 3; return v.year % 1000;
+    case Kind::YY: case Kind::RR: width = 2; return v.year % 100;
+    case Kind::Y: width = 1; return v.year % 10;
+    case Kind::MM: width = 2; return v.month;
+    case Kind::DD: width = 2; return v.day;
+    case Kind::DDD: width = 3; return v.dayOfYear();
+    case Kind::D: width = 1; return v.dayOfWeek();
+    case Kind::HH12: width = 2; return v.hour % 12 == 0 ? 12 : v.hour % 12;
+    case Kind::HH24: width = 2; return v.hour;
+    case Kind::MI: width = 2; return v.minute;
+    case Kind::SS: width = 2; return v.second;
+    case Kind::SSSSS: width = 5; return v.hour * 3600 + v.minute * 60 + v.second;
+    case Kind::CC: width = 2; return (v.year - 1) / 100 + 1;
+    case Kind::Q: width = 1; return (v.month - 1) / 3 + 1;
+    case Kind::WW: width = 2; return (v.dayOfYear() - 1) / 7 + 1;
+    case Kind::W: width = 1; return (v.day - 1) / 7 + 1;
+    case Kind::IW: isoWeek(v, isoYear, week); width = 2; return week;
+    case Kind::IYYY: isoWeek(v, isoYear, week); width = 4; return isoYear;
+    case Kind::IYY: isoWeek(v, isoYear, week); width = 3; return isoYear % 1000;
+    case Kind::IY: isoWeek(v, isoYear, week); width = 2; return isoYear % 100;
+    case Kind::I: isoWeek(v, isoYear, week); width = 1; return isoYear % 10;
+    case Kind::J: width = 7; return daysFromCivil(v.year, unsigned(v.month), unsigned(v.day)) + 2440588;
+    case Kind::RM: width = 4; return v.month;
+    default: width = 1; return 0;
+    }
 }
 
 std::string DateModel::format(const DateTime &v) const
 {
     std::string out;
     for (const Element &e : m_elements) {
+        if (isNumber(e.kind) && (e.th || e.sp || (e.kind >= Kind::CC && e.kind <= Kind::RM))) {
+            int width = 0;
+            const int64_t n = numberOf(e.kind, v, width);
+            if (e.sp) {
+                out += spelled(n, e.th, e.letterCase);
+            } else if (e.kind == Kind::RM) {
+                std::string r = roman(int(n), e.letterCase != 0);
+                if (!e.fm)
+                    r.resize(4, ' ');
+                out += r;
+            } else {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%0*lld", e.fm ? 1 : width, static_cast<long long>(n));
+                out += buf;
+                if (e.th)
+                    out += ordinalSuffix(n, e.upperSuffix);
+            }
+            continue;
+        }
         switch (e.kind) {
+        case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
+        case Kind::IYY: case Kind::IY: case Kind::I: case Kind::J: case Kind::RM: break;
         case Kind::Literal:
         case Kind::Punct: out += e.literal; break;
         case Kind::YYYY:
@@ -252,6 +492,16 @@ std::string DateModel::format(const DateTime &v) const
         case Kind::SS: out += padded(v.second, 2, e.fm); break;
         case Kind::SSSSS: out += padded(v.hour * 3600 + v.minute * 60 + v.second, 5, e.fm); break;
         case Kind::AM: out += applyCase(v.hour < 12 ? "AM" : "PM", e.letterCase); break;
+        // a DATE here is always of the Christian era (years 1 to 9999)
+        case Kind::AD: out += applyCase("AD", e.letterCase); break;
+        case Kind::ADDOT: out += applyCase("A.D.", e.letterCase); break;
+        case Kind::SYYYY: out += (e.fm ? "" : " ") + padded(v.year, 4, e.fm); break;
+        case Kind::YCOMMA: {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%d,%03d", v.year / 1000, v.year % 1000);
+            out += buf;
+            break;
+        }
         case Kind::AMDOT: out += applyCase(v.hour < 12 ? "A.M." : "P.M.", e.letterCase); break;
         }
     }
@@ -261,7 +511,7 @@ std::string DateModel::format(const DateTime &v) const
 bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const
 {
     size_t pos = 0;
-    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, dayOfYear = -1, seconds = -1;
+    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, dayOfYear = -1, seconds = -1, julian = -1;
     int yearDigits = 0;
     Kind yearKind = Kind::YYYY;
     int meridian = -1; // 0 AM, 1 PM
@@ -270,8 +520,11 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
     };
+    const Element *current = nullptr;
+    // FX: exactly the element's width (unless FM), no blanks skipped; else up to the width
     auto number = [&](int maxDigits, int &value, int &digits) {
-        skipBlanks();
+        if (!current->fx)
+            skipBlanks();
         value = 0;
         digits = 0;
         while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
@@ -283,16 +536,66 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
             error = "ORA-01858: a non-numeric character was found where a numeric was expected";
             return false;
         }
+        if (current->fx && !current->fm && digits != maxDigits) {
+            error = "ORA-01862: the numeric value does not match the length of the format item";
+            return false;
+        }
         return true;
     };
+    auto isNumberKind = [](Kind k) {
+        return k != Kind::Literal && k != Kind::Punct && k != Kind::MON && k != Kind::MONTH && k != Kind::DAY
+            && k != Kind::DY && k != Kind::AM && k != Kind::AMDOT && k != Kind::AD && k != Kind::ADDOT;
+    };
 
-    for (const Element &e : m_elements) {
+    for (size_t index = 0; index < m_elements.size(); ++index) {
+        const Element &e = m_elements[index];
+        current = &e;
         if (pos >= text.size())
             break;
         int v = 0, digits = 0;
+        // a number element followed by another reads no further than its width
+        const bool lastNumber = index + 1 == m_elements.size() || !isNumberKind(m_elements[index + 1].kind);
+        if (e.th || e.sp) {
+            error = "ORA-01820: format code cannot appear in date input format";
+            return false;
+        }
         switch (e.kind) {
+        case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
+        case Kind::IYY: case Kind::IY: case Kind::I:
+            error = "ORA-01820: format code cannot appear in date input format";
+            return false;
+        case Kind::J:
+            if (!number(7, v, digits))
+                return false;
+            if (v < 1 || v > 5373484) {
+                error = "ORA-01854: julian date must be between 1 and 5373484";
+                return false;
+            }
+            julian = v;
+            break;
+        case Kind::RM: {
+            if (!e.fx)
+                skipBlanks();
+            int found = -1;
+            size_t foundLength = 0;
+            for (int m = 12; m >= 1; --m) {
+                const std::string r = roman(m, false);
+                if (r.size() > foundLength && startsWithNoCase(text.substr(pos), r)) {
+                    found = m;
+                    foundLength = r.size();
+                }
+            }
+            if (found < 0) {
+                error = "ORA-01843: not a valid month";
+                return false;
+            }
+            pos += foundLength;
+            month = found;
+            break;
+        }
         case Kind::Literal:
-            skipBlanks();
+            if (!e.fx)
+                skipBlanks();
             if (!startsWithNoCase(text.substr(pos), e.literal)) {
                 error = "ORA-01861: literal does not match format string";
                 return false;
@@ -300,13 +603,28 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
             pos += e.literal.size();
             break;
         case Kind::Punct:
-            while (pos < text.size() && !isAlnum(text[pos]))
+            if (e.fx) {
+                // format exact: the same character, no extra blanks
+                if (text[pos] != e.literal[0]) {
+                    error = "ORA-01861: literal does not match format string";
+                    return false;
+                }
                 ++pos;
+            } else if (e.literal != " ") {
+                // blanks are ignored; any one non-alphanumeric character matches the
+                // punctuation, which may also be left out
+                skipBlanks();
+                if (pos < text.size() && !isAlnum(text[pos]) && text[pos] != ' ' && text[pos] != '\t')
+                    ++pos;
+                skipBlanks();
+            } else {
+                skipBlanks();
+            }
             break;
         case Kind::YYYY:
         case Kind::RRRR:
         case Kind::RR:
-            if (!number(4, v, digits))
+            if (!number(e.kind == Kind::RR && e.fx ? 2 : 4, v, digits))
                 return false;
             year = v;
             yearDigits = digits;
@@ -315,23 +633,55 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         case Kind::YYY:
         case Kind::YY:
         case Kind::Y:
-            if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? 2 : 1, v, digits))
+            // YY falls back to YYYY for a four-digit year
+            if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? (e.fx || !lastNumber ? 2 : 4) : 1, v, digits))
                 return false;
             year = v;
             yearDigits = digits;
-            yearKind = e.kind;
+            yearKind = e.kind == Kind::YY && digits > 2 ? Kind::YYYY : e.kind;
             break;
         case Kind::MM:
+            // MM falls back to MON and MONTH for a month name
+            if (!e.fx) {
+                skipBlanks();
+                if (pos < text.size() && ((text[pos] >= 'A' && text[pos] <= 'Z') || (text[pos] >= 'a' && text[pos] <= 'z'))) {
+                    bool found = false;
+                    for (int m = 0; m < 12 && !found; ++m) {
+                        const std::string_view full(kMonths[m]);
+                        const size_t len = startsWithNoCase(text.substr(pos), full) ? full.size()
+                            : startsWithNoCase(text.substr(pos), full.substr(0, 3)) ? 3 : 0;
+                        if (len) {
+                            pos += len;
+                            month = m + 1;
+                            found = true;
+                        }
+                    }
+                    if (!found) {
+                        error = "ORA-01843: not a valid month";
+                        return false;
+                    }
+                    break;
+                }
+            }
             if (!number(2, month, digits))
                 return false;
             break;
         case Kind::MON:
         case Kind::MONTH: {
-            skipBlanks();
+            if (!e.fx)
+                skipBlanks();
             bool found = false;
             for (int m = 0; m < 12 && !found; ++m) {
                 const std::string_view full(kMonths[m]);
-                if (startsWithNoCase(text.substr(pos), full)) {
+                if (e.fx) {
+                    // format exact: the name as the element writes it
+                    const std::string_view name = e.kind == Kind::MON ? full.substr(0, 3) : full;
+                    if (startsWithNoCase(text.substr(pos), name)) {
+                        pos += name.size();
+                        month = m + 1;
+                        found = true;
+                    }
+                } else if (startsWithNoCase(text.substr(pos), full)) {
                     pos += full.size();
                     month = m + 1;
                     found = true;
@@ -405,6 +755,54 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
             if (!number(5, seconds, digits))
                 return false;
             break;
+        case Kind::AD:
+        case Kind::ADDOT: {
+            skipBlanks();
+            const std::string_view rest = text.substr(pos);
+            const size_t len = startsWithNoCase(rest, "A.D.") || startsWithNoCase(rest, "B.C.") ? 4
+                : startsWithNoCase(rest, "AD") || startsWithNoCase(rest, "BC")                  ? 2
+                                                                                                : 0;
+            if (!len) {
+                error = "ORA-01856: BC/B.C. or AD/A.D. required";
+                return false;
+            }
+            if (startsWithNoCase(rest, "B")) {
+                error = "unsupported construct: date before the Christian era";
+                return false;
+            }
+            pos += len;
+            break;
+        }
+        case Kind::SYYYY:
+            skipBlanks();
+            if (pos < text.size() && text[pos] == '-') {
+                error = "unsupported construct: date before the Christian era";
+                return false;
+            }
+            if (pos < text.size() && text[pos] == '+')
+                ++pos;
+            if (!number(4, v, digits))
+                return false;
+            year = v;
+            yearDigits = 4;
+            yearKind = Kind::YYYY;
+            break;
+        case Kind::YCOMMA: {
+            int thousands = 0, rest = 0;
+            if (!number(1, thousands, digits))
+                return false;
+            if (pos >= text.size() || text[pos] != ',') {
+                error = "ORA-01861: literal does not match format string";
+                return false;
+            }
+            ++pos;
+            if (!number(3, rest, digits))
+                return false;
+            year = thousands * 1000 + rest;
+            yearDigits = 4;
+            yearKind = Kind::YYYY;
+            break;
+        }
         case Kind::AM:
         case Kind::AMDOT: {
             skipBlanks();
@@ -433,6 +831,19 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
     r.year = now.year;
     r.month = now.month;
     r.day = 1;
+    if (julian >= 0) {
+        // J gives the whole date; the days since 4712 BC that this calendar can hold
+        const DateTime j = DateTime::fromSeconds((int64_t(julian) - 2440588) * 86400);
+        if (!j.isValid()) {
+            error = "unsupported construct: Julian day before year 1";
+            return false;
+        }
+        year = j.year;
+        yearKind = Kind::YYYY;
+        yearDigits = 4;
+        month = j.month;
+        day = j.day;
+    }
     if (year >= 0) {
         const int cur = now.year % 100;
         const int century = now.year - cur;
@@ -517,22 +928,6 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
     }
     out = r;
     return true;
-}
-
-QString DateModel::truncUnit(const QString &model)
-{
-    const QString u = model.trimmed().toUpper();
-    if (u == u"DD" || u == u"DDD" || u == u"J")
-        return QStringLiteral("DD");
-    if (u == u"MM" || u == u"MON" || u == u"MONTH" || u == u"RM")
-        return QStringLiteral("MM");
-    if (u == u"YYYY" || u == u"YYY" || u == u"YY" || u == u"Y" || u == u"YEAR" || u == u"SYYYY" || u == u"SYEAR")
-        return QStringLiteral("YYYY");
-    if (u == u"HH" || u == u"HH12" || u == u"HH24")
-        return QStringLiteral("HH");
-    if (u == u"MI")
-        return QStringLiteral("MI");
-    return {};
 }
 
 } // namespace voran::oradialect

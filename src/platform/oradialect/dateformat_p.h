@@ -33,17 +33,19 @@ class DateModel
 {
 public:
     static std::optional<DateModel> parse(const QString &model);
+    // Why parse refused a model: "unsupported construct: date format element CC" for a valid
+    // Oracle element this dialect does not implement, else ORA-01821.
+    static std::string whyInvalid(const QString &model);
 
     std::string format(const DateTime &value) const;
     // TO_DATE: fills out, or error with Oracle's message.
     bool read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const;
-    // TRUNC(date, model) units: "DD", "MM", "YYYY", "HH", "MI"; empty when unknown
-    static QString truncUnit(const QString &model);
 
 private:
+    static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
     enum class Kind {
         Literal, Punct, YYYY, YYY, YY, Y, RRRR, RR, MM, MON, MONTH, DD, DDD, D, DAY, DY,
-        HH12, HH24, MI, SS, SSSSS, AM, AMDOT
+        HH12, HH24, MI, SS, SSSSS, AM, AMDOT, AD, ADDOT, CC, Q, WW, W, IW, IYYY, IYY, IY, I, J, RM, SYYYY, YCOMMA
     };
     struct Element
     {
@@ -51,7 +53,13 @@ private:
         std::string literal; // Literal / Punct text
         int letterCase = 0;  // 0 upper, 1 capitalised, 2 lower
         bool fm = false;
+        bool fx = false;     // format exact: TO_DATE matches punctuation and widths exactly
+        bool th = false;     // ordinal suffix: 4TH
+        bool sp = false;     // spelled: FOUR (with th: FOURTH)
+        bool upperSuffix = true;
     };
+    static bool isNumber(Kind k);
+    static int64_t numberOf(Kind k, const DateTime &v, int &width);
     std::vector<Element> m_elements;
 };
 

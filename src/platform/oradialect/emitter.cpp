@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 #include <sqlite3.h>
@@ -107,6 +108,44 @@ Type fromResult(FunctionDef::Result r)
 QString join(const QStringList &parts)
 {
     return parts.join(QStringLiteral(", "));
+}
+
+
+// How a value takes part in Oracle's implicit conversions, as far as the translation knows.
+enum class Cls { Num, Text, Date, Null, Bool, Column, Any };
+
+Cls classOf(const Emitter::Type t, bool affinity)
+{
+    switch (t) {
+    case Type::Integer:
+    case Type::Number: return Cls::Num;
+    case Type::Text: return Cls::Text;
+    case Type::Date: return Cls::Date;
+    case Type::Null: return Cls::Null;
+    case Type::Bool: return Cls::Bool;
+    case Type::Unknown: break;
+    }
+    return affinity ? Cls::Column : Cls::Any;
+}
+
+// Text literals SQLite's numeric affinity reads as Oracle does whatever the decimal character:
+// an optional sign and digits.
+bool isIntegerText(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d{1,15}\\s*$"));
+    return re.match(v).hasMatch();
+}
+
+// Text a NUMBER column's affinity would not read as Oracle does (a decimal point or comma).
+bool isDecimalText(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d*[.,]\\d"));
+    return re.match(v).hasMatch();
+}
+
+bool isTextLiteral(const Expr &e)
+{
+    return e.kind == Expr::Kind::Literal && e.isString && !e.isDate && !e.value.isEmpty();
 }
 
 } // namespace
@@ -264,8 +303,10 @@ Emitter::QueryOut Emitter::query(const Query &q)
                     cols << ident(n);
                 one += QStringLiteral(" (") + join(cols) + u')';
             }
-            one += QStringLiteral(" AS (") + query(*c.query).sql + u')';
+            QueryOut cq = query(*c.query);
+            one += QStringLiteral(" AS (") + cq.sql + u')';
             ctes << one;
+            m_ctes[c.name.value] = sourceOf(cq, c.columns);
         }
         s = QStringLiteral("WITH ") + join(ctes) + u' ';
     }
@@ -294,6 +335,14 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
         QueryOut left = member(*t.left, true);
         QueryOut right = member(*t.right, true);
         left.sql += u' ' + comments(t.opComments) + t.op + u' ' + right.sql;
+        // a column is known only when every member agrees on it
+        for (size_t i = 0; i < left.columns.size(); ++i) {
+            const bool same = i < right.columns.size() && right.columns[i].type == left.columns[i].type
+                && right.columns[i].affinity == left.columns[i].affinity;
+            if (!same)
+                left.columns[i] = Out{};
+        }
+        left.hasStar = left.hasStar || right.hasStar;
         return left;
     }
     case QueryTerm::Kind::Nested: {
@@ -314,6 +363,24 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
 Emitter::QueryOut Emitter::block(const QueryBlock &b)
 {
     QueryOut out;
+    m_scopes.emplace_back();
+    struct Pop { std::vector<Scope> &s; ~Pop() { s.pop_back(); } } pop{m_scopes};
+    // the row sources first: their column types decide how the select list compares
+    QString fromSql;
+    const bool noTable = b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy
+        && std::none_of(b.items.begin(), b.items.end(), [](const SelectItem &i) { return i.star; });
+    if (noTable) {
+        // SQLite needs no table for a one-row select
+        const QString c = comments(b.from.front()->comments);
+        if (!c.isEmpty())
+            fromSql = u' ' + c;
+    } else {
+        QStringList from;
+        for (const TableRefPtr &t : b.from)
+            from << tableRef(*t);
+        fromSql = QStringLiteral(" FROM ") + join(from);
+    }
+
     QString s = comments(b.comments) + QStringLiteral("SELECT ");
     if (b.distinct)
         s += QStringLiteral("DISTINCT ");
@@ -330,22 +397,12 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
                 out.firstType = e.type;
             items << e.sql + QStringLiteral(" AS ") + ident(item.oracleName);
             out.names << item.oracleName;
+            out.columns.push_back(Out{QString(), e.type, e.affinity});
         }
         first = false;
     }
     s += join(items);
-
-    if (b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy && !out.hasStar) {
-        // SQLite needs no table for a one-row select
-        const QString c = comments(b.from.front()->comments);
-        if (!c.isEmpty())
-            s += u' ' + c;
-    } else {
-        QStringList from;
-        for (const TableRefPtr &t : b.from)
-            from << tableRef(*t);
-        s += QStringLiteral(" FROM ") + join(from);
-    }
+    s += fromSql;
     if (b.where)
         s += QStringLiteral(" WHERE ") + expr(*b.where).sql;
     if (!b.groupBy.empty()) {
@@ -377,13 +434,22 @@ QString Emitter::tableRef(const TableRef &t)
                 // columns may be qualified by the bare table name
                 s += QStringLiteral(" AS ") + ident(last);
         }
+        if (!m_scopes.empty()) {
+            const QString key = t.hasAlias ? t.alias.value : last.value;
+            auto cte = t.table.size() == 1 ? m_ctes.find(last.value) : m_ctes.end();
+            m_scopes.back()[key] = cte != m_ctes.end() ? cte->second : Source{};
+        }
         break;
     }
-    case TableRef::Kind::Subquery:
-        s += u'(' + query(*t.query).sql + u')';
+    case TableRef::Kind::Subquery: {
+        QueryOut q = query(*t.query);
+        s += u'(' + q.sql + u')';
         if (t.hasAlias)
             s += QStringLiteral(" AS ") + ident(t.alias);
+        if (!m_scopes.empty())
+            m_scopes.back()[t.hasAlias ? t.alias.value : QString()] = sourceOf(q);
         break;
+    }
     case TableRef::Kind::Nested:
         s += u'(' + tableRef(*t.nested) + u')';
         if (t.hasAlias)
@@ -493,16 +559,9 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Bind:
         out = {u':' + e.text, Type::Unknown};
         break;
-    case Expr::Kind::Column: {
-        const auto &n = e.names;
-        if (n.size() == 1)
-            out.sql = ident(n[0]);
-        else if (n.size() == 2)
-            out.sql = ident(n[0]) + u'.' + ident(n[1]);
-        else // schema.table.column: the table carries its bare name as alias
-            out.sql = ident(n[1]) + u'.' + ident(n[2]);
+    case Expr::Kind::Column:
+        out = column(e);
         break;
-    }
     case Expr::Kind::Unary: {
         Out a = expr(*e.args[0]);
         if (e.text == u"+")
@@ -553,7 +612,7 @@ Emitter::Out Emitter::expr(const Expr &e)
         Out b = expr(*e.args[1]);
         b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
         a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
-        out = {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', Type::Bool};
+        out = {comparison(*e.args[0], a, *e.args[1], b, e.text), Type::Bool};
         break;
     }
     case Expr::Kind::IsNull:
@@ -569,25 +628,91 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     case Expr::Kind::Between: {
         Out v = expr(*e.args[0]);
-        const QString low = dateLiteral(*e.args[1], expr(*e.args[1]).sql, *e.args[0], v);
-        const QString high = dateLiteral(*e.args[2], expr(*e.args[2]).sql, *e.args[0], v);
-        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + low
-                   + QStringLiteral(" AND ") + high + u')',
-               Type::Bool};
+        Out low = expr(*e.args[1]);
+        Out high = expr(*e.args[2]);
+        low.sql = dateLiteral(*e.args[1], low.sql, *e.args[0], v);
+        high.sql = dateLiteral(*e.args[2], high.sql, *e.args[0], v);
+        const QString plainLow = comparison(*e.args[0], v, *e.args[1], low, QStringLiteral(">="));
+        const QString plainHigh = comparison(*e.args[0], v, *e.args[2], high, QStringLiteral("<="));
+        if (plainLow == u'(' + v.sql + QStringLiteral(" >= ") + low.sql + u')'
+            && plainHigh == u'(' + v.sql + QStringLiteral(" <= ") + high.sql + u')') {
+            out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + low.sql
+                       + QStringLiteral(" AND ") + high.sql + u')',
+                   Type::Bool};
+        } else {
+            // the bounds need Oracle's conversions: compared one by one
+            const QString both = u'(' + plainLow + QStringLiteral(" AND ") + plainHigh + u')';
+            out = {e.negated ? QStringLiteral("(NOT ") + both + u')' : both, Type::Bool};
+        }
         break;
     }
     case Expr::Kind::InList: {
+        Out v = expr(*e.args[0]);
+        std::vector<Out> items;
+        bool plainList = true;
+        bool textLiterals = v.type == Type::Unknown && v.affinity;
+        bool anyNonNumeric = false;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            Out item = expr(*e.args[i]);
+            // SQLite gives the list's values no affinity: only the value's own counts
+            item.affinity = false;
+            const QString cmp = comparison(*e.args[0], v, *e.args[i], item, QStringLiteral("="));
+            plainList = plainList && cmp == u'(' + v.sql + QStringLiteral(" = ") + item.sql + u')';
+            const Expr &x = *e.args[i];
+            textLiterals = textLiterals && isTextLiteral(x) && !isDecimalText(x.value);
+            anyNonNumeric = anyNonNumeric || (isTextLiteral(x) && !isIntegerText(x.value));
+            items.push_back(item);
+        }
+        const QString inWord = e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (");
         QStringList list;
-        for (size_t i = 1; i < e.args.size(); ++i)
-            list << expr(*e.args[i]).sql;
-        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + join(list) + QStringLiteral("))"),
+        if (plainList || textLiterals) {
+            for (const Out &item : items)
+                list << item.sql;
+            const QString in = u'(' + v.sql + inWord + join(list) + QStringLiteral("))");
+            if (textLiterals && anyNonNumeric)
+                out = {u'(' + function(QStringLiteral("$TXTOK")) + u'(' + v.sql + QStringLiteral(") AND ") + in + u')', Type::Bool};
+            else
+                out = {in, Type::Bool};
+            break;
+        }
+        if (std::all_of(items.begin(), items.end(), [](const Out &o) { return isNumeric(o.type); })) {
+            // numbers on the right: the value becomes a number, as Oracle converts it
+            for (const Out &item : items)
+                list << item.sql;
+            v.sql = toNumber(*e.args[0], v);
+        } else if (isNumeric(v.type)) {
+            for (size_t i = 1; i < e.args.size(); ++i)
+                list << (isNumeric(items[i - 1].type) ? items[i - 1].sql : toNumber(*e.args[i], items[i - 1]));
+        } else {
+            // mixed classes: one comparison per item keeps Oracle's conversions and NULL logic
+            QStringList any;
+            for (size_t i = 1; i < e.args.size(); ++i)
+                any << comparison(*e.args[0], v, *e.args[i], items[i - 1], QStringLiteral("="));
+            const QString ors = u'(' + any.join(QStringLiteral(" OR ")) + u')';
+            out = {e.negated ? QStringLiteral("(NOT ") + ors + u')' : ors, Type::Bool};
+            break;
+        }
+        out = {u'(' + v.sql + inWord + join(list) + QStringLiteral("))"), Type::Bool};
+        break;
+    }
+    case Expr::Kind::InQuery: {
+        Out v = expr(*e.args[0]);
+        QueryOut q = query(*e.query);
+        QString rhs = q.sql;
+        if (!q.hasStar && q.columns.size() == 1) {
+            // a number against texts: the texts become numbers, whichever side they are on
+            const Cls cv = classOf(v.type, v.affinity);
+            const Cls cq = classOf(q.columns[0].type, q.columns[0].affinity);
+            if (cv == Cls::Num && (cq == Cls::Text || cq == Cls::Any))
+                rhs = QStringLiteral("SELECT ") + function(QStringLiteral("$NUM")) + u'(' + ident(q.names[0])
+                    + QStringLiteral(") FROM (") + q.sql + u')';
+            else if (cq == Cls::Num && (cv == Cls::Text || cv == Cls::Any || cv == Cls::Column))
+                v.sql = toNumber(*e.args[0], v);
+        }
+        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + rhs + QStringLiteral("))"),
                Type::Bool};
         break;
     }
-    case Expr::Kind::InQuery:
-        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + query(*e.query).sql + QStringLiteral("))"),
-               Type::Bool};
-        break;
     case Expr::Kind::Exists:
         out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool};
         break;
@@ -599,7 +724,7 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Paren: {
         if (e.args.size() == 1) {
             Out a = expr(*e.args[0]);
-            out = {u'(' + a.sql + u')', a.type};
+            out = {u'(' + a.sql + u')', a.type, a.affinity};
         } else {
             QStringList list;
             for (const ExprPtr &a : e.args)
@@ -611,13 +736,22 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Case: {
         QString s = QStringLiteral("CASE");
         size_t i = 0;
-        if (e.caseHasOperand)
-            s += u' ' + expr(*e.args[i++]).sql;
+        Type operand = Type::Null;
+        if (e.caseHasOperand) {
+            Out o = expr(*e.args[i++]);
+            operand = o.type;
+            s += u' ' + o.sql;
+        }
         const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
         Type t = Type::Null;
         for (; i < whenEnd; i += 2) {
             Out r = expr(*e.args[i + 1]);
-            s += QStringLiteral(" WHEN ") + expr(*e.args[i]).sql + QStringLiteral(" THEN ") + r.sql;
+            Out w = expr(*e.args[i]);
+            // a simple CASE does no conversion: Oracle refuses a number against a text
+            if ((isNumeric(operand) && w.type == Type::Text) || (operand == Type::Text && isNumeric(w.type) && w.type != Type::Null))
+                if (operand != Type::Null)
+                    error(QStringLiteral("ORA-00932: inconsistent datatypes in CASE"));
+            s += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + r.sql;
             if (t == Type::Null)
                 t = r.type;
         }
@@ -636,6 +770,124 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     out.sql.prepend(pre);
     return out;
+}
+
+Emitter::Source Emitter::sourceOf(const QueryOut &q, const std::vector<Name> &names)
+{
+    Source src;
+    src.derived = !q.hasStar;
+    for (size_t i = 0; i < q.columns.size(); ++i) {
+        const QString name = i < names.size() ? names[i].value : q.names.value(qsizetype(i));
+        src.columns[name] = q.columns[i];
+    }
+    return src;
+}
+
+// A column reference, with the type of the sub-query column it names where that is known.
+Emitter::Out Emitter::column(const Expr &e)
+{
+    const auto &n = e.names;
+    Out out;
+    out.affinity = true;
+    if (n.size() == 1)
+        out.sql = ident(n[0]);
+    else if (n.size() == 2)
+        out.sql = ident(n[0]) + u'.' + ident(n[1]);
+    else // schema.table.column: the table carries its bare name as alias
+        out.sql = ident(n[1]) + u'.' + ident(n[2]);
+    const QString &name = n.back().value;
+    const QString qualifier = n.size() >= 2 ? n[n.size() - 2].value : QString();
+    for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
+        if (!qualifier.isEmpty()) {
+            auto it = scope->find(qualifier);
+            if (it == scope->end())
+                continue;
+            if (it->second.derived) {
+                auto c = it->second.columns.find(name);
+                if (c != it->second.columns.end()) {
+                    out.type = c->second.type;
+                    out.affinity = c->second.affinity;
+                }
+            }
+            return out;
+        }
+        bool anyTable = false;
+        for (const auto &[alias, src] : *scope) {
+            if (!src.derived) {
+                anyTable = true;
+                continue;
+            }
+            auto c = src.columns.find(name);
+            if (c != src.columns.end()) {
+                out.type = c->second.type;
+                out.affinity = c->second.affinity;
+                return out;
+            }
+        }
+        if (anyTable)
+            return out;
+    }
+    return out;
+}
+
+
+// Text (or a value of unknown class) as a number, by Oracle's implicit conversion: ORA-01722
+// at run time for text that is not a number.
+QString Emitter::toNumber(const Expr &e, const Out &o)
+{
+    if (isNumeric(o.type))
+        return o.sql;
+    if (e.kind == Expr::Kind::Literal && e.isString && !e.isDate && isIntegerText(e.value))
+        return QString::number(e.value.trimmed().toLongLong());
+    return function(QStringLiteral("$NUM")) + u'(' + o.sql + u')';
+}
+
+// a op b with Oracle's implicit conversion: a number compared with a text compares numbers.
+// Table columns stay bare where SQLite's column affinity already gives Oracle's answer, so
+// their indexes still serve the comparison.
+QString Emitter::comparison(const Expr &ea, const Out &a, const Expr &eb, const Out &b, const QString &op)
+{
+    const QString plain = u'(' + a.sql + u' ' + op + u' ' + b.sql + u')';
+    const Cls ca = classOf(a.type, a.affinity), cb = classOf(b.type, b.affinity);
+    auto is = [&](Cls x, Cls y) { return (ca == x && cb == y) || (ca == y && cb == x); };
+    if (ca == Cls::Null || cb == Cls::Null || ca == Cls::Bool || cb == Cls::Bool || (ca == cb && ca != Cls::Any))
+        return plain;
+    if (is(Cls::Num, Cls::Text)) {
+        const QString x = ca == Cls::Text ? toNumber(ea, a) : a.sql;
+        const QString y = cb == Cls::Text ? toNumber(eb, b) : b.sql;
+        return u'(' + x + u' ' + op + u' ' + y + u')';
+    }
+    if (is(Cls::Num, Cls::Date))
+        error(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
+    if (is(Cls::Column, Cls::Num)) {
+        // CAST gives the number NUMERIC affinity, so a VARCHAR2 column converts to a number
+        // too; $NUMOK raises ORA-01722 for text that is no number
+        const bool colLeft = ca == Cls::Column;
+        const QString &col = colLeft ? a.sql : b.sql;
+        const QString num = QStringLiteral("CAST(") + (colLeft ? b.sql : a.sql) + QStringLiteral(" AS NUMERIC)");
+        return u'(' + function(QStringLiteral("$NUMOK")) + u'(' + col + QStringLiteral(") AND ")
+            + (colLeft ? col + u' ' + op + u' ' + num : num + u' ' + op + u' ' + col) + u')';
+    }
+    if (is(Cls::Column, Cls::Text)) {
+        // a NUMBER column converts a text literal by affinity, except one written with a
+        // decimal character; other text needs the run-time comparison
+        const Expr &t = ca == Cls::Text ? ea : eb;
+        if (isTextLiteral(t) && !isDecimalText(t.value)) {
+            if (isIntegerText(t.value))
+                return plain;
+            // no number: Oracle raises ORA-01722 when the column is a NUMBER
+            return u'(' + function(QStringLiteral("$TXTOK")) + u'(' + (ca == Cls::Column ? a.sql : b.sql) + QStringLiteral(") AND ")
+                + plain + u')';
+        }
+    } else if (is(Cls::Column, Cls::Date) || is(Cls::Column, Cls::Any) || is(Cls::Text, Cls::Date)) {
+        return plain;
+    } else if (is(Cls::Any, Cls::Num)) {
+        const QString x = ca == Cls::Any ? toNumber(ea, a) : a.sql;
+        const QString y = cb == Cls::Any ? toNumber(eb, b) : b.sql;
+        return u'(' + x + u' ' + op + u' ' + y + u')';
+    }
+    return u'(' + function(QStringLiteral("$CMP")) + u'(' + a.sql + QStringLiteral(", ") + b.sql + QStringLiteral(") ") + op
+        + QStringLiteral(" 0)");
 }
 
 // Oracle turns a text compared with a DATE into a date by the session's format
@@ -685,7 +937,8 @@ Emitter::Out Emitter::concat(const Expr &e)
     return {function(QStringLiteral("$CONCAT")) + u'(' + join(parts) + u')', Type::Text};
 }
 
-// DECODE(e, s1, r1, ..., [default]): NULL matches NULL, which SQLite's IS gives.
+// DECODE(e, s1, r1, ..., [default]): NULL matches NULL, which SQLite's IS gives. Oracle
+// converts e and every search value to the class of the first search value.
 Emitter::Out Emitter::decode(const Expr &e)
 {
     const size_t n = e.args.size();
@@ -699,24 +952,37 @@ Emitter::Out Emitter::decode(const Expr &e)
         if (!(s.kind == Expr::Kind::Literal && !isNullLiteral(s)))
             allLiterals = false;
     }
+    const Type firstSearch = exprNoComments(*e.args[1]).type;
+    auto convert = [&](const Expr &x, const Out &o) -> QString {
+        if (o.type == Type::Null)
+            return o.sql;
+        if (isNumeric(firstSearch) && firstSearch != Type::Null)
+            return toNumber(x, o);
+        if (firstSearch == Type::Text && o.type != Type::Text) {
+            if (x.kind == Expr::Kind::Literal && !x.isString && integerLiteral(x) >= 0)
+                return quoteLiteral(x.text);
+            return function(QStringLiteral("TO_CHAR")) + u'(' + o.sql + u')';
+        }
+        return o.sql;
+    };
     Type t = Type::Null;
     QString s = QStringLiteral("CASE");
     if (allLiterals) {
         // no search value can be NULL: the simple CASE evaluates e once
-        s += u' ' + expr(*e.args[0]).sql;
+        s += u' ' + convert(*e.args[0], expr(*e.args[0]));
         for (size_t i = 1; i < pairsEnd; i += 2) {
             Out r = expr(*e.args[i + 1]);
-            s += QStringLiteral(" WHEN ") + expr(*e.args[i]).sql + QStringLiteral(" THEN ") + r.sql;
+            s += QStringLiteral(" WHEN ") + convert(*e.args[i], expr(*e.args[i])) + QStringLiteral(" THEN ") + r.sql;
             if (t == Type::Null)
                 t = r.type;
         }
     } else {
         for (size_t i = 1; i < pairsEnd; i += 2) {
-            Out subject = i == 1 ? expr(*e.args[0]) : exprNoComments(*e.args[0]);
+            const QString subject = convert(*e.args[0], i == 1 ? expr(*e.args[0]) : exprNoComments(*e.args[0]));
             const Expr &search = *e.args[i];
             QString cond = isNullLiteral(search)
-                ? u'(' + subject.sql + QStringLiteral(" IS NULL)")
-                : u'(' + subject.sql + QStringLiteral(" IS ") + expr(search).sql + u')';
+                ? u'(' + subject + QStringLiteral(" IS NULL)")
+                : u'(' + subject + QStringLiteral(" IS ") + convert(search, expr(search)) + u')';
             Out r = expr(*e.args[i + 1]);
             s += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + r.sql;
             if (t == Type::Null)
@@ -730,6 +996,38 @@ Emitter::Out Emitter::decode(const Expr &e)
             t = d.type;
     }
     return {s + QStringLiteral(" END"), t};
+}
+
+// GREATEST / LEAST: every argument becomes the first one's class (a number, or text), as
+// Oracle converts them; NULL when any argument is NULL.
+Emitter::Out Emitter::greatestLeast(const Expr &e, bool greatest)
+{
+    Out first = expr(*e.args[0]);
+    if (e.args.size() == 1)
+        return first;
+    std::vector<Out> rest;
+    bool same = first.type != Type::Unknown && first.type != Type::Null;
+    for (size_t i = 1; i < e.args.size(); ++i) {
+        rest.push_back(expr(*e.args[i]));
+        const Type t = rest.back().type;
+        same = same && (t == first.type || t == Type::Null || (isNumeric(t) && isNumeric(first.type)));
+    }
+    QStringList list{first.sql};
+    if (same) {
+        // SQLite's many-argument MAX/MIN are NULL when any argument is, as Oracle's
+        for (const Out &o : rest)
+            list << o.sql;
+        return {(greatest ? QStringLiteral("MAX(") : QStringLiteral("MIN(")) + join(list) + u')', first.type};
+    }
+    if (isNumeric(first.type)) {
+        for (size_t i = 0; i < rest.size(); ++i)
+            list << toNumber(*e.args[i + 1], rest[i]);
+        return {(greatest ? QStringLiteral("MAX(") : QStringLiteral("MIN(")) + join(list) + u')', Type::Number};
+    }
+    for (const Out &o : rest)
+        list << o.sql;
+    return {function(greatest ? QStringLiteral("$GREATEST") : QStringLiteral("$LEAST")) + u'(' + join(list) + u')',
+            first.type == Type::Null ? Type::Unknown : first.type};
 }
 
 Emitter::Out Emitter::catalogCall(const Expr &e)
@@ -782,6 +1080,18 @@ Emitter::Out Emitter::call(const Expr &e)
     };
     auto runtime = [&](const QString &oracleName, Type t) -> Out {
         return {function(oracleName) + u'(' + join(args()) + u')', t};
+    };
+
+    if (e.conversionDefault && name != u"TO_NUMBER" && name != u"TO_DATE" && name != u"$CAST")
+        unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
+    // TO_NUMBER / TO_DATE / CAST with DEFAULT ... ON CONVERSION ERROR: the conversion runs
+    // inside $ONERROR, which answers the default's conversion when the value's fails
+    auto onError = [&](const QString &oracleName, const QStringList &list, Type t) -> Out {
+        const QString fn = FunctionCatalog::sqliteName(oracleName);
+        function(oracleName);
+        return {function(QStringLiteral("$ONERROR")) + QStringLiteral("('") + fn + QStringLiteral("', ")
+                    + expr(*e.conversionDefault).sql + QStringLiteral(", ") + join(list) + u')',
+                t};
     };
 
     if (name.isEmpty())
@@ -863,6 +1173,60 @@ Emitter::Out Emitter::call(const Expr &e)
         return {s + u')', Type::Text};
     }
 
+    if (name == u"$EXTRACT") {
+        // the parser's EXTRACT(field FROM x): a DATE has no time zone, and its time fields
+        // are out of EXTRACT's reach, as in Oracle
+        const QString field = e.args[1]->value.toUpper();
+        if (field == u"HOUR" || field == u"MINUTE" || field == u"SECOND" || field.startsWith(u"TIMEZONE"))
+            error(QStringLiteral("ORA-30076: invalid extract field for extract source"));
+        if (field != u"YEAR" && field != u"MONTH" && field != u"DAY")
+            error(QStringLiteral("invalid EXTRACT field %1").arg(field));
+        return {function(name) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", '") + field + QStringLiteral("')"), Type::Integer};
+    }
+    if (name == u"$CAST") {
+        // the parser's CAST(x AS type[(p[, s])]): NUMBER, VARCHAR2 and DATE
+        const QString type = e.args[1]->value.toUpper();
+        const Out x = expr(*e.args[0]);
+        auto size = [&](size_t i) -> QString {
+            if (i >= e.args.size())
+                return QStringLiteral("NULL");
+            const qint64 v = i == 3 && e.args[i]->kind == Expr::Kind::Unary && e.args[i]->text == u"-"
+                ? -integerLiteral(*e.args[i]->args[0]) : integerLiteral(*e.args[i]);
+            if (v == -1 && i != 3)
+                error(QStringLiteral("invalid size in CAST to %1").arg(type));
+            return QString::number(v);
+        };
+        if (type == u"NUMBER" || type == u"NUMERIC" || type == u"DECIMAL" || type == u"DEC") {
+            if (e.args.size() > 4)
+                error(QStringLiteral("invalid size in CAST to %1").arg(type));
+            const QString scale = e.args.size() > 3 ? size(3) : e.args.size() > 2 ? QStringLiteral("0") : QStringLiteral("NULL");
+            if (e.conversionDefault)
+                return onError(QStringLiteral("$CASTNUM"), {x.sql, size(2), scale}, Type::Number);
+            return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + QStringLiteral(", ") + scale + u')',
+                    Type::Number};
+        }
+        if (e.conversionDefault && type != u"DATE" && type != u"NUMBER" && type != u"NUMERIC" && type != u"DECIMAL" && type != u"DEC")
+            unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with CAST to %1").arg(type));
+        if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT") {
+            if (e.args.size() > 2)
+                error(QStringLiteral("invalid size in CAST to %1").arg(type));
+            return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", 38, 0)"), Type::Number};
+        }
+        if (type == u"VARCHAR2" || type == u"VARCHAR") {
+            if (e.args.size() != 3)
+                error(QStringLiteral("ORA-00906: missing left parenthesis"));
+            return {function(QStringLiteral("$CASTTEXT")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + u')', Type::Text};
+        }
+        if (type == u"DATE") {
+            if (e.args.size() != 2)
+                error(QStringLiteral("invalid CAST to DATE"));
+            if (e.conversionDefault)
+                return onError(QStringLiteral("$CASTDATE"), {x.sql}, Type::Date);
+            return {function(QStringLiteral("$CASTDATE")) + u'(' + x.sql + u')', Type::Date};
+        }
+        unsupported(QStringLiteral("CAST to %1").arg(type));
+    }
+
     if (name == u"SYSDATE" || name == u"USER") {
         if (e.parens)
             error(QStringLiteral("%1 takes no argument list").arg(name));
@@ -908,13 +1272,7 @@ Emitter::Out Emitter::call(const Expr &e)
     if (name == u"GREATEST" || name == u"LEAST") {
         plain();
         arity(1, 255);
-        Out first = expr(*e.args[0]);
-        if (n == 1)
-            return first;
-        // SQLite's many-argument MAX/MIN are NULL when any argument is, as Oracle's
-        return {(name == u"GREATEST" ? QStringLiteral("MAX(") : QStringLiteral("MIN(")) + first.sql + QStringLiteral(", ")
-                    + join(args(1)) + u')',
-                first.type};
+        return greatestLeast(e, name == u"GREATEST");
     }
     if (name == u"CONCAT") {
         plain();
@@ -991,7 +1349,7 @@ Emitter::Out Emitter::call(const Expr &e)
     }
     if (name == u"TO_CHAR") {
         plain();
-        arity(1, 2);
+        arity(1, 3);
         Out a = expr(*e.args[0]);
         if (n == 1) {
             if (a.type == Type::Text || a.type == Type::Null)
@@ -1000,11 +1358,14 @@ Emitter::Out Emitter::call(const Expr &e)
                 return {QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS TEXT)"), Type::Text};
             return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + u')', Type::Text};
         }
-        return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', Type::Text};
+        QStringList rest = args(1);
+        return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + QStringLiteral(", ") + join(rest) + u')', Type::Text};
     }
     if (name == u"TO_NUMBER") {
         plain();
-        arity(1, 2);
+        arity(1, 3);
+        if (e.conversionDefault)
+            return onError(name, args(), Type::Number);
         Out a = expr(*e.args[0]);
         if (n == 1 && isNumeric(a.type))
             return a;
@@ -1012,7 +1373,9 @@ Emitter::Out Emitter::call(const Expr &e)
     }
     if (name == u"TO_DATE") {
         plain();
-        arity(1, 2);
+        arity(1, 3);
+        if (e.conversionDefault)
+            return onError(name, args(), Type::Date);
         return runtime(name, Type::Date);
     }
     if (name == u"TRUNC" || name == u"ROUND") {

@@ -1,5 +1,7 @@
 #include "numberformat_p.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,14 +224,44 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
         m.m_tm = true;
         return m;
     }
+    {
+        // X: hexadecimal, preceded only by 0 (leading zeros) or FM
+        static const QRegularExpression hex(QStringLiteral("^0*X+$"));
+        if (hex.match(rest).hasMatch()) {
+            m.m_hexZeros = rest.startsWith(u'0');
+            m.m_hex = int(rest.size());
+            m.m_hexLower = QStringView(model).mid(i).contains(u'x');
+            return m;
+        }
+    }
+    if (rest == u"RN") {
+        m.m_roman = QStringView(model).mid(i).startsWith(u"rn") ? 2 : 1;
+        return m;
+    }
+    bool inV = false;
     bool anyDigit = false;
     for (; i < n; ++i) {
         const QChar c = u[i];
         if (c == u'9' || c == u'0') {
             (m.m_hasDecimal ? m.m_frac : m.m_int).push_back(char(c.unicode()));
             anyDigit = true;
+            if (inV)
+                ++m.m_vDigits;
+        } else if (c == u'$' && !m.m_dollar && !m.m_hasDecimal) {
+            m.m_dollar = true;
+        } else if (c == u'B' && !m.m_blankZero && !anyDigit) {
+            m.m_blankZero = true;
+        } else if (c == u'V' && !inV && !m.m_hasDecimal && anyDigit) {
+            inV = true;
+            --m.m_length; // V itself writes nothing
+        } else if (c == u'P' && i == n - 2 && u[i + 1] == u'R' && m.m_sign == Sign::Default) {
+            m.m_pr = true;
+            ++i;
+        } else if (c == u'E' && QStringView(u).mid(i) == u"EEEE" && anyDigit && m.m_sign == Sign::Default) {
+            m.m_eeee = true;
+            i = n - 1;
         } else if (c == u'D' || c == u'.') {
-            if (m.m_hasDecimal)
+            if (m.m_hasDecimal || inV)
                 return std::nullopt;
             m.m_hasDecimal = true;
             m.m_decimalKind = char(c.unicode());
@@ -258,13 +290,116 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
     }
     if (!anyDigit && !m.m_hasDecimal)
         return std::nullopt;
+    // scientific notation takes one digit before the decimal character
+    if (m.m_eeee && (m.m_int.size() != 1 || m.m_dollar || m.m_blankZero || m.m_vDigits))
+        return std::nullopt;
+    if (m.m_pr && m.m_sign != Sign::Default)
+        return std::nullopt;
     return m;
 }
 
-std::string NumberModel::format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const
+std::string NumberModel::whyInvalid(const QString &model)
+{
+    const QString u = model.toUpper();
+    static const char *const unsupported[] = {"TM", "C", "L", "U"};
+    for (qsizetype i = 0; i < u.size(); ++i) {
+        if (QStringView(u).mid(i).startsWith(u"FM")) {
+            ++i;
+            continue;
+        }
+        for (const char *e : unsupported)
+            if (QStringView(u).mid(i).startsWith(QLatin1StringView(e)))
+                return std::string("unsupported construct: number format element ") + e;
+    }
+    return "ORA-01481: invalid number format model";
+}
+
+namespace {
+
+std::string romanNumeral(int64_t n)
+{
+    static const struct { int value; const char *text; } digits[] = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"},
+        {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    std::string out;
+    for (const auto &d : digits)
+        for (; n >= d.value; n -= d.value)
+            out += d.text;
+    return out;
+}
+
+} // namespace
+
+// 9.99EEEE: one digit, the fraction, E, the exponent's sign and at least two digits; the
+// exponent field holds three, so a two-digit exponent leaves a blank in front
+std::string NumberModel::formatScientific(const Decimal &value, std::string_view decimalChar) const
+{
+    const int fracDigits = int(m_frac.size());
+    Decimal m = value;
+    int exponent = 0;
+    if (!m.isZero()) {
+        exponent = m.point - 1;
+        m.point = 1;
+        m = m.rounded(fracDigits);
+        if (m.point > 1) { // 9.99 rounded up to 10.0
+            ++exponent;
+            m.point = 1;
+        }
+    }
+    std::string body;
+    body += m.isZero() ? '0' : m.digits[0];
+    if (m_hasDecimal) {
+        body.append(m_decimalKind == 'D' ? decimalChar : std::string_view("."));
+        for (int i = 1; i <= fracDigits; ++i)
+            body += i < int(m.digits.size()) ? m.digits[size_t(i)] : '0';
+    }
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    body += exp;
+    std::string result = std::string(std::abs(exponent) < 100 ? 1 : 0, ' ') + (value.negative && !value.isZero() ? "-" : " ") + body;
+    if (m_fm) {
+        const size_t a = result.find_first_not_of(' ');
+        result = result.substr(a);
+    }
+    return result;
+}
+
+std::string NumberModel::format(const Decimal &input, std::string_view decimalChar, std::string_view groupChar) const
 {
     if (m_tm)
-        return value.toText(decimalChar);
+        return input.toText(decimalChar);
+    if (m_roman) {
+        int64_t n = 0;
+        const Decimal r = input.rounded(0);
+        if (!r.fitsInt64(n) || n < 1 || n > 3999)
+            return std::string(15, '#');
+        std::string text = romanNumeral(n);
+        if (m_roman == 2)
+            for (char &c : text)
+                c = char(c - 'A' + 'a');
+        return m_fm ? text : std::string(15 - text.size(), ' ') + text;
+    }
+    if (m_eeee)
+        return formatScientific(input, decimalChar);
+    if (m_hex) {
+        int64_t n = 0;
+        const Decimal r = input.rounded(0);
+        if (r.negative || !r.fitsInt64(n))
+            return std::string(size_t(m_hex + 1), '#');
+        char buf[32];
+        std::snprintf(buf, sizeof buf, m_hexLower ? "%llx" : "%llX", static_cast<unsigned long long>(n));
+        std::string digits(buf);
+        if (int(digits.size()) > m_hex)
+            return std::string(size_t(m_hex + 1), '#');
+        if (m_fm)
+            return digits;
+        if (m_hexZeros)
+            return std::string(size_t(m_hex) - digits.size(), '0') + digits;
+        return std::string(size_t(m_hex + 1) - digits.size(), ' ') + digits;
+    }
+    Decimal value = input;
+    if (m_vDigits && !value.isZero())
+        value.point += m_vDigits;
 
     const int fracDigits = int(m_frac.size());
     const Decimal r = value.rounded(fracDigits);
@@ -343,6 +478,11 @@ std::string NumberModel::format(const Decimal &value, std::string_view decimalCh
             intText.back() = '0';
     }
 
+    if (m_dollar) {
+        // the dollar sign goes just before the first character written
+        const size_t first = intText.find_first_not_of(' ');
+        intText.insert(first == std::string::npos ? intText.size() : first, "$");
+    }
     std::string body = intText;
     if (m_hasDecimal) {
         body.append(m_decimalKind == 'D' ? decimalChar : std::string_view("."));
@@ -351,6 +491,31 @@ std::string NumberModel::format(const Decimal &value, std::string_view decimalCh
 
     const bool neg = r.negative && !r.isZero();
     std::string result;
+    if (m_blankZero && intStr.empty()) {
+        // B: a zero integer part is written as blanks (the fraction too when it is zero)
+        const bool zero = r.isZero();
+        if (zero)
+            body.assign(body.size(), ' ');
+        else
+            for (size_t k = 0; k < intText.size(); ++k)
+                body[k] = ' ';
+    }
+    if (m_pr) {
+        result = neg ? "<" + body.substr(body.find_first_not_of(' ') == std::string::npos ? body.size() : body.find_first_not_of(' ')) + ">"
+                     : body + " ";
+        if (neg) {
+            const size_t lead = body.find_first_not_of(' ');
+            result = std::string(lead == std::string::npos ? 0 : lead, ' ') + result;
+        } else {
+            result = " " + result;
+        }
+        if (m_fm) {
+            size_t a = result.find_first_not_of(' ');
+            size_t b = result.find_last_not_of(' ');
+            result = a == std::string::npos ? std::string() : result.substr(a, b - a + 1);
+        }
+        return result;
+    }
     switch (m_sign) {
     case Sign::Default:
     case Sign::LeadingS: {
@@ -384,8 +549,43 @@ std::string NumberModel::format(const Decimal &value, std::string_view decimalCh
 
 std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const
 {
-    if (m_tm)
+    if (m_tm || m_eeee)
         return Decimal::parse(text, decimalChar);
+    if (m_roman)
+        return std::nullopt;
+    if (m_hex) {
+        size_t a = 0, b = text.size();
+        while (a < b && text[a] == ' ')
+            ++a;
+        while (b > a && text[b - 1] == ' ')
+            --b;
+        if (a == b || b - a > size_t(m_hex) || b - a > 15)
+            return std::nullopt;
+        int64_t n = 0;
+        for (size_t k = a; k < b; ++k) {
+            const char c = text[k];
+            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (v < 0)
+                return std::nullopt;
+            n = n * 16 + v;
+        }
+        return Decimal::fromInt(n);
+    }
+    std::string stripped(text);
+    bool bracketed = false;
+    if (m_pr) {
+        const size_t a = stripped.find_first_not_of(' '), b = stripped.find_last_not_of(' ');
+        if (a != std::string::npos && stripped[a] == '<' && stripped[b] == '>') {
+            stripped = stripped.substr(a + 1, b - a - 1);
+            bracketed = true;
+        }
+    }
+    if (m_dollar) {
+        const size_t at = stripped.find('$');
+        if (at != std::string::npos)
+            stripped.erase(at, 1);
+    }
+    text = stripped;
     const std::string_view dec = m_decimalKind == 'D' ? decimalChar : std::string_view(".");
     bool usesG = false, usesComma = false;
     for (char c : m_int) {
@@ -416,8 +616,10 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
     auto d = Decimal::parse(clean, dec);
     if (!d)
         return std::nullopt;
-    if (negative && !d->isZero())
+    if ((negative || bracketed) && !d->isZero())
         d->negative = !d->negative;
+    if (m_vDigits && !d->isZero())
+        d->point -= m_vDigits;
     // more digits than the model holds is an error, as in Oracle
     const int intLen = d->point > 0 ? d->point : 0;
     int intDigits = 0;

@@ -38,9 +38,16 @@ class NumberModel
 public:
     // Returns nullopt for a model Oracle would refuse or one this dialect does not know.
     static std::optional<NumberModel> parse(const QString &model);
+    // Why parse refused a model: "unsupported construct: number format element $" for a valid
+    // Oracle element this dialect does not implement, else ORA-01481.
+    static std::string whyInvalid(const QString &model);
 
     std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const;
-    // TO_NUMBER(text, model)
+    std::string formatScientific(const Decimal &value, std::string_view decimalChar) const;
+    // TO_NUMBER(text, model); false for the elements read() does not take (RN)
+    bool readable() const { return m_roman == 0; }
+    // X takes no negative value: Oracle raises an error for one
+    bool refuses(const Decimal &value) const { return m_hex && value.negative && !value.rounded(0).isZero(); }
     std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const;
 
 private:
@@ -53,6 +60,15 @@ private:
     char m_decimalKind = 'D'; // 'D' or '.'
     std::vector<char> m_frac; // '9' or '0'
     int m_length = 0;         // characters of the model without FM
+    bool m_dollar = false;    // $: a dollar sign before the first digit
+    bool m_blankZero = false; // B: blanks when the integer part is zero
+    bool m_pr = false;        // PR: a negative value in <angle brackets>
+    bool m_eeee = false;      // EEEE: scientific notation
+    int m_vDigits = 0;        // V: the value times 10 to this power
+    int m_roman = 0;          // RN: 1 upper case, 2 lower case
+    int m_hex = 0;            // X: the number of hexadecimal digits
+    bool m_hexLower = false;
+    bool m_hexZeros = false;  // 0XX: leading zeros, no leading blank
 };
 
 } // namespace voran::oradialect

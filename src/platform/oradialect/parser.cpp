@@ -1162,8 +1162,10 @@ ExprPtr Parser::parsePrimary()
         if ((t.isWord(QLatin1StringView("TIMESTAMP")) || t.isWord(QLatin1StringView("INTERVAL")))
             && peek(1).type == Token::Type::String)
             unsupported(QStringLiteral("%1 literal").arg(t.value));
+        if (peek(1).isSymbol(QLatin1StringView("(")) && (t.isWord(QLatin1StringView("EXTRACT")) || t.isWord(QLatin1StringView("CAST"))))
+            return parseExtractOrCast();
         if (peek(1).isSymbol(QLatin1StringView("("))) {
-            static const char *const special[] = {"CAST", "EXTRACT", "CURSOR", "MULTISET", "TREAT",
+            static const char *const special[] = {"CURSOR", "MULTISET", "TREAT",
                                                   "XMLAGG", "XMLELEMENT", "JSON_OBJECT", "JSON_ARRAYAGG"};
             for (const char *w : special) {
                 if (t.isWord(QLatin1StringView(w)))
@@ -1179,6 +1181,68 @@ ExprPtr Parser::parsePrimary()
         fail();
     }
     fail();
+}
+
+// EXTRACT(field FROM x) and CAST(x AS type[(p[, s])]) become calls of the internal
+// $EXTRACT(x, 'FIELD') and $CAST(x, 'TYPE'[, p[, s]]); the emitter checks field and type.
+ExprPtr Parser::parseExtractOrCast()
+{
+    const bool extract = cur().isWord(QLatin1StringView("EXTRACT"));
+    auto call = std::make_unique<Expr>(Expr::Kind::Call);
+    call->comments = takeComments();
+    take();
+    call->names.push_back(Name{extract ? QStringLiteral("$EXTRACT") : QStringLiteral("$CAST"), false});
+    call->parens = true;
+    expectSymbol(QLatin1StringView("("));
+    auto word = [](const QString &value) {
+        auto lit = std::make_unique<Expr>(Expr::Kind::Literal);
+        lit->isString = true;
+        lit->value = value;
+        lit->text = u'\'' + value + u'\'';
+        return lit;
+    };
+    if (extract) {
+        if (cur().type != Token::Type::Word)
+            fail();
+        QString field = take().value;
+        expectWord(QLatin1StringView("FROM"));
+        call->args.push_back(parseExpr());
+        call->args.push_back(word(field));
+    } else {
+        if (cur().isWord(QLatin1StringView("MULTISET")))
+            unsupported(QStringLiteral("CAST(MULTISET ...)"));
+        call->args.push_back(parseExpr());
+        expectWord(QLatin1StringView("AS"));
+        if (cur().type != Token::Type::Word)
+            fail();
+        QString type = take().value;
+        while (cur().type == Token::Type::Word && !cur().isWord(QLatin1StringView("DEFAULT")))
+            type += u' ' + take().value; // DOUBLE PRECISION, TIMESTAMP WITH TIME ZONE...
+        call->args.push_back(word(type));
+        if (acceptSymbol(QLatin1StringView("("))) {
+            do {
+                call->args.push_back(parseExpr());
+            } while (acceptSymbol(QLatin1StringView(",")));
+            if (cur().type == Token::Type::Word && (cur().isWord(QLatin1StringView("CHAR")) || cur().isWord(QLatin1StringView("BYTE"))))
+                take();
+            expectSymbol(QLatin1StringView(")"));
+        }
+        if (cur().isWord(QLatin1StringView("DEFAULT")))
+            call->conversionDefault = parseConversionDefault();
+    }
+    expectSymbol(QLatin1StringView(")"));
+    return call;
+}
+
+// DEFAULT d ON CONVERSION ERROR
+ExprPtr Parser::parseConversionDefault()
+{
+    expectWord(QLatin1StringView("DEFAULT"));
+    ExprPtr value = parseExpr();
+    expectWord(QLatin1StringView("ON"));
+    expectWord(QLatin1StringView("CONVERSION"));
+    expectWord(QLatin1StringView("ERROR"));
+    return value;
 }
 
 ExprPtr Parser::parseNameOrCall()
@@ -1284,6 +1348,8 @@ ExprPtr Parser::parseCallArgs(ExprPtr call)
                     && peek(1).isSymbol(QLatin1StringView("=>")))
                     unsupported(QStringLiteral("named arguments (=>)"));
                 call->args.push_back(parseExpr());
+                if (call->args.size() == 1 && cur().isWord(QLatin1StringView("DEFAULT")))
+                    call->conversionDefault = parseConversionDefault();
             } while (acceptSymbol(QLatin1StringView(",")));
             if (cur().isWord(QLatin1StringView("ON")) && peek(1).isWord(QLatin1StringView("OVERFLOW")))
                 unsupported(QStringLiteral("LISTAGG ... ON OVERFLOW"));

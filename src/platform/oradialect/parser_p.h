@@ -70,6 +70,8 @@ private:
     ast::ExprPtr parseUnary();
     ast::ExprPtr parsePrimary();
     ast::ExprPtr parseNameOrCall();
+    ast::ExprPtr parseExtractOrCast();
+    ast::ExprPtr parseConversionDefault();
     ast::ExprPtr parseCallArgs(ast::ExprPtr call);
     ast::ExprPtr parseCase();
 

@@ -284,7 +284,8 @@ TEST_F(Semantics, RunTimeErrorsAreOraclesErrors)
     } cases[] = {
         {"SELECT 1/0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
         {"SELECT ID / (SEQUENCIA - SEQUENCIA) FROM (SELECT 1 ID, 1 SEQUENCIA FROM DUAL)", "ORA-01476"},
-        {"SELECT TO_CHAR(1, 'XX') FROM DUAL", "ORA-01481: invalid number format model"},
+        {"SELECT TO_CHAR(1, '9Z') FROM DUAL", "ORA-01481: invalid number format model"},
+        {"SELECT TO_CHAR(DATA, 'DD/ZZ') FROM VORAN_PEC.LOTE_ABATE", "ORA-01821: date format not recognized"},
         {"SELECT 'a' + 1 FROM DUAL", "ORA-01722: invalid number"},
         {"SELECT TO_NUMBER('1.5') FROM DUAL", "ORA-01722"}, // the session's decimal character is ','
         {"SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL", "ORA-01847"},
