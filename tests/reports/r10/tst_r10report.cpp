@@ -627,8 +627,13 @@ TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
                                              h.habilitacao, h.sisbov, h.ph})
                                     .join(QLatin1Char('|'));
             got << key;
-            const QString shown = squeezed(h.conformePara), status = conforme[key];
-            EXPECT_TRUE(status.startsWith(shown) && shown.size() >= std::min<qsizetype>(status.size(), 20))
+            // Whole, or cut after a whole code and marked with "…".
+            QString shown = squeezed(h.conformePara);
+            const QString status = conforme[key];
+            const bool cut = shown.endsWith(QChar(0x2026));
+            if (cut)
+                shown.chop(1);
+            EXPECT_TRUE(cut ? status.startsWith(shown) && shown.size() < status.size() && shown.size() >= 20 : shown == status)
                 << key.toStdString() << ": " << shown.toStdString() << " for " << status.toStdString();
         }
         want.sort();
@@ -912,6 +917,7 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
         EXPECT_NEAR(printed[i]->y, 6.35 + (slot / 7) * 4.8 + 0.5, 0.01) << i;
         EXPECT_NEAR(printed[i]->x + printed[i]->w, 3.8 + (slot % 7) * 5.588 + 0.8 + 3.2, 0.01) << i;
     }
+}
 
 // The half-carcass list keeps every cell's text inside its cell: the SISBOV whole (in
 // a smaller font when needed), the anomaly codes from the first one and, where a cell
