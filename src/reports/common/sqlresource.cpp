@@ -1,5 +1,7 @@
 #include "sqlresource.h"
 
+#include "platform/db/query.h"
+
 #include <QFile>
 
 #include <stdexcept>
@@ -15,6 +17,16 @@ QStringList sqlLines(const QString &resourcePath)
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text.split(QLatin1Char('\n'));
+}
+
+db::DataSet openSqlResource(db::Connection &connection, const QString &resourcePath,
+                            const std::function<void(db::Query &)> &bind)
+{
+    db::Query q(connection);
+    q.setSql(sqlLines(resourcePath));
+    if (bind)
+        bind(q);
+    return q.open();
 }
 
 } // namespace voran::reports

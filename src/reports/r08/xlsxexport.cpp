@@ -24,11 +24,7 @@ using xlsx::cell;
 db::DataSet openStatement(db::Connection &connection, const char *statement,
                           const std::function<void(db::Query &)> &params = {})
 {
-    db::Query q(connection);
-    q.setSql(sqlLines(QStringLiteral(":/r08/sql/%1.sql").arg(QLatin1String(statement))));
-    if (params)
-        params(q);
-    return q.open();
+    return openSqlResource(connection, QStringLiteral(":/r08/sql/%1.sql").arg(QLatin1String(statement)), params);
 }
 
 // "1001 - Câmara 1" → "Câmara 1": the number has a column of its own.
@@ -90,7 +86,7 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
             const db::Value date = relatorio.valueAt(first, dataAbate);
             q.setParam(QStringLiteral("ID_CAMARA"), asFloat(relatorio.valueAt(first, idCamara)));
             q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(relatorio.valueAt(first, idLinha)));
-            q.setParam(QStringLiteral("DATA_ABATE"), date.isNull() ? db::Value() : db::Value::fromDateTime(date.toDateTime()));
+            q.setParam(QStringLiteral("DATA_ABATE"), asDate(date));
             q.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
             q.setParam(QStringLiteral("filtrarLote"), filtrarLote);
         });

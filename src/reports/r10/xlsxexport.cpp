@@ -23,11 +23,7 @@ using xlsx::cell;
 db::DataSet openStatement(db::Connection &connection, const char *statement,
                           const std::function<void(db::Query &)> &params = {})
 {
-    db::Query q(connection);
-    q.setSql(sqlLines(QStringLiteral(":/r10/sql/%1.sql").arg(QLatin1String(statement))));
-    if (params)
-        params(q);
-    return q.open();
+    return openSqlResource(connection, QStringLiteral(":/r10/sql/%1.sql").arg(QLatin1String(statement)), params);
 }
 
 } // namespace
