@@ -912,6 +912,7 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
         EXPECT_NEAR(printed[i]->y, 6.35 + (slot / 7) * 4.8 + 0.5, 0.01) << i;
         EXPECT_NEAR(printed[i]->x + printed[i]->w, 3.8 + (slot % 7) * 5.588 + 0.8 + 3.2, 0.01) << i;
     }
+}
 
 // The half-carcass list keeps every cell's text inside its cell: the SISBOV whole (in
 // a smaller font when needed), the anomaly codes from the first one and, where a cell
