@@ -613,7 +613,7 @@ TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
         const std::vector<QString> chambers = chamberOfPage(report);
 
         // The "Conforme Para" cell shows one line of its text: what it shows must be the
-        // start of the half's own status.
+        // start of the half's own status (a cut list ends with "…").
         QStringList want, got;
         std::map<QString, QString> conforme;
         for (const RecordedHalf &h : recorded) {
@@ -627,7 +627,10 @@ TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
                                              h.habilitacao, h.sisbov, h.ph})
                                     .join(QLatin1Char('|'));
             got << key;
-            const QString shown = squeezed(h.conformePara), status = conforme[key];
+            QString shown = squeezed(h.conformePara);
+            const QString status = conforme[key];
+            if (shown.endsWith(QChar(0x2026)) && shown.size() < status.size())
+                shown.chop(1);
             EXPECT_TRUE(status.startsWith(shown) && shown.size() >= std::min<qsizetype>(status.size(), 20))
                 << key.toStdString() << ": " << shown.toStdString() << " for " << status.toStdString();
         }
