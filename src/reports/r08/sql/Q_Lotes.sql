@@ -8,11 +8,9 @@ SELECT DISTINCT T.SEQ_LOTE LOTE
                NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
                D.DESCLASSIFICADO,
                DA.SIGLA CLASSIFICACAO,
-               SUBSTR(CASE WHEN T.GRAXARIA = 1
-                           THEN T.MOTIVO_DESCLASSIFICACAO
-                           ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB'))
-                      END, 1, 100) STATUS,
-               SUBSTR(VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(R.ID_REGISTRO_ABATE, 'CAM', 0, 1, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB')), 0, 40) ANOMALIAS,
+               /* only the lot numbers are read: the per-half texts are not worked out here */
+               NULL STATUS,
+               NULL ANOMALIAS,
                DECODE(R.RESULTADO_CLASSIFICACAO, 'NR', 'NR', M.DESCRICAO) MOTIVO,
                TRIM(USER) USUARIO,
                DA.ID_DESTINO_ABATE,
@@ -53,11 +51,9 @@ SELECT DISTINCT T.SEQ_LOTE LOTE
                NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
                D.DESCLASSIFICADO,
                DA.SIGLA CLASSIFICACAO,
-               SUBSTR(CASE WHEN T.GRAXARIA = 1
-                           THEN T.MOTIVO_DESCLASSIFICACAO
-                           ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB'))
-                      END, 1, 100) STATUS,
-               SUBSTR(VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(R.ID_REGISTRO_ABATE, 'CAM', 0, 1, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB')), 0, 40) ANOMALIAS,
+               /* only the lot numbers are read: the per-half texts are not worked out here */
+               NULL STATUS,
+               NULL ANOMALIAS,
                DECODE(R.RESULTADO_CLASSIFICACAO, 'NR', 'NR', M.DESCRICAO) MOTIVO,
                TRIM(USER) USUARIO,
                DA.ID_DESTINO_ABATE,
@@ -99,11 +95,9 @@ SELECT DISTINCT T.SEQ_LOTE LOTE
                NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
                D.DESCLASSIFICADO,
                DA.SIGLA CLASSIFICACAO,
-               SUBSTR(CASE WHEN T.GRAXARIA = 1
-                           THEN T.MOTIVO_DESCLASSIFICACAO
-                           ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'B')
-                      END, 1, 100) STATUS,
-               SUBSTR(VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(R.ID_REGISTRO_ABATE, 'CAM', 0, 1, 'B'), 0, 40) ANOMALIAS,
+               /* only the lot numbers are read: the per-half texts are not worked out here */
+               NULL STATUS,
+               NULL ANOMALIAS,
                DECODE(R.RESULTADO_CLASSIFICACAO, 'NR', 'NR', M.DESCRICAO) MOTIVO,
                TRIM(USER) USUARIO,
                DA.ID_DESTINO_ABATE,
@@ -147,11 +141,9 @@ SELECT DISTINCT T.SEQ_LOTE LOTE
                NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA,
                D.DESCLASSIFICADO,
                DA.SIGLA CLASSIFICACAO,
-               SUBSTR(CASE WHEN T.GRAXARIA = 1
-                           THEN T.MOTIVO_DESCLASSIFICACAO
-                           ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'B')
-                      END, 1, 100) STATUS,
-               SUBSTR(VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(R.ID_REGISTRO_ABATE, 'CAM', 0, 1, 'B'), 0, 40) ANOMALIAS,
+               /* only the lot numbers are read: the per-half texts are not worked out here */
+               NULL STATUS,
+               NULL ANOMALIAS,
                DECODE(R.RESULTADO_CLASSIFICACAO, 'NR', 'NR', M.DESCRICAO) MOTIVO,
                TRIM(USER) USUARIO,
                DA.ID_DESTINO_ABATE,
