@@ -201,6 +201,9 @@ EmbeddedBackend::EmbeddedBackend(const QString &path, const Connection &connecti
     }
     sqlite3_busy_timeout(d->db, 5000);
     sqlite3_extended_result_codes(d->db, 1);
+    // 16 MB of page cache (SQLite's default is 2 MB): a large plant-day's indexes stay in
+    // memory across a report's statements instead of being read from the file again.
+    sqlite3_exec(d->db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
 
     d->session.user = connection.param(QStringLiteral("User_Name")).toUpper();
     oradialect::addCoreFunctions(d->catalog, &d->session);

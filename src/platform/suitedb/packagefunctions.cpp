@@ -99,7 +99,7 @@ void cached(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     SessionState *state = stateOf(ctx);
     std::string key = cacheKey(Tag, argc, argv);
-    if (const std::optional<std::string> *hit = state->cachedResult(key)) {
+    if (const std::string *const *hit = state->cachedResult(key)) {
         if (*hit)
             sqlite3_result_text(ctx, (*hit)->data(), int((*hit)->size()), SQLITE_TRANSIENT);
         else

@@ -107,12 +107,12 @@ bool SessionState::cacheIsCurrent()
     unsigned version = 0;
     const sqlite3_int64 changes = sqlite3_total_changes64(db);
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) {
-        m_results.clear();
+        clearResults();
         m_cacheVersionKnown = false;
         return false;
     }
     if (!m_cacheVersionKnown || version != m_cacheVersion || changes != m_cacheChanges) {
-        m_results.clear();
+        clearResults();
         m_cacheVersion = version;
         m_cacheChanges = changes;
         m_cacheVersionKnown = true;
@@ -120,7 +120,7 @@ bool SessionState::cacheIsCurrent()
     return true;
 }
 
-const std::optional<std::string> *SessionState::cachedResult(const std::string &key)
+const std::string *const *SessionState::cachedResult(const std::string &key)
 {
     if (!cacheIsCurrent())
         return nullptr;
@@ -133,8 +133,15 @@ void SessionState::storeResult(const std::string &key, std::optional<std::string
     if (!cacheIsCurrent())
         return;
     if (m_results.size() >= kMaxCachedResults)
-        m_results.clear();
-    m_results.emplace(key, std::move(result));
+        clearResults();
+    const std::string *text = result ? &*m_texts.insert(std::move(*result)).first : nullptr;
+    m_results.emplace(key, text);
+}
+
+void SessionState::clearResults()
+{
+    m_results.clear();
+    m_texts.clear();
 }
 
 sqlite3_stmt *SessionState::statement(Sql which, QString *error)

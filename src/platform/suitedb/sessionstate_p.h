@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,12 +49,15 @@ public:
     // Results of the per-row package functions by their arguments, valid while the
     // database's contents are unchanged (its data version, which moves with every change
     // committed by this connection or another, and this connection's change count);
-    // nothing is reused inside a transaction of this connection. Null: not kept. The cache is emptied when it holds
-    // kMaxCachedResults: enough for the halves a report revisits (one chamber's, in its
-    // statements and pages) while memory stays small on the largest plant-days.
-    const std::optional<std::string> *cachedResult(const std::string &key);
+    // nothing is reused inside a transaction of this connection. Null: not kept; a kept
+    // NULL result is a null pointer. The cache is emptied when it holds kMaxCachedResults:
+    // enough for every half a report revisits on the largest plant-day (its chambers one
+    // after the other, then the summary over all of them: a smaller cache emptied in
+    // between would keep none of them). Equal results are kept once (a plant-day has few
+    // distinct destination and anomaly lists), so the entries stay small.
+    const std::string *const *cachedResult(const std::string &key);
     void storeResult(const std::string &key, std::optional<std::string> result);
-    static constexpr size_t kMaxCachedResults = 8192;
+    static constexpr size_t kMaxCachedResults = 65536;
     const std::string *pendingKey = nullptr; // the key of the function call running now
 
     sqlite3 *db;
@@ -63,12 +67,14 @@ public:
 
 private:
     bool cacheIsCurrent();
+    void clearResults();
 
     std::array<sqlite3_stmt *, SqlCount> m_statements{};
     unsigned m_cacheVersion = 0;
     long long m_cacheChanges = 0;
     bool m_cacheVersionKnown = false;
-    std::unordered_map<std::string, std::optional<std::string>> m_results;
+    std::unordered_map<std::string, const std::string *> m_results; // into m_texts
+    std::unordered_set<std::string> m_texts;                         // each distinct result once
 };
 
 } // namespace voran::suitedb

@@ -1,6 +1,7 @@
 #include "selection.h"
 
 #include "sqlresource.h"
+#include "statementlog.h"
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
@@ -10,6 +11,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace voran::reports {
 
 QueryChain::QueryChain(db::Connection &connection, const QString &resourcePath)
@@ -18,6 +21,29 @@ QueryChain::QueryChain(db::Connection &connection, const QString &resourcePath)
 {
     query.setSql(sqlLines(resourcePath));
 }
+
+void QueryChain::reopenUnlessSame()
+{
+    if (query.sql() != m_sql) {
+        m_sql = query.sql();
+        m_bindNames = bindNames(query.sqlText());
+        m_kept = false;
+    }
+    std::vector<db::Value> binds;
+    binds.reserve(size_t(m_bindNames.size()));
+    for (const QString &name : m_bindNames)
+        binds.push_back(query.param(name));
+    // Same kind as well as same value: a date and a time-stamp of midnight compare equal.
+    const auto same = [](const db::Value &a, const db::Value &b) { return a.kind() == b.kind() && a == b; };
+    if (m_kept && data.isOpen() && std::equal(binds.begin(), binds.end(), m_binds.begin(), m_binds.end(), same))
+        return;
+    m_kept = false;
+    reopenDataSet(data);
+    m_binds = std::move(binds);
+    m_kept = true;
+}
+
+void QueryChain::forget() { m_kept = false; }
 
 FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connection &connection,
                             db::DataSet &lines, const search::FilterField::Config &destinos,

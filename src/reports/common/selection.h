@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
@@ -33,6 +34,20 @@ struct QueryChain
     QueryChain(db::Connection &connection, const QString &resourcePath);
     db::Query query;
     db::DataSet data;
+
+    // Opens `data` with the statement and binds the query has now, unless this run already
+    // opened it with the very same ones and it is still open: a group header printed again
+    // at the top of every page of a long chamber would fetch the rows it holds. The cursor
+    // stays where it is (the report moves it to the row it prints).
+    void reopenUnlessSame();
+    // A new run (or rows the statement reads were written): the next reopen runs it.
+    void forget();
+
+private:
+    bool m_kept = false;
+    QStringList m_sql;
+    QStringList m_bindNames;
+    std::vector<db::Value> m_binds;
 };
 
 // The suite hands every number to its statements as a floating-point value, and a date

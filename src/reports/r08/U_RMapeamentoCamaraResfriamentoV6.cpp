@@ -202,6 +202,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
 
 void TF_RMapeamentoCamaraResfriamentoV6::ppRelBeforePrint()
 {
+    // A new run reads the database afresh (the filters may have been written since).
+    d->Lotes.forget();
+    d->Classificado.forget();
     report::Element &logo = d->ppRel->element(QStringLiteral("ppImage2"));
     if (logo.isVisible() && logo.tag() == 0) {
         // Marked first: a logo that fails is not tried again for this window.
@@ -227,14 +230,14 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppGroupHeaderBand2BeforePrint()
 {
     const db::DataSet &row = d->Relatorio.data;
     for (Chain *chain : {&d->Lotes, &d->Classificado}) {
-        chain->data.close();
         db::Query &q = chain->query;
         q.setParam(QStringLiteral("ID_CAMARA"), asFloat(row.value(QStringLiteral("ID_CAMARA"))));
         q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(row.value(QStringLiteral("ID_LINHA_PRODUCAO"))));
         q.setParam(QStringLiteral("DATA_ABATE"), asDate(row.value(QStringLiteral("DATA_ABATE"))));
         q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
         q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
-        reopenDataSet(chain->data);
+        // The header comes again on each page of the chamber, with the same chamber.
+        chain->reopenUnlessSame();
     }
 }
 

@@ -935,6 +935,33 @@ TEST_F(R08Report, SummaryAndSectionsObeyTheFilters)
     }
 }
 
+// One window run twice with the same binds (one chamber, a lot filter) but another lot:
+// the second run lists its own lot's halves, never the rows the first run fetched.
+TEST_F(R08Report, SecondRunOfOneWindowListsWhatItsNewFilterKeeps)
+{
+    std::map<int, QStringList> lotsByChamber;
+    for (const PlacedHalf &h : placedHalves(kLine1, kDay))
+        if (h.active && h.listed && !lotsByChamber[h.codigo].contains(h.lot))
+            lotsByChamber[h.codigo] << h.lot;
+    int chamber = 0;
+    for (const auto &[code, lots] : lotsByChamber)
+        if (lots.size() >= 2)
+            chamber = code;
+    ASSERT_NE(chamber, 0) << "no chamber of the sample holds two lots";
+    const QStringList &lots = lotsByChamber[chamber];
+    auto window = openWindow();
+    ASSERT_TRUE(window);
+    choose(*window, kLine1, kDay);
+    for (const QString &lot : {lots.front(), lots.back()}) {
+        SCOPED_TRACE(lot.toStdString());
+        const Choice c{{}, {lot}, {chamber}};
+        c.setUp(*window);
+        const Run run = imprime(*window);
+        ASSERT_TRUE(run.document);
+        expectChambersAgree(*run.document, kLine1, c);
+    }
+}
+
 // The lot numbers in a chamber's header: the lots of its classified halves (a null result
 // counts for none), by the destination they were classified for, under the filters.
 TEST_F(R08Report, LotNumbersFollowTheClassificationAndTheFilters)

@@ -613,7 +613,7 @@ TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
         const std::vector<QString> chambers = chamberOfPage(report);
 
         // The "Conforme Para" cell shows one line of its text: what it shows must be the
-        // start of the half's own status.
+        // start of the half's own status (a cut list ends with "…").
         QStringList want, got;
         std::map<QString, QString> conforme;
         for (const RecordedHalf &h : recorded) {
