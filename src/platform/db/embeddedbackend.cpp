@@ -296,6 +296,7 @@ ResultSet EmbeddedBackend::execute(const QString &oracleSql, const ParamList &pa
         }
     }
 
+    const oradialect::StatementClock clock(d->session);
     // Storage classes seen per column decide the kind of computed columns.
     std::vector<int> seen(size_t(columns), 0);
     enum { SeenInt = 1, SeenReal = 2, SeenText = 4, SeenBlob = 8, SeenNonDateText = 16 };

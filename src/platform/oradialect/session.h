@@ -27,12 +27,40 @@ public:
     // Milliseconds added to the local clock to give SYSDATE (tests of the clock check).
     qint64 clockOffsetMs = 0;
 
-    // Server clock, to the second, as SYSDATE sees it.
+    // Server clock, to the second, as SYSDATE sees it: fixed while a statement runs.
     QDateTime sysdate() const;
+
+    // Set while a statement runs (see StatementClock).
+    QDateTime statementTime;
 
     // Extension state of higher layers (the suite database keeps its package state
     // here). Not named "slots": Qt defines that word as a macro.
     std::map<std::string, std::any> extensionSlots;
+};
+
+// Oracle reads SYSDATE once per statement: every row, and both branches of a UNION,
+// see the same time. Held around each run; a statement run from inside another (a
+// package function's query) keeps the outer one's time.
+class StatementClock
+{
+public:
+    explicit StatementClock(Session &session)
+        : m_session(session), m_outer(!session.statementTime.isValid())
+    {
+        if (m_outer)
+            m_session.statementTime = m_session.sysdate();
+    }
+    ~StatementClock()
+    {
+        if (m_outer)
+            m_session.statementTime = QDateTime();
+    }
+    StatementClock(const StatementClock &) = delete;
+    StatementClock &operator=(const StatementClock &) = delete;
+
+private:
+    Session &m_session;
+    bool m_outer;
 };
 
 } // namespace voran::oradialect

@@ -2,6 +2,8 @@
 #include "platform/db/embeddedbackend.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/oradialect/functioncatalog.h"
+#include "platform/oradialect/session.h"
 
 #include <sqlite3.h>
 
@@ -120,4 +122,48 @@ TEST_F(Embedded, DmlReportsRowsAffectedAndErrorsSurfaceAsDbErrors)
     conn.close();
     closedQuery.setSql(QStringLiteral("select 1 from dual"));
     EXPECT_THROW(closedQuery.open(), Error);
+}
+
+namespace {
+
+// Moves the session's server clock an hour on each call, as time passing during a long
+// statement would.
+void advanceClock(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    static_cast<voran::oradialect::Session *>(sqlite3_user_data(ctx))->clockOffsetMs += 3600 * 1000;
+    sqlite3_result_int(ctx, 1);
+}
+
+} // namespace
+
+// Oracle reads SYSDATE once per statement: both branches of a UNION ALL see one time even
+// when the clock moves while the statement runs (a group key built from SYSDATE would
+// otherwise split one group in two); the next statement sees the clock as it is.
+TEST(EmbeddedClock, SysdateIsOneTimeForAWholeStatement)
+{
+    EmbeddedBackend::addExtension(QStringLiteral("test-advance-clock"), [](EmbeddedBackend::OpenContext &c) {
+        voran::oradialect::FunctionDef def;
+        def.oracleName = QStringLiteral("TEST_ADVANCE_CLOCK");
+        def.impl = advanceClock;
+        def.userData = &c.session;
+        def.result = voran::oradialect::FunctionDef::Result::Number;
+        c.catalog.add(def);
+    });
+    QTemporaryDir dir;
+    Connection conn;
+    conn.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("clock.db")));
+    conn.open();
+    Query q(conn);
+    q.setSql(QStringList{QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"),
+                         QStringLiteral("union all"),
+                         QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual where test_advance_clock() = 1")});
+    DataSet ds = q.open();
+    ASSERT_EQ(ds.recordCount(), 2);
+    const QString first = ds.valueAt(0, 0).toString();
+    EXPECT_EQ(ds.valueAt(1, 0).toString(), first);
+
+    Query after(conn);
+    after.setSql(QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"));
+    const QDateTime later = QDateTime::fromString(after.open().valueAt(0, 0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_GE(QDateTime::fromString(first, QStringLiteral("yyyy-MM-dd HH:mm:ss")).secsTo(later), 3600);
 }
