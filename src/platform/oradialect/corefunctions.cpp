@@ -808,6 +808,17 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
     }
 }
 
+// DS and DL write the short and long date of the session's territory; only AMERICA's are known.
+bool refusesTerritory(sqlite3_context *ctx, const DateModel &model, const Session *s)
+{
+    if (!model.territorial() || !s || s->territory.compare(QLatin1StringView("AMERICA"), Qt::CaseInsensitive) == 0)
+        return false;
+    const std::string msg = std::string("unsupported construct: date format element ") + model.territorial() + " in territory "
+                            + s->territory.left(30).toStdString();
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+    return true;
+}
+
 // A model parse refused: Oracle's error, or "unsupported construct: ... element X" for a valid
 // element this dialect does not implement. No model argument: the session's date format.
 template <typename Model>
@@ -841,6 +852,8 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             AuxModel<DateModel> model(ctx, argv[1], 1);
             if (!model.get())
                 return modelError<DateModel>(ctx, argv[1]);
+            if (refusesTerritory(ctx, *model.get(), s))
+                return;
             Nls nls(s);
             if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
                 return;
@@ -932,6 +945,8 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (!model)
         return modelError<DateModel>(ctx, argc > 1 ? argv[1] : nullptr, s);
+    if (refusesTerritory(ctx, *model, s))
+        return;
     Nls nls(s);
     if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
         return;

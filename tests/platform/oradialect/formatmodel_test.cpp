@@ -111,6 +111,12 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
         {"1900-03-06", "YYYYSPTH", "ONE THOUSAND NINE HUNDREDTH"},
         {"2024-03-06", "SYYYY Y,YYY AD ad B.C.", " 2024 2,024 AD ad A.D."},
         {"2024-03-06", "FMSYYYY", "2024"},
+        // DS and DL: the short and long date of territory AMERICA, as the reference equates
+        // them with MM/DD/RRRR and fmDay, Month dd, yyyy
+        {"2024-03-05", "DS", "03/05/2024"},
+        {"1998-11-30", "ds", "11/30/1998"},
+        {"2024-03-05", "DL", "Tuesday, March 5, 2024"},
+        {"1998-01-15", "dl", "Thursday, January 15, 1998"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.date) + " " + c.model);
@@ -130,6 +136,17 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
     EXPECT_EQ(toDate(QStringLiteral("05-XII-2024"), QStringLiteral("DD-RM-YYYY")).value(0), u"'2024-12-05 00:00:00'");
     EXPECT_EQ(toDate(QStringLiteral("05/03/2,024 A.D."), QStringLiteral("DD/MM/Y,YYY AD")).value(1), u"'2024-03-05 00:00:00'");
     EXPECT_EQ(toDate(QStringLiteral("05/03/+2024"), QStringLiteral("DD/MM/SYYYY")).value(0), u"'2024-03-05 00:00:00'");
+    EXPECT_EQ(toDate(QStringLiteral("03/05/2024"), QStringLiteral("DS")), (QStringList{"'2024-03-05 00:00:00'", "'2024-03-05 00:00:00'"}));
+    EXPECT_EQ(toDate(QStringLiteral("Thursday, January 15, 1998"), QStringLiteral("DL")),
+              (QStringList{"'1998-01-15 00:00:00'", "'1998-01-15 00:00:00'"}));
+    // the session's territory decides what DS and DL write: one whose formats are not known
+    // here refuses them, on TO_CHAR and TO_DATE
+    session.territory = QStringLiteral("BRAZIL");
+    for (const QString &got : toDate(QStringLiteral("05/03/2024"), QStringLiteral("DS")))
+        EXPECT_TRUE(got.startsWith(u"unsupported construct: date format element DS in territory BRAZIL")) << got.toStdString();
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(DATE '2024-03-05', 'DL') FROM DUAL"))
+                    .startsWith(u"unsupported construct: date format element DL in territory BRAZIL"));
+    EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY') FROM DUAL")), u"'05/03/2024'");
 }
 
 // The reference's table of number conversions, and the elements it lists.
@@ -324,8 +341,10 @@ TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
         const char *sql;
         const char *error;
     } cases[] = {
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'DL') FROM DUAL", "unsupported construct: date format element DL"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'DS') FROM DUAL", "unsupported construct: date format element DS"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DL TS') FROM DUAL", "unsupported construct: date format element DL with other elements"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DS HH24:MI') FROM DUAL", "unsupported construct: date format element DS with other elements"},
+        {"SELECT TO_DATE('05/03/2024 10:00:00 AM', 'DS TS') FROM DUAL", "unsupported construct: date format element DS with other elements"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'TS') FROM DUAL", "unsupported construct: date format element TS"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'YEAR') FROM DUAL", "unsupported construct: date format element YEAR"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'Year') FROM DUAL", "unsupported construct: date format element YEAR"},
         {"SELECT TO_DATE('05/03/2024 BC', 'DD/MM/YYYY AD') FROM DUAL", "unsupported construct: date before the Christian era"},
