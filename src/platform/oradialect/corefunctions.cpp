@@ -901,6 +901,8 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Nls nls(s);
     if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
         return;
+    if (model.get()->currency() == 'C' && nls.currencies.iso.empty())
+        return sqlite3_result_error(ctx, "unsupported construct: NLS_ISO_CURRENCY of the session", -1);
     auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group, nls.currencies);
     if (!d)
         return conversionError(ctx, "ORA-01722: invalid number");

@@ -330,6 +330,7 @@ TEST_F(FormatModel, CurrencyAndTextMinimumElements)
     session.isoCurrency = QStringLiteral("NARNIA");
     EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(3, 'FMC9') FROM DUAL")).startsWith(u"unsupported construct: NLS_ISO_CURRENCY"));
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(3, 'FM9') FROM DUAL")), u"'3'");
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('USD3', 'FMC9') FROM DUAL")).startsWith(u"unsupported construct: NLS_ISO_CURRENCY"));
 }
 
 // Valid Oracle elements not implemented here are refused by name, on TO_CHAR and TO_DATE;
