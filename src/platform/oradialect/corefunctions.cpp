@@ -42,9 +42,15 @@ struct Nls
 {
     std::string decimal;
     std::string group;
+    Currencies currencies;
     explicit Nls(const Session *s)
         : decimal(s ? utf8(s->decimalChar) : std::string(".")), group(s ? utf8(s->groupChar) : std::string(","))
     {
+        if (s) {
+            currencies.local = s->currency.toStdString();
+            currencies.dual = s->dualCurrency.toStdString();
+            currencies.iso = isoCurrencyOf(s->isoCurrency.toStdString());
+        }
     }
 };
 
@@ -715,8 +721,9 @@ private:
 };
 
 // The nlsparam argument of TO_CHAR, TO_NUMBER and TO_DATE: "NLS_NUMERIC_CHARACTERS = ',.'",
-// "NLS_DATE_LANGUAGE = AMERICAN", the currency names (read, used by no element this dialect
-// writes). Month and day names are English only, so another date language is refused.
+// "NLS_DATE_LANGUAGE = AMERICAN", "NLS_CURRENCY = 'AusDollars'", "NLS_ISO_CURRENCY = BRAZIL",
+// "NLS_DUAL_CURRENCY = '€'". Month and day names are English only, so another date language is
+// refused, and so is a territory whose ISO currency code this dialect does not hold.
 bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
 {
     if (!arg || sqlite3_value_type(arg) == SQLITE_NULL)
@@ -779,10 +786,37 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
                 sqlite3_result_error(ctx, msg.c_str(), -1);
                 return false;
             }
-        } else if (name != "NLS_CURRENCY" && name != "NLS_ISO_CURRENCY" && name != "NLS_DUAL_CURRENCY") {
+        } else if (name == "NLS_CURRENCY" || name == "NLS_DUAL_CURRENCY") {
+            // ten characters are available for a currency symbol
+            if (value.empty() || chars(value).size() > 10) {
+                const std::string msg = "unsupported construct: " + name + " of " + std::to_string(chars(value).size()) + " characters";
+                sqlite3_result_error(ctx, msg.c_str(), -1);
+                return false;
+            }
+            (name == "NLS_CURRENCY" ? nls.currencies.local : nls.currencies.dual) = value;
+        } else if (name == "NLS_ISO_CURRENCY") {
+            const std::string code = isoCurrencyOf(value);
+            if (code.empty()) {
+                const std::string msg = "unsupported construct: NLS_ISO_CURRENCY = " + value.substr(0, 30);
+                sqlite3_result_error(ctx, msg.c_str(), -1);
+                return false;
+            }
+            nls.currencies.iso = code;
+        } else {
             return invalid();
         }
     }
+}
+
+// DS and DL write the short and long date of the session's territory; only AMERICA's are known.
+bool refusesTerritory(sqlite3_context *ctx, const DateModel &model, const Session *s)
+{
+    if (!model.territorial() || !s || s->territory.compare(QLatin1StringView("AMERICA"), Qt::CaseInsensitive) == 0)
+        return false;
+    const std::string msg = std::string("unsupported construct: date format element ") + model.territorial() + " in territory "
+                            + s->territory.left(30).toStdString();
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+    return true;
 }
 
 // A model parse refused: Oracle's error, or "unsupported construct: ... element X" for a valid
@@ -818,6 +852,8 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             AuxModel<DateModel> model(ctx, argv[1], 1);
             if (!model.get())
                 return modelError<DateModel>(ctx, argv[1]);
+            if (refusesTerritory(ctx, *model.get(), s))
+                return;
             Nls nls(s);
             if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
                 return;
@@ -839,7 +875,11 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return modelError<NumberModel>(ctx, argv[1]);
     if (model.get()->refuses(value))
         return sqlite3_result_error(ctx, "unsupported construct: negative value with number format element X", -1);
-    resultText(ctx, model.get()->format(value, nls.decimal, nls.group));
+    if (model.get()->refusesTextMinimum(value))
+        return sqlite3_result_error(ctx, "unsupported construct: number format element TM of a value over 64 characters", -1);
+    if (model.get()->currency() == 'C' && nls.currencies.iso.empty())
+        return sqlite3_result_error(ctx, "unsupported construct: NLS_ISO_CURRENCY of the session", -1);
+    resultText(ctx, model.get()->format(value, nls.decimal, nls.group, nls.currencies));
 }
 
 void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -861,7 +901,9 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Nls nls(s);
     if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
         return;
-    auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group);
+    if (model.get()->currency() == 'C' && nls.currencies.iso.empty())
+        return sqlite3_result_error(ctx, "unsupported construct: NLS_ISO_CURRENCY of the session", -1);
+    auto d = model.get()->read(textOf(argv[0]), nls.decimal, nls.group, nls.currencies);
     if (!d)
         return conversionError(ctx, "ORA-01722: invalid number");
     resultDecimal(ctx, *d);
@@ -905,6 +947,8 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (!model)
         return modelError<DateModel>(ctx, argc > 1 ? argv[1] : nullptr, s);
+    if (refusesTerritory(ctx, *model, s))
+        return;
     Nls nls(s);
     if (argc > 2 && !applyNlsParam(ctx, argv[2], nls))
         return;

@@ -269,6 +269,17 @@ std::optional<DateModel> DateModel::parse(const QString &model)
 
 std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt)
 {
+    // DS and DL stand alone (TS, the only element they combine with, is not implemented) and
+    // write AMERICA's short and long date as the reference gives them; the caller refuses them
+    // in another territory
+    for (const char *territorial : {"DS", "DL"}) {
+        if (model.compare(QLatin1StringView(territorial), Qt::CaseInsensitive) == 0) {
+            auto m = parse(territorial[1] == 'S' ? QStringLiteral("MM/DD/RRRR") : QStringLiteral("fmDay, Month dd, yyyy"), failedAt);
+            if (m)
+                m->m_territorial = territorial;
+            return m;
+        }
+    }
     DateModel m;
     const QByteArray bytes = model.toUtf8();
     const std::string_view s(bytes.constData(), size_t(bytes.size()));
@@ -365,8 +376,13 @@ std::string DateModel::whyInvalid(const QString &model)
         return {};
     const QByteArray bytes = model.toUtf8();
     const std::string_view rest = std::string_view(bytes.constData(), size_t(bytes.size())).substr(std::min(at, size_t(bytes.size())));
-    if (const char *u = unsupportedAt(rest))
-        return std::string("unsupported construct: date format element ") + u;
+    if (const char *u = unsupportedAt(rest)) {
+        const std::string element(u);
+        // DS and DL alone are written; with TS or anything else they are not
+        if (element == "DS" || element == "DL")
+            return "unsupported construct: date format element " + element + " with other elements";
+        return "unsupported construct: date format element " + element;
+    }
     return "ORA-01821: date format not recognized";
 }
 

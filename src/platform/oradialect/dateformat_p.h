@@ -40,6 +40,8 @@ public:
     std::string format(const DateTime &value) const;
     // TO_DATE: fills out, or error with Oracle's message.
     bool read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const;
+    // "DS" or "DL" for a model that is the territory's short or long date, else nullptr
+    const char *territorial() const { return m_territorial; }
 
 private:
     static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
@@ -61,6 +63,7 @@ private:
     static bool isNumber(Kind k);
     static int64_t numberOf(Kind k, const DateTime &v, int &width);
     std::vector<Element> m_elements;
+    const char *m_territorial = nullptr;
 };
 
 } // namespace voran::oradialect

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -220,8 +221,9 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
         i = 2;
     }
     const QStringView rest = QStringView(u).mid(i);
-    if (rest == u"TM" || rest == u"TM9") {
+    if (rest == u"TM" || rest == u"TM9" || rest == u"TME") {
         m.m_tm = true;
+        m.m_tmE = rest == u"TME";
         return m;
     }
     {
@@ -247,9 +249,18 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
             anyDigit = true;
             if (inV)
                 ++m.m_vDigits;
-        } else if (c == u'$' && !m.m_dollar && !m.m_hasDecimal) {
+        } else if (c == u'$' && !m.m_dollar && !m.m_currency && !m.m_hasDecimal) {
             m.m_dollar = true;
-        } else if (c == u'B' && !m.m_blankZero && !anyDigit) {
+        } else if ((c == u'L' || c == u'C' || c == u'U') && !m.m_currency && !m.m_dollar && !anyDigit && !m.m_hasDecimal
+                   && !m.m_blankZero) {
+            // the currency goes just before the first digit written; L and U keep a field of
+            // ten characters (the longest symbol), C writes its three letters
+            m.m_currency = char(c.unicode());
+            if (c != u'C')
+                m.m_length += 9;
+            else
+                m.m_length += 2;
+        } else if (c == u'B' && !m.m_blankZero && !anyDigit && !m.m_currency) {
             m.m_blankZero = true;
         } else if (c == u'V' && !inV && !m.m_hasDecimal && anyDigit) {
             inV = true;
@@ -291,7 +302,10 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
     if (!anyDigit && !m.m_hasDecimal)
         return std::nullopt;
     // scientific notation takes one digit before the decimal character
-    if (m.m_eeee && (m.m_int.size() != 1 || m.m_dollar || m.m_blankZero || m.m_vDigits))
+    if (m.m_eeee && (m.m_int.size() != 1 || m.m_dollar || m.m_blankZero || m.m_vDigits || m.m_currency))
+        return std::nullopt;
+    // the padding Oracle gives C is not known here: only the FM form is written
+    if (m.m_currency == 'C' && !m.m_fm)
         return std::nullopt;
     if (m.m_pr && m.m_sign != Sign::Default)
         return std::nullopt;
@@ -301,17 +315,50 @@ std::optional<NumberModel> NumberModel::parse(const QString &model)
 std::string NumberModel::whyInvalid(const QString &model)
 {
     const QString u = model.toUpper();
-    static const char *const unsupported[] = {"TM", "C", "L", "U"};
-    for (qsizetype i = 0; i < u.size(); ++i) {
-        if (QStringView(u).mid(i).startsWith(u"FM")) {
-            ++i;
+    QStringView rest(u);
+    const bool fm = rest.startsWith(u"FM");
+    if (fm)
+        rest = rest.mid(2);
+    // L, C and U are letters of no other number element: where parse refused one, say which
+    // use of it this dialect lacks
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c != u'L' && c != u'C' && c != u'U')
             continue;
-        }
-        for (const char *e : unsupported)
-            if (QStringView(u).mid(i).startsWith(QLatin1StringView(e)))
-                return std::string("unsupported construct: number format element ") + e;
+        const std::string element(1, char(c.unicode()));
+        const QStringView before = rest.left(i);
+        if (before.contains(u'9') || before.contains(u'0') || before.contains(u'D') || before.contains(u'.'))
+            return "unsupported construct: number format element " + element + " after the first digit";
+        if (rest.contains(u'B'))
+            return "unsupported construct: number format element " + element + " with B";
+        if (rest.contains(QLatin1StringView("EEEE")))
+            return "unsupported construct: number format element " + element + " with EEEE";
+        if (c == u'C' && !fm)
+            return "unsupported construct: number format element C without FM";
+        break;
     }
     return "ORA-01481: invalid number format model";
+}
+
+std::string isoCurrencyOf(std::string_view territory)
+{
+    std::string name;
+    for (char c : territory)
+        name.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+    static const struct { const char *territory; const char *code; } table[] = {
+        {"AMERICA", "USD"}, {"BRAZIL", "BRL"}, {"ARGENTINA", "ARS"}, {"URUGUAY", "UYU"}, {"PARAGUAY", "PYG"},
+        {"CHILE", "CLP"}, {"MEXICO", "MXN"}, {"CANADA", "CAD"}, {"UNITED KINGDOM", "GBP"}, {"AUSTRALIA", "AUD"},
+        {"JAPAN", "JPY"}, {"GERMANY", "EUR"}, {"FRANCE", "EUR"}, {"ITALY", "EUR"}, {"SPAIN", "EUR"}, {"PORTUGAL", "EUR"},
+    };
+    for (const auto &t : table)
+        if (name == t.territory)
+            return t.code;
+    return {};
+}
+
+bool NumberModel::refusesTextMinimum(const Decimal &value) const
+{
+    return m_tm && !m_tmE && value.toText(".").size() > 64;
 }
 
 namespace {
@@ -364,10 +411,46 @@ std::string NumberModel::formatScientific(const Decimal &value, std::string_view
     return result;
 }
 
-std::string NumberModel::format(const Decimal &input, std::string_view decimalChar, std::string_view groupChar) const
+namespace {
+
+size_t characters(std::string_view utf8)
+{
+    size_t n = 0;
+    for (char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// TME: the significant digits with one before the decimal character, E, a sign and at least
+// two exponent digits: 1.234E+03, -5E-01, 0E+00
+std::string textMinimumScientific(const Decimal &v, std::string_view decimalChar)
+{
+    std::string out;
+    int exponent = 0;
+    if (v.isZero()) {
+        out = "0";
+    } else {
+        if (v.negative)
+            out.push_back('-');
+        out.push_back(v.digits[0]);
+        if (v.digits.size() > 1) {
+            out.append(decimalChar);
+            out.append(v.digits, 1, std::string::npos);
+        }
+        exponent = v.point - 1;
+    }
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    return out + exp;
+}
+
+} // namespace
+
+std::string NumberModel::format(const Decimal &input, std::string_view decimalChar, std::string_view groupChar,
+                                const Currencies &currencies) const
 {
     if (m_tm)
-        return input.toText(decimalChar);
+        return m_tmE ? textMinimumScientific(input, decimalChar) : input.toText(decimalChar);
     if (m_roman) {
         int64_t n = 0;
         const Decimal r = input.rounded(0);
@@ -483,6 +566,15 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
         const size_t first = intText.find_first_not_of(' ');
         intText.insert(first == std::string::npos ? intText.size() : first, "$");
     }
+    if (m_currency) {
+        const std::string &symbol = m_currency == 'L' ? currencies.local : m_currency == 'C' ? currencies.iso : currencies.dual;
+        const size_t first = intText.find_first_not_of(' ');
+        intText.insert(first == std::string::npos ? intText.size() : first, symbol);
+        const size_t width = m_currency == 'C' ? 3 : 10;
+        const size_t used = characters(symbol);
+        if (used < width)
+            intText.insert(0, width - used, ' ');
+    }
     std::string body = intText;
     if (m_hasDecimal) {
         body.append(m_decimalKind == 'D' ? decimalChar : std::string_view("."));
@@ -547,7 +639,8 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
     return result;
 }
 
-std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const
+std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar, std::string_view groupChar,
+                                         const Currencies &currencies) const
 {
     if (m_tm || m_eeee)
         return Decimal::parse(text, decimalChar);
@@ -584,6 +677,13 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
         const size_t at = stripped.find('$');
         if (at != std::string::npos)
             stripped.erase(at, 1);
+    }
+    if (m_currency) {
+        // '-AusDollars100': the symbol may follow the sign
+        const std::string &symbol = m_currency == 'L' ? currencies.local : m_currency == 'C' ? currencies.iso : currencies.dual;
+        const size_t at = symbol.empty() ? std::string::npos : stripped.find(symbol);
+        if (at != std::string::npos)
+            stripped.erase(at, symbol.size());
     }
     text = stripped;
     const std::string_view dec = m_decimalKind == 'D' ? decimalChar : std::string_view(".");

@@ -32,7 +32,19 @@ struct Decimal
     std::string toText(std::string_view decimalChar) const;
 };
 
-// A TO_CHAR number format model: FM, 9, 0, D, G, '.', ',', S, MI, TM.
+// The texts the currency elements write: L the local symbol, C the ISO code, U the dual one.
+struct Currencies
+{
+    std::string local = "$";
+    std::string iso = "USD";
+    std::string dual = "$";
+};
+
+// The ISO currency code of an Oracle territory name (NLS_ISO_CURRENCY), empty when unknown.
+std::string isoCurrencyOf(std::string_view territory);
+
+// A TO_CHAR number format model: FM, 9, 0, D, G, '.', ',', S, MI, PR, $, L, C, U, B, V, EEEE,
+// RN, X, TM, TM9, TME.
 class NumberModel
 {
 public:
@@ -42,18 +54,26 @@ public:
     // Oracle element this dialect does not implement, else ORA-01481.
     static std::string whyInvalid(const QString &model);
 
-    std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar) const;
+    std::string format(const Decimal &value, std::string_view decimalChar, std::string_view groupChar,
+                       const Currencies &currencies) const;
     std::string formatScientific(const Decimal &value, std::string_view decimalChar) const;
     // TO_NUMBER(text, model); false for the elements read() does not take (RN)
     bool readable() const { return m_roman == 0; }
     // X takes no negative value: Oracle raises an error for one
     bool refuses(const Decimal &value) const { return m_hex && value.negative && !value.rounded(0).isZero(); }
-    std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar) const;
+    std::optional<Decimal> read(std::string_view text, std::string_view decimalChar, std::string_view groupChar,
+                                const Currencies &currencies) const;
+    // TM9 of a value whose fixed notation would pass 64 characters: Oracle switches to
+    // scientific notation with a precision this dialect does not reproduce
+    bool refusesTextMinimum(const Decimal &value) const;
+    char currency() const { return m_currency; } // 'L', 'C', 'U' or 0
 
 private:
     enum class Sign { Default, LeadingS, TrailingS, TrailingMI };
     bool m_fm = false;
     bool m_tm = false;
+    bool m_tmE = false;       // TME: text minimum in scientific notation
+    char m_currency = 0;      // L, C or U before the digits
     Sign m_sign = Sign::Default;
     std::vector<char> m_int;  // '9', '0', 'G' or ','
     bool m_hasDecimal = false;

@@ -20,6 +20,13 @@ public:
     QChar groupChar = QLatin1Char(',');
     // NLS_DATE_FORMAT as an Oracle format model, used when a date becomes text implicitly.
     QString dateFormat = QStringLiteral("DD-MON-RR");
+    // NLS_TERRITORY and the currencies it implies, as a session opened without NLS_LANG has
+    // them. DS, DL and TS write the territory's short/long date and time; only AMERICA's
+    // formats are known, so another territory makes them refuse.
+    QString territory = QStringLiteral("AMERICA");
+    QString currency = QStringLiteral("$");           // NLS_CURRENCY: element L
+    QString isoCurrency = QStringLiteral("AMERICA");  // NLS_ISO_CURRENCY (a territory): element C
+    QString dualCurrency = QStringLiteral("$");       // NLS_DUAL_CURRENCY: element U
 
     // Upper-case database user returned by USER.
     QString user;

@@ -35,9 +35,9 @@ const Example kExamples[] = {
     {"SELECT TO_DATE('January 15, 1989, 11:00 A.M.', 'Month dd, YYYY, HH:MI A.M.', 'NLS_DATE_LANGUAGE = American') FROM DUAL",
      "'1989-01-15 11:00:00'"},
     {"SELECT TO_CHAR(-10000, 'L99G999D99MI', 'NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' ') FROM DUAL",
-     "unsupported construct: number format element L"},
+     "'AusDollars10.000,00-'"},
     {"SELECT TO_NUMBER('-AusDollars100', 'L9G999D99', ' NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' ') FROM DUAL",
-     "unsupported construct: number format element L"},
+     "-100"},
     {"SELECT TRUNC(TO_DATE('27-OCT-92', 'DD-MON-YY'), 'YEAR') FROM DUAL", "'2092-01-01 00:00:00'"},
     // from the definitions
     {"SELECT POWER(2, -1), POWER(-2, 3), SQRT(0), LOG(2, 8) FROM DUAL", "0.5|-8|0|3"},
