@@ -42,7 +42,7 @@ TEST(Package, InstallsIntoAScratchRootAndItsToolsRunFromThere)
 
     // Runtime dependencies: the libraries the binaries load, and the fonts they measure with.
     const QString depends = run("dpkg-deb", {"-f", deb, "Depends"}).out;
-    for (const char *package : {"libqt6widgets6", "libqt6printsupport6", "libxlsxwriter4", "libsqlite3-0", "fonts-liberation2"})
+    for (const char *package : {"libqt6widgets6", "libqt6printsupport6", "libxlsxwriter4", "libsqlite3-0", "libedit2", "fonts-liberation2"})
         EXPECT_TRUE(depends.contains(QLatin1String(package))) << package << " missing from: " << depends.toStdString();
 
     const QString root = dir.filePath("root");
@@ -58,12 +58,14 @@ TEST(Package, InstallsIntoAScratchRootAndItsToolsRunFromThere)
     const Result dynamic = run("readelf", {"-d", root + "/usr/bin/voran-render"});
     EXPECT_TRUE(dynamic.out.contains("$ORIGIN/../" VORAN_INSTALL_LIBDIR)) << dynamic.out.toStdString();
 
-    // voran-sql answers --help once its own change lands; voran-sampledb already does.
     const Result render = run(root + "/usr/bin/voran-render", {"--help"}, 60000);
     EXPECT_EQ(render.status, 0) << render.err.toStdString();
     EXPECT_TRUE(render.out.contains("--xlsx")) << render.out.toStdString();
     EXPECT_TRUE(render.out.contains("--pdfa")) << render.out.toStdString();
     EXPECT_EQ(render.err, "");
+    const Result sql = run(root + "/usr/bin/voran-sql", {"--help"}, 60000);
+    EXPECT_EQ(sql.status, 0) << sql.err.toStdString();
+    EXPECT_TRUE(sql.out.contains("--csv")) << sql.out.toStdString();
     const Result sampledb = run(root + "/usr/bin/voran-sampledb", {"--help"}, 60000);
     EXPECT_EQ(sampledb.status, 0) << sampledb.err.toStdString();
     EXPECT_TRUE(sampledb.out.contains("--out") || sampledb.err.contains("--out")) << sampledb.out.toStdString();
