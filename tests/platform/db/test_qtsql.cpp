@@ -156,12 +156,14 @@ TEST_F(QtSql, EveryValueKindGoesThereAndBack)
         ASSERT_EQ(back.recordCount(), 1);
         EXPECT_EQ(back.field(0).kind, c.backKind) << Value::kindName(back.field(0).kind);
         EXPECT_EQ(back.valueAt(0, 0).kind(), c.backKind);
-        if (c.backKind == Value::Kind::Blob)
+        if (c.backKind == Value::Kind::Blob) {
             EXPECT_EQ(back.valueAt(0, 0).toBlob(), bytes);
-        else
+        } else {
             EXPECT_EQ(back.valueAt(0, 0).toString(), c.expectBack);
-        if (c.backKind == Value::Kind::DateTime)
+        }
+        if (c.backKind == Value::Kind::DateTime) {
             EXPECT_EQ(back.valueAt(0, 0).toDateTime(), c.value.toDateTime());
+        }
     }
 }
 

@@ -329,8 +329,9 @@ TEST(ReportOutput, CompleteFilesReplaceTheOldOnes)
     EXPECT_TRUE(written.startsWith("%PDF-"));
     EXPECT_TRUE(written.trimmed().endsWith("%%EOF"));
     const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
-    if (!pdfinfo.isEmpty())
+    if (!pdfinfo.isEmpty()) {
         EXPECT_TRUE(run(pdfinfo, {pdf}).contains(QRegularExpression("Pages:\\s+2\\n"))) << run(pdfinfo, {pdf}).toStdString();
+    }
 
     const QString png = dir.filePath("page.png");
     QImage page(300, 200, QImage::Format_RGB32);
