@@ -1,5 +1,7 @@
 #include "qtsqlbackend.h"
 
+#include "bindnames.h"
+
 #include "connection.h"
 #include "error.h"
 
@@ -20,42 +22,6 @@ namespace voran::db {
 namespace {
 
 const QString kDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
-
-// The bind names of a statement as it spells them (":Id" gives "Id"), each once, skipping
-// string literals, quoted names and comments. Oracle matches bind names without regard
-// to case; Qt's drivers match them exactly, so each value is bound under its spelling.
-QStringList placeholders(const QString &sql)
-{
-    QStringList names;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(c, i + 1);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < n && isNameChar(sql[j]))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            if (!names.contains(name))
-                names << name;
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return names;
-}
 
 QDateTime storedDateTime(const QString &text)
 {
@@ -236,7 +202,7 @@ ResultSet QtSqlBackend::execute(const QString &oracleSql, const ParamList &param
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(oracleSql))
         throw Error(q.lastError().text());
-    for (const QString &spelled : placeholders(oracleSql)) {
+    for (const QString &spelled : bindNames(oracleSql)) {
         const QString upper = spelled.toUpper();
         auto it = std::find_if(params.begin(), params.end(), [&](const auto &p) { return p.first.compare(upper, Qt::CaseInsensitive) == 0; });
         if (it == params.end())

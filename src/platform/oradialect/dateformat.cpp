@@ -269,9 +269,9 @@ std::optional<DateModel> DateModel::parse(const QString &model)
 
 std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt)
 {
-    // DS and DL stand alone (TS, the only element they combine with, is not implemented) and
-    // write AMERICA's short and long date as the reference gives them; the caller refuses them
-    // in another territory
+    // DS and DL stand alone (with TS, the only element they combine with, they are refused
+    // by name) and write AMERICA's short and long date as the reference gives them; the
+    // caller refuses them in another territory
     for (const char *territorial : {"DS", "DL"}) {
         if (model.compare(QLatin1StringView(territorial), Qt::CaseInsensitive) == 0) {
             auto m = parse(territorial[1] == 'S' ? QStringLiteral("MM/DD/RRRR") : QStringLiteral("fmDay, Month dd, yyyy"), failedAt);

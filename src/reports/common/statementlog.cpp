@@ -1,5 +1,7 @@
 #include "statementlog.h"
 
+#include "platform/db/bindnames.h"
+
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -16,38 +18,15 @@ std::optional<std::vector<LoggedStatement>> &currentLog()
     return log;
 }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
-
 } // namespace
 
 QStringList bindNames(const QString &sql)
 {
     QStringList names;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // '' inside a literal closes and reopens it, which this loop handles as two literals
-            const qsizetype end = sql.indexOf(c, i + 1);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < n && isNameChar(sql[j]))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1).toUpper();
-            if (!names.contains(name))
-                names << name;
-            i = j;
-        } else {
-            ++i;
-        }
+    for (const QString &spelled : db::bindNames(sql)) {
+        const QString name = spelled.toUpper();
+        if (!names.contains(name))
+            names << name;
     }
     return names;
 }
