@@ -2,10 +2,10 @@
 //   voran-bench-engine [--rows N] [--runs K]
 
 #include "platform/db/dataset.h"
-#include "platform/report/document.h"
-#include "platform/report/layoutsession.h"
-#include "platform/report/output.h"
-#include "platform/report/report.h"
+#include "platform/engine/document.h"
+#include "platform/engine/layoutsession.h"
+#include "platform/engine/output.h"
+#include "platform/engine/report.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -112,19 +112,19 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    auto report = report::Report::fromJson(listTemplate, "bench.json");
+    auto report = engine::Report::fromJson(listTemplate, "bench.json");
     db::DataSet data = makeRows(rows);
     report->setPipeline("rows", &data);
-    report::LayoutOptions options;
+    engine::LayoutOptions options;
     options.printDateTime = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
 
     // One run first so that fonts and glyph tables are warm for every measured run.
-    std::shared_ptr<const report::Document> doc = report::layout(*report, options);
+    std::shared_ptr<const engine::Document> doc = engine::layout(*report, options);
     std::vector<double> layoutMs, paintMs;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        doc = report::layout(*report, options);
+        doc = engine::layout(*report, options);
         layoutMs.push_back(t.nsecsElapsed() / 1e6);
     }
 
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        report::exportPdf(*doc, pdf);
+        engine::exportPdf(*doc, pdf);
         paintMs.push_back(t.nsecsElapsed() / 1e6);
     }
 

@@ -17,16 +17,17 @@
 // of the rounds; cpu_ms as CPU time), slowest first. A first run warms caches (fonts,
 // prepared statements) and is not counted. The application role's password comes from
 // VORAN_ROLE_PASSWORD, as for the library.
+#include "app/headlessrunner.h"
 #include "reports/common/headlessreport.h"
 #include "reports/common/sqlresource.h"
 #include "reports/common/statementlog.h"
 
-#include "framework/c_print_form7.h"
-#include "library/U_Global_Library.h"
-#include "library/lifecycle.h"
-#include "library/windowfactories.h"
-#include "platform/report/document.h"
-#include "platform/report/output.h"
+#include "framework/C_Print_Form7.h"
+#include "session/U_Global_Library.h"
+#include "app/lifecycle.h"
+#include "app/windowfactories.h"
+#include "platform/engine/document.h"
+#include "platform/engine/output.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -159,10 +160,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    voran::reports::r08::registerHeadlessReport();
-#ifdef VORAN_HAVE_R10
-    voran::reports::r10::registerHeadlessReport();
-#endif
+    voran::library::registerHeadlessReports();
 
     QStringList args = app.arguments().mid(1);
     const int repeat = takeRepeat(args);
@@ -199,8 +197,8 @@ int main(int argc, char **argv)
         QTemporaryDir scratch;
         options.pdf = scratch.filePath(QStringLiteral("whole.pdf"));
 
-        auto window = voran::reports::openHeadlessWindow(*report, options);
-        const voran::reports::HeadlessResult warm = voran::reports::printHeadless(*window, options);
+        auto window = voran::library::openHeadlessWindow(*report, options);
+        const voran::library::HeadlessResult warm = voran::library::printHeadless(*window, options);
         if (warm.exitCode != 0)
             throw std::runtime_error(warm.messages.join(QLatin1Char('\n')).toStdString());
 
@@ -214,7 +212,7 @@ int main(int argc, char **argv)
         int pages = 0;
         for (int round = 0; round < repeat; ++round) {
             voran::reports::StatementLog::start();
-            const voran::reports::HeadlessResult whole = voran::reports::printHeadless(*window, options);
+            const voran::library::HeadlessResult whole = voran::library::printHeadless(*window, options);
             statements = voran::reports::StatementLog::stop();
             if (whole.exitCode != 0)
                 throw std::runtime_error(whole.messages.join(QLatin1Char('\n')).toStdString());
@@ -223,7 +221,7 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             const double cpuStart = threadCpuMs();
-            replay(voran::library::mainConnection(), statements, names, roundFigures.emplace_back());
+            replay(voran::session::mainConnection(), statements, names, roundFigures.emplace_back());
             const double dataFloor = msSince(clock);
             dataFloorsCpu.push_back(threadCpuMs() - cpuStart);
 
@@ -231,7 +229,7 @@ int main(int argc, char **argv)
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(scratch.filePath(QStringLiteral("again.pdf")));
             clock.restart();
-            voran::report::print(*whole.document, printer);
+            voran::engine::print(*whole.document, printer);
             const double paintFloor = msSince(clock);
 
             wholes.push_back(whole.clickMs);
@@ -240,7 +238,7 @@ int main(int argc, char **argv)
             ratios.push_back(whole.clickMs / (dataFloor + paintFloor));
 
             QStringList previewMessages;
-            const double firstPage = voran::reports::previewFirstPageMs(*window, &previewMessages);
+            const double firstPage = voran::library::previewFirstPageMs(*window, &previewMessages);
             if (firstPage < 0)
                 throw std::runtime_error(("the preview showed no page: " + previewMessages.join(QLatin1Char('\n'))).toStdString());
             firstPages.push_back(firstPage);

@@ -1,7 +1,7 @@
 // How soon the viewer shows page 1 of a long report, against laying out all of it.
 #include "previewfixture.h"
 
-#include "platform/report/viewer/reportviewer.h"
+#include "platform/engine/viewer/reportviewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     auto report = voran::test::listReport();
     voran::db::DataSet rows = voran::test::listRows(pages * 25 - 1, pages * 25 - 1);
     report->setPipeline(QStringLiteral("main"), &rows);
-    voran::report::ReportViewer viewer;
+    voran::engine::ReportViewer viewer;
     viewer.resize(1000, 700);
     viewer.setReport(report.get());
 

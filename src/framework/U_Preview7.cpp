@@ -1,13 +1,13 @@
 #include "U_Preview7.h"
 
 #include "numedit.h"
-#include "uiseam.h"
+#include "platform/uiseam/uiseam.h"
 
-#include "platform/report/document.h"
-#include "platform/report/output.h"
-#include "platform/report/viewer/outlinepanel.h"
-#include "platform/report/viewer/reportviewer.h"
-#include "platform/report/viewer/thumbnailstrip.h"
+#include "platform/engine/document.h"
+#include "platform/engine/output.h"
+#include "platform/engine/viewer/outlinepanel.h"
+#include "platform/engine/viewer/reportviewer.h"
+#include "platform/engine/viewer/thumbnailstrip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -191,11 +191,11 @@ void TCF_Preview7::buildWindow()
     root->addWidget(line);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    ppViewer1 = new report::ReportViewer(splitter);
+    ppViewer1 = new engine::ReportViewer(splitter);
     sidePanel = new QTabWidget(splitter);
     sidePanel->setObjectName(QStringLiteral("sidePanel"));
-    outline = new report::OutlinePanel(ppViewer1, sidePanel);
-    thumbnails = new report::ThumbnailStrip(ppViewer1, sidePanel);
+    outline = new engine::OutlinePanel(ppViewer1, sidePanel);
+    thumbnails = new engine::ThumbnailStrip(ppViewer1, sidePanel);
     sidePanel->addTab(outline, QStringLiteral("Estrutura"));
     sidePanel->addTab(thumbnails, QStringLiteral("Páginas"));
     splitter->insertWidget(0, sidePanel);
@@ -246,9 +246,9 @@ void TCF_Preview7::buildWindow()
     connect(NumEdit1, &TNumEdit::exited, this, [this] { runHandler([this] { NumEdit1Exit(); }, this); });
     connect(NumEdit1, &TNumEdit::keyDown, this, &TCF_Preview7::NumEdit1KeyDown);
     connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
-    connect(ppViewer1, &report::ReportViewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
-    connect(ppViewer1, &report::ReportViewer::statusChanged, L_Status, &QLabel::setText);
-    connect(ppViewer1, &report::ReportViewer::generationFailed, this, [this](const QString &message) {
+    connect(ppViewer1, &engine::ReportViewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
+    connect(ppViewer1, &engine::ReportViewer::statusChanged, L_Status, &QLabel::setText);
+    connect(ppViewer1, &engine::ReportViewer::generationFailed, this, [this](const QString &message) {
         m_executed = false; // the next entry into the page box generates again
         showError(message, this);
     });
@@ -278,7 +278,7 @@ void TCF_Preview7::setThumbnailsVisible(bool visible)
     sidePanel->setVisible(m_outline || m_thumbnails);
 }
 
-void TCF_Preview7::Execute(report::Report *report)
+void TCF_Preview7::Execute(engine::Report *report)
 {
     ppViewer1->setReport(report);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -398,9 +398,9 @@ void TCF_Preview7::AdrockComboBox1Change()
 {
     const QString entry = AdrockComboBox1->currentText();
     if (entry == QStringLiteral("Largura da Página"))
-        ppViewer1->setZoomMode(report::ReportViewer::ZoomMode::PageWidth);
+        ppViewer1->setZoomMode(engine::ReportViewer::ZoomMode::PageWidth);
     else if (entry == QStringLiteral("Página Inteira"))
-        ppViewer1->setZoomMode(report::ReportViewer::ZoomMode::WholePage);
+        ppViewer1->setZoomMode(engine::ReportViewer::ZoomMode::WholePage);
     else if (entry == QStringLiteral("Tamanho Normal"))
         ppViewer1->setZoomPercentage(100);
     else if (entry.endsWith(QLatin1Char('%')))
@@ -424,7 +424,7 @@ void TCF_Preview7::B_ImprimeClick()
     request.maxPage = document->pageCount();
     if (!execPrintDialog(printer, this, request))
         return;
-    report::print(*document, printer);
+    engine::print(*document, printer);
 }
 
 void TCF_Preview7::B_SairClick() { close(); }
@@ -467,11 +467,11 @@ void TCF_Preview7::ExportaClick()
     if (kind == Kind::Workbook) {
         m_workbookExporter(path);
     } else {
-        report::PdfOptions options;
+        engine::PdfOptions options;
         options.title = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
         options.author = m_author;
         options.archival = kind == Kind::PdfA;
-        report::exportPdf(*document, path, options);
+        engine::exportPdf(*document, path, options);
     }
     L_Status->setText(QStringLiteral("Exportado: %1").arg(path));
 }

@@ -14,7 +14,7 @@ class QSplitter;
 class QTabWidget;
 class QKeyEvent;
 
-namespace voran::report {
+namespace voran::engine {
 class Report;
 class ReportViewer;
 class OutlinePanel;
@@ -45,10 +45,10 @@ public:
     void setDocumentAuthor(const QString &author);
 
     // Attaches the report and shows the window modally; returns when it closes.
-    void Execute(report::Report *report);
+    void Execute(engine::Report *report);
 
     bool Executed() const { return m_executed; }
-    report::ReportViewer *viewer() const { return ppViewer1; }
+    engine::ReportViewer *viewer() const { return ppViewer1; }
 
     // Handlers, named after their components.
     void NumEdit1Enter();
@@ -83,9 +83,9 @@ private:
     TNumEdit *NumEdit1 = nullptr;
     QComboBox *AdrockComboBox1 = nullptr;
     QLineEdit *edtLocalizar = nullptr;
-    report::ReportViewer *ppViewer1 = nullptr;
-    report::OutlinePanel *outline = nullptr;
-    report::ThumbnailStrip *thumbnails = nullptr;
+    engine::ReportViewer *ppViewer1 = nullptr;
+    engine::OutlinePanel *outline = nullptr;
+    engine::ThumbnailStrip *thumbnails = nullptr;
     QTabWidget *sidePanel = nullptr;
     QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;

@@ -2,7 +2,7 @@
 
 #include "ui_C_PesquisaGlobal7.h"
 
-#include "framework/uiseam.h"
+#include "platform/uiseam/uiseam.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"

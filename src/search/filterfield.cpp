@@ -1,11 +1,11 @@
 #include "filterfield.h"
+#include "windowfactories.h"
 
 #include "C_PesquisaGlobal7Report.h"
 
-#include "framework/uiseam.h"
-#include "library/U_Global_Library.h"
-#include "library/U_VORAN7.h"
-#include "library/lifecycle.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_Global_Library.h"
+#include "session/U_VORAN7.h"
 #include "platform/db/error.h"
 
 #include <QAbstractButton>
@@ -171,14 +171,14 @@ QStringList FilterField::memoLines() const
 
 db::Connection &FilterField::connection() const
 {
-    return m_context.connection ? *m_context.connection : library::mainConnection();
+    return m_context.connection ? *m_context.connection : session::mainConnection();
 }
 
 TF_PesquisaGlobal7Report &FilterField::dialog() const
 {
     if (m_context.dialog)
         return *m_context.dialog;
-    auto *shared = qobject_cast<TF_PesquisaGlobal7Report *>(library::F_PesquisaGlobal7Report());
+    auto *shared = qobject_cast<TF_PesquisaGlobal7Report *>(sharedReportDialog());
     if (!shared)
         throw db::Error(QStringLiteral("O diálogo de pesquisa não foi criado."));
     return *shared;
@@ -192,17 +192,17 @@ db::Value FilterField::lineValue(const QString &line) const
 void FilterField::writeList(int key)
 {
     db::Connection &c = connection();
-    library::DeleteClausulaIn(c, key);
+    session::DeleteClausulaIn(c, key);
     for (const QString &line : memoLines()) {
         if (!isBlank(line))
-            library::InsertClausulaIn(c, key, lineValue(line));
+            session::InsertClausulaIn(c, key, lineValue(line));
     }
 }
 
 void FilterField::fill()
 {
     db::Connection &c = connection();
-    library::DeleteClausulaIn(c, m_config.reportKey);
+    session::DeleteClausulaIn(c, m_config.reportKey);
     if (m_config.flag)
         *m_config.flag = 0;
     if (m_config.headerText)
@@ -210,7 +210,7 @@ void FilterField::fill()
     for (const QString &line : memoLines()) {
         if (isBlank(line))
             continue;
-        library::InsertClausulaIn(c, m_config.reportKey, lineValue(line));
+        session::InsertClausulaIn(c, m_config.reportKey, lineValue(line));
         if (m_config.flag)
             *m_config.flag = 1;
         if (QString *header = m_config.headerText)

@@ -1,7 +1,7 @@
 #include "searchfixture.h"
 
-#include "framework/uiseam.h"
-#include "library/U_VORAN7.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_VORAN7.h"
 #include "search/C_PesquisaGlobal7Report.h"
 #include "search/filterfield.h"
 
@@ -131,7 +131,7 @@ TEST_F(FilterFields, DestinationSearchOffersOnlyCodesNotListedAndAppendsTheChose
 TEST_F(FilterFields, LotSearchNeedsASlaughterDate)
 {
     make(FilterField::lotes(&flag, &header));
-    library::InsertClausulaIn(db.connection, 4, db::Value::fromInt32(99));
+    session::InsertClausulaIn(db.connection, 4, db::Value::fromInt32(99));
     date = QDate();
     searchWith([] {});
     EXPECT_FALSE(ran);
@@ -265,7 +265,7 @@ TEST_F(FilterFields, FillRoutinesWriteTheReportKeyFlagAndHeaderText)
         SCOPED_TRACE(c.name);
         flag = -1;
         header = QStringLiteral("antes");
-        library::InsertClausulaIn(db.connection, c.key, c.column == QLatin1String("NUMERO") ? db::Value::fromInt32(7)
+        session::InsertClausulaIn(db.connection, c.key, c.column == QLatin1String("NUMERO") ? db::Value::fromInt32(7)
                                                                                            : db::Value::fromText("old"));
         QPlainTextEdit edit;
         QToolButton b;

@@ -1,6 +1,6 @@
 #include "searchfixture.h"
 
-#include "framework/uiseam.h"
+#include "platform/uiseam/uiseam.h"
 #include "platform/db/backend.h"
 #include "platform/db/dataset.h"
 #include "platform/db/embeddedbackend.h"

@@ -4,7 +4,7 @@
  * DBSyncXE, optionally SetEmpresa, one report export, LibExit; then unloads it.
  * Exit status 0 when the sequence ran, whatever the library reported on the way.
  * A modal report (the default) returns only when a person closes its window. */
-#include "library/voran_reports.h"
+#include "app/voran_reports.h"
 
 #include <dlfcn.h>
 #include <stdio.h>

@@ -5,12 +5,13 @@
 // window: its controls are set, Imprime is pressed and the print dialog is answered with
 // a PDF file; --xlsx writes the run's workbook. Every file is written whole or not at
 // all. An empty result exits with 1 and the window's message on standard error.
+#include "app/headlessrunner.h"
 #include "reports/common/headlessreport.h"
 #include "reports/common/quiettool.h"
 
-#include "library/lifecycle.h"
-#include "library/windowfactories.h"
-#include "platform/report/output.h"
+#include "app/lifecycle.h"
+#include "app/windowfactories.h"
+#include "platform/engine/output.h"
 
 #include <QApplication>
 
@@ -47,10 +48,7 @@ int main(int argc, char **argv)
     voran::reports::prepareQuietTool();
     QApplication app(argc, argv);
 
-    voran::reports::r08::registerHeadlessReport();
-#ifdef VORAN_HAVE_R10
-    voran::reports::r10::registerHeadlessReport();
-#endif
+    voran::library::registerHeadlessReports();
 
     QStringList args = app.arguments().mid(1);
     QString pngDir;
@@ -105,12 +103,12 @@ int main(int argc, char **argv)
     try {
         voran::library::installWindowFactories();
         voran::library::initialise();
-        const voran::reports::HeadlessResult result = voran::reports::runHeadlessReport(*report, options);
+        const voran::library::HeadlessResult result = voran::library::runHeadlessReport(*report, options);
         for (const QString &message : result.messages)
             write(stderr, message + QLatin1Char('\n'));
         status = result.exitCode;
         if (status == 0 && !pngDir.isEmpty())
-            voran::report::exportPng(*result.document, pngDir, pngDpi);
+            voran::engine::exportPng(*result.document, pngDir, pngDpi);
     } catch (const std::exception &e) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(QString::fromUtf8(e.what())));
         status = 1;

@@ -4,10 +4,10 @@
 // is opened and set up exactly as the library's DBSyncXE does it.
 #include "scriptsplitter.h"
 
-#include "library/U_Global_Library.h"
-#include "library/connectiontext.h"
-#include "library/lifecycle.h"
-#include "library/session.h"
+#include "session/U_Global_Library.h"
+#include "session/connectiontext.h"
+#include "app/lifecycle.h"
+#include "session/connectsession.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -27,9 +27,7 @@
 
 #include <unistd.h>
 
-#ifdef VORAN_HAVE_LIBEDIT
 #include <editline/readline.h>
-#endif
 
 namespace {
 
@@ -298,50 +296,35 @@ bool isExitCommand(const QString &line)
 void runInteractive(Shell &shell)
 {
     voran::tools::ScriptSplitter splitter;
-#ifdef VORAN_HAVE_LIBEDIT
     const QByteArray history = QDir::home().filePath(QStringLiteral(".voran_sql_history")).toLocal8Bit();
     using_history();
     read_history(history.constData());
-#endif
     write(stdout, QStringLiteral("voran-sql: end statements with ';', blocks with a line holding '/'; 'exit' leaves.\n"));
     std::fflush(stdout);
     QString pendingHistory;
     for (;;) {
         const char *prompt = splitter.isPending() ? "   ...> " : "voran> ";
         QString line;
-#ifdef VORAN_HAVE_LIBEDIT
         char *raw = readline(prompt);
         if (!raw)
             break;
         line = QString::fromUtf8(raw);
         std::free(raw);
-#else
-        std::fputs(prompt, stdout);
-        std::fflush(stdout);
-        std::string raw;
-        if (!std::getline(std::cin, raw))
-            break;
-        line = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-#endif
         if (!splitter.isPending() && isExitCommand(line))
             break;
         pendingHistory += (pendingHistory.isEmpty() ? QString() : QStringLiteral("\n")) + line;
         const auto done = splitter.addLine(line);
-#ifdef VORAN_HAVE_LIBEDIT
         if (!splitter.isPending() && !pendingHistory.trimmed().isEmpty()) {
             add_history(pendingHistory.toUtf8().constData());
             pendingHistory.clear();
         }
-#endif
         if (!splitter.isPending())
             pendingHistory.clear();
         for (const auto &s : done)
             shell.run(s);
     }
     write(stdout, QStringLiteral("\n"));
-#ifdef VORAN_HAVE_LIBEDIT
     write_history(history.constData());
-#endif
 }
 
 } // namespace
@@ -382,7 +365,7 @@ int main(int argc, char **argv)
     const Format format = options.csv ? Format::Csv : isatty(STDOUT_FILENO) ? Format::Table : Format::Tabs;
 
     voran::library::initialise();
-    voran::library::TGlobal_Library module;
+    voran::session::TGlobal_Library module;
     voran::db::Connection plain;
     voran::db::Connection *connection = &plain;
     const QString dbFile = options.db.isEmpty() && options.server.startsWith(QLatin1String("sqlite:")) ? options.server.mid(7) : options.db;
@@ -394,8 +377,8 @@ int main(int argc, char **argv)
                               QStringLiteral("PASSWORD=") + options.password};
             if (options.hasCompany)
                 lines << QStringLiteral("DEFAULT COMPANY=") + options.company;
-            voran::library::connectSession(module.DBXConnection,
-                                           voran::library::ConnectionText::parse(lines.join(QLatin1Char('\n'))));
+            voran::session::connectSession(module.DBXConnection,
+                                           voran::session::ConnectionText::parse(lines.join(QLatin1Char('\n'))));
             connection = &module.DBXConnection;
         } else {
             plain.setParam(QStringLiteral("Database"), server);

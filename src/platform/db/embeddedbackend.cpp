@@ -4,7 +4,7 @@
 #include "error.h"
 #include "platform/oradialect/corefunctions.h"
 #include "platform/oradialect/functioncatalog.h"
-#include "platform/oradialect/session.h"
+#include "platform/oradialect/dialectsession.h"
 #include "platform/oradialect/translator.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "dateformat_p.h"
 #include "functioncatalog.h"
 #include "numberformat_p.h"
-#include "session.h"
+#include "dialectsession.h"
 
 #include <QString>
 

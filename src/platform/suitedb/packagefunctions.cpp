@@ -4,7 +4,7 @@
 #include "sessionstate_p.h"
 
 #include "platform/oradialect/functioncatalog.h"
-#include "platform/oradialect/session.h"
+#include "platform/oradialect/dialectsession.h"
 
 #include <sqlite3.h>
 

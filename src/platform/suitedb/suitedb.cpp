@@ -8,7 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/embeddedbackend.h"
 #include "platform/db/error.h"
-#include "platform/oradialect/session.h"
+#include "platform/oradialect/dialectsession.h"
 
 #include <sqlite3.h>
 

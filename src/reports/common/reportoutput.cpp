@@ -1,13 +1,13 @@
 #include "reportoutput.h"
 
 #include "framework/U_Preview7.h"
-#include "framework/c_print_form7.h"
-#include "framework/uiseam.h"
-#include "library/U_Global_Library.h"
+#include "framework/C_Print_Form7.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_Global_Library.h"
 #include "platform/db/connection.h"
-#include "platform/report/document.h"
-#include "platform/report/layoutsession.h"
-#include "platform/report/output.h"
+#include "platform/engine/document.h"
+#include "platform/engine/layoutsession.h"
+#include "platform/engine/output.h"
 
 #include <QPrinter>
 #include <QPointer>
@@ -30,7 +30,7 @@ QPointer<framework::TCF_Preview7> &previewReference()
     return preview;
 }
 
-void previewReport(framework::TCF_Print_Form7 &window, report::Report &report, const PreviewOptions &options)
+void previewReport(framework::TCF_Print_Form7 &window, engine::Report &report, const PreviewOptions &options)
 {
     QPointer<framework::TCF_Preview7> preview = new framework::TCF_Preview7(&window);
     previewReference() = preview;
@@ -52,7 +52,7 @@ void previewReport(framework::TCF_Print_Form7 &window, report::Report &report, c
 
 void setOutputObserver(OutputObserver o) { observer() = std::move(o); }
 
-std::shared_ptr<const report::Document> printReport(report::Report &report, QWidget *parent)
+std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     // The job name the preview's print gives it too.
@@ -61,11 +61,11 @@ std::shared_ptr<const report::Document> printReport(report::Report &report, QWid
     request.pageRangeEnabled = true;
     if (!framework::execPrintDialog(printer, parent, request))
         return nullptr;
-    std::shared_ptr<const report::Document> document = report::layout(report);
+    std::shared_ptr<const engine::Document> document = engine::layout(report);
     // The session's user signs an archival PDF; a window on a connection of its own (tests)
     // may run without the library's session.
-    const QString author = library::Global_Library ? library::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
-    report::print(*document, printer, 0, 0, author);
+    const QString author = session::Global_Library ? session::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
+    engine::print(*document, printer, 0, 0, author);
     if (observer().printed)
         observer().printed(document);
     return document;
@@ -73,7 +73,7 @@ std::shared_ptr<const report::Document> printReport(report::Report &report, QWid
 
 QWidget *currentPreview() { return previewReference(); }
 
-void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, report::Report &report,
+void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, engine::Report &report,
                     const PreviewOptions &preview)
 {
     if (sender == window.B_Visualiza()) {

@@ -12,7 +12,7 @@ namespace voran::framework {
 class TCF_Print_Form7;
 }
 
-namespace voran::report {
+namespace voran::engine {
 class Document;
 class Report;
 }
@@ -35,7 +35,7 @@ struct PreviewOptions
 // owned by `window` runs it modally and is released when it returns, also when it
 // fails (the failure goes on to the caller). Sender B_Imprime: the report goes to the
 // printer through printReport. Any other sender prints nothing.
-void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, report::Report &report,
+void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, engine::Report &report,
                     const PreviewOptions &preview = {});
 
 // The preview window of the running preview, null when none (the suite's global
@@ -46,13 +46,13 @@ QWidget *currentPreview();
 // page range offered), then the report is laid out and the chosen pages are printed.
 // Returns the laid-out document; null when the dialog was cancelled (nothing is laid
 // out then, so no handler runs).
-std::shared_ptr<const report::Document> printReport(report::Report &report, QWidget *parent);
+std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWidget *parent);
 
 // Tools (voran-render, the bench) watch what a window's click produced: every document
 // printReport lays out, and the preview window each time it opens. Null removes them.
 struct OutputObserver
 {
-    std::function<void(const std::shared_ptr<const report::Document> &)> printed;
+    std::function<void(const std::shared_ptr<const engine::Document> &)> printed;
     // The preview window (a TCF_Preview7), created and about to run modally; the tool
     // may watch its viewer and close it.
     std::function<void(QWidget *preview)> previewCreated;

@@ -5,7 +5,7 @@
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
-#include "framework/uiseam.h"
+#include "platform/uiseam/uiseam.h"
 
 #include <QAbstractButton>
 #include <QStyle>

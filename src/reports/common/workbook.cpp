@@ -2,8 +2,8 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/value.h"
-#include "platform/report/output.h"
-#include "platform/report/reporterror.h"
+#include "platform/engine/output.h"
+#include "platform/engine/reporterror.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -307,8 +307,8 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
     if (const QString damage = damageIn(content); !damage.isEmpty())
         fail(path, damage + QStringLiteral(" (is the disk full?)"));
     try {
-        report::writeFileAtomically(path, content);
-    } catch (const report::LayoutError &e) {
+        engine::writeFileAtomically(path, content);
+    } catch (const engine::LayoutError &e) {
         throw std::runtime_error(e.what());
     }
 }

@@ -12,14 +12,14 @@
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
-#include "framework/uiseam.h"
-#include "library/U_Global_Library.h"
-#include "library/U_VORAN7.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_Global_Library.h"
+#include "session/U_VORAN7.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/report/element.h"
-#include "platform/report/report.h"
+#include "platform/engine/element.h"
+#include "platform/engine/report.h"
 #include "search/filterfield.h"
 
 #include <QShowEvent>
@@ -64,14 +64,14 @@ struct TF_RMapeamentoCamaraResfriamentoV6::Private
         , Legenda(c, "Q_Legenda")
         , LegendaAnomallias(c, "Q_LegendaAnomallias")
         , ConformePara(c, "Q_ConformePara")
-        , ppRel(report::Report::load(QStringLiteral(":/r08/template/r08.json")))
+        , ppRel(engine::Report::load(QStringLiteral(":/r08/template/r08.json")))
     {
     }
 
     db::Connection &connection;
     Ui::TF_RMapeamentoCamaraResfriamentoV6 ui;
     Chain LinhaProducao, Relatorio, Classificado, Lotes, Resumo, Legenda, LegendaAnomallias, ConformePara;
-    std::unique_ptr<report::Report> ppRel;
+    std::unique_ptr<engine::Report> ppRel;
 
     FilterFields filters;
 
@@ -84,7 +84,7 @@ struct TF_RMapeamentoCamaraResfriamentoV6::Private
 
 TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *owner, db::Connection *connection)
     : framework::TCF_Print_Form7(owner)
-    , d(std::make_unique<Private>(connection ? *connection : library::mainConnection()))
+    , d(std::make_unique<Private>(connection ? *connection : session::mainConnection()))
 {
     d->ui.setupUi(this);
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV6"));
@@ -99,7 +99,7 @@ TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *
     // One handler for both buttons; the sender tells them apart.
     bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
 
-    report::Report &rel = *d->ppRel;
+    engine::Report &rel = *d->ppRel;
     rel.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->Relatorio.data);
     rel.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->Classificado.data);
     rel.setPipeline(QStringLiteral("ppBDEPipeline3"), &d->Legenda.data);
@@ -128,7 +128,7 @@ QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtLote() const { return d->
 QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtCamara() const { return d->ui.edtCamara; }
 QCheckBox *TF_RMapeamentoCamaraResfriamentoV6::chkExibirConformePara() const { return d->ui.chkExibirConformePara; }
 QCheckBox *TF_RMapeamentoCamaraResfriamentoV6::chkExibirAssinatura() const { return d->ui.chkExibirAssinatura; }
-report::Report &TF_RMapeamentoCamaraResfriamentoV6::ppRel() const { return *d->ppRel; }
+engine::Report &TF_RMapeamentoCamaraResfriamentoV6::ppRel() const { return *d->ppRel; }
 db::DataSet &TF_RMapeamentoCamaraResfriamentoV6::cds_LinhaProducao() const { return d->LinhaProducao.data; }
 db::DataSet &TF_RMapeamentoCamaraResfriamentoV6::cds_Relatorio() const { return d->Relatorio.data; }
 db::DataSet &TF_RMapeamentoCamaraResfriamentoV6::cds_Resumo() const { return d->Resumo.data; }
@@ -163,16 +163,16 @@ void TF_RMapeamentoCamaraResfriamentoV6::PreencheFiltroLote() { d->filters.lotes
 void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
 {
     framework::TCF_Print_Form7::B_VisualizaClick(sender);
-    report::Report &rel = *d->ppRel;
+    engine::Report &rel = *d->ppRel;
 
     PreencheFiltroProcedencia();
     PreencheFiltroLote();
-    library::DeleteClausulaIn(d->connection, kChaveCamaras);
+    session::DeleteClausulaIn(d->connection, kChaveCamaras);
     rel.element(QStringLiteral("ppRegionAssinatura")).setVisible(d->ui.chkExibirAssinatura->isChecked());
     for (const QString &line : d->ui.edtCamara->toPlainText().split(QLatin1Char('\n'))) {
         if (line.trimmed().isEmpty())
             continue;
-        library::InsertClausulaIn(d->connection, kChaveCamaras, db::Value::fromInt32(search::StrToInt(line)));
+        session::InsertClausulaIn(d->connection, kChaveCamaras, db::Value::fromInt32(search::StrToInt(line)));
     }
 
     db::DataSet &relatorio = d->Relatorio.data;
@@ -205,12 +205,12 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppRelBeforePrint()
     // A new run reads the database afresh (the filters may have been written since).
     d->Lotes.forget();
     d->Classificado.forget();
-    report::Element &logo = d->ppRel->element(QStringLiteral("ppImage2"));
+    engine::Element &logo = d->ppRel->element(QStringLiteral("ppImage2"));
     if (logo.isVisible() && logo.tag() == 0) {
         // Marked first: a logo that fails is not tried again for this window.
         logo.setTag(1);
         try {
-            const QImage picture = library::GetLogotipoEmpresa(d->connection);
+            const QImage picture = session::GetLogotipoEmpresa(d->connection);
             if (!picture.isNull())
                 logo.setPicture(picture);
         } catch (...) {
@@ -271,20 +271,20 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppSummaryBand5BeforePrint()
 void TF_RMapeamentoCamaraResfriamentoV6::PreencheLegendas()
 {
     db::Connection &c = d->connection;
-    library::DeleteClausulaIn(c, kChaveHabilitacoes);
-    library::DeleteClausulaIn(c, kChaveAnomalias);
-    library::DeleteClausulaIn(c, kChaveConformePara);
+    session::DeleteClausulaIn(c, kChaveHabilitacoes);
+    session::DeleteClausulaIn(c, kChaveAnomalias);
+    session::DeleteClausulaIn(c, kChaveConformePara);
 
     db::DataSet &resumo = d->Resumo.data;
     for (resumo.first(); !resumo.eof(); resumo.next()) {
-        library::InsertClausulaIn(c, kChaveHabilitacoes,
+        session::InsertClausulaIn(c, kChaveHabilitacoes,
                                   db::Value::fromText(resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString()));
         // Items that are no code (a fragment, an empty item) are skipped without a word.
         const db::Value anomalias = resumo.value(QStringLiteral("ANOMALIAS"));
         if (!anomalias.isNull()) {
             for (const QString &item : splitLegendItems(anomalias.toString())) {
                 try {
-                    library::InsertClausulaIn(c, kChaveAnomalias, db::Value::fromInt32(search::StrToInt(item)));
+                    session::InsertClausulaIn(c, kChaveAnomalias, db::Value::fromInt32(search::StrToInt(item)));
                 } catch (const std::exception &) {
                 }
             }
@@ -293,7 +293,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::PreencheLegendas()
         if (!status.isNull()) {
             for (const QString &item : splitLegendItems(status.toString())) {
                 try {
-                    library::InsertClausulaIn(c, kChaveConformePara, db::Value::fromText(item));
+                    session::InsertClausulaIn(c, kChaveConformePara, db::Value::fromText(item));
                 } catch (const std::exception &) {
                 }
             }

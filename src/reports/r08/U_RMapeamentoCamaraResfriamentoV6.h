@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/c_print_form7.h"
+#include "framework/C_Print_Form7.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ namespace voran::framework {
 class DateEdit;
 class DBLookupComboBox;
 }
-namespace voran::report {
+namespace voran::engine {
 class Report;
 }
 
@@ -46,7 +46,7 @@ public:
     QCheckBox *chkExibirConformePara() const;
     QCheckBox *chkExibirAssinatura() const;
 
-    report::Report &ppRel() const;
+    engine::Report &ppRel() const;
     db::DataSet &cds_LinhaProducao() const;
     db::DataSet &cds_Relatorio() const;
     db::DataSet &cds_Resumo() const;

@@ -4,7 +4,7 @@
 
 #include "reports/common/headlessreport.h"
 
-#include "library/windowfactories.h"
+#include "windowfactory.h"
 
 #include <QCheckBox>
 
@@ -21,7 +21,7 @@ void registerHeadlessReport()
         {QStringLiteral("sem-conforme-para"), QString(), QStringLiteral("untick \"Exibir Conforme Para\"")},
         {QStringLiteral("assinaturas"), QString(), QStringLiteral("tick \"Exibir Assinaturas\"")},
     };
-    r.newWindow = &library::newTF_RMapeamentoCamaraResfriamentoV6;
+    r.newWindow = &newTF_RMapeamentoCamaraResfriamentoV6;
     r.applyOptions = [](QWidget *window, const RenderOptions &options) -> QString {
         auto *w = qobject_cast<TF_RMapeamentoCamaraResfriamentoV6 *>(window);
         if (!w)

@@ -9,8 +9,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/report/element.h"
-#include "platform/report/report.h"
+#include "platform/engine/element.h"
+#include "platform/engine/report.h"
 
 #include <stdexcept>
 

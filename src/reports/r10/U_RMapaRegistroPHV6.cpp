@@ -12,14 +12,14 @@
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
-#include "framework/uiseam.h"
-#include "library/U_Global_Library.h"
-#include "library/U_VORAN7.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_Global_Library.h"
+#include "session/U_VORAN7.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/report/element.h"
-#include "platform/report/report.h"
+#include "platform/engine/element.h"
+#include "platform/engine/report.h"
 #include "search/filterfield.h"
 
 #include <QRadioButton>
@@ -63,7 +63,7 @@ struct TF_RMapaRegistroPHV6::Private
         , Lotes(c, "Q_Lotes")
         , LegendaAnomalias(c, "qLegendaAnomalias")
         , legendas(c)
-        , ppRelatorio(report::Report::load(QStringLiteral(":/r10/template/r10.json")))
+        , ppRelatorio(engine::Report::load(QStringLiteral(":/r10/template/r10.json")))
     {
     }
 
@@ -71,7 +71,7 @@ struct TF_RMapaRegistroPHV6::Private
     Ui::TF_RMapaRegistroPHV6 ui;
     Chain LinhaProducao, Relatorio, RelatorioItem, Total, Legenda, Lotes, LegendaAnomalias;
     LegendLists legendas;
-    std::unique_ptr<report::Report> ppRelatorio;
+    std::unique_ptr<engine::Report> ppRelatorio;
 
     FilterFields filters;
 
@@ -109,7 +109,7 @@ struct TF_RMapaRegistroPHV6::Private
 
 TF_RMapaRegistroPHV6::TF_RMapaRegistroPHV6(QWidget *owner, db::Connection *connection)
     : framework::TCF_Print_Form7(owner)
-    , d(std::make_unique<Private>(connection ? *connection : library::mainConnection()))
+    , d(std::make_unique<Private>(connection ? *connection : session::mainConnection()))
 {
     d->ui.setupUi(this);
     setObjectName(QStringLiteral("F_RMapaRegistroPHV6"));
@@ -125,7 +125,7 @@ TF_RMapaRegistroPHV6::TF_RMapaRegistroPHV6(QWidget *owner, db::Connection *conne
     // One handler for both buttons; the sender tells them apart.
     bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
 
-    report::Report &rel = *d->ppRelatorio;
+    engine::Report &rel = *d->ppRelatorio;
     rel.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->Relatorio.data);
     rel.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->RelatorioItem.data);
     rel.setPipeline(QStringLiteral("ppBDEPipeline3"), &d->Total.data);
@@ -153,7 +153,7 @@ QPlainTextEdit *TF_RMapaRegistroPHV6::edtDestinos() const { return d->ui.edtDest
 QPlainTextEdit *TF_RMapaRegistroPHV6::edtLote() const { return d->ui.edtLote; }
 QPlainTextEdit *TF_RMapaRegistroPHV6::edtCamara() const { return d->ui.edtCamara; }
 QGroupBox *TF_RMapaRegistroPHV6::rgSituacao() const { return d->ui.rgSituacao; }
-report::Report &TF_RMapaRegistroPHV6::ppRelatorio() const { return *d->ppRelatorio; }
+engine::Report &TF_RMapaRegistroPHV6::ppRelatorio() const { return *d->ppRelatorio; }
 db::DataSet &TF_RMapaRegistroPHV6::cds_LinhaProducao() const { return d->LinhaProducao.data; }
 db::DataSet &TF_RMapaRegistroPHV6::cds_Relatorio() const { return d->Relatorio.data; }
 LegendLists &TF_RMapaRegistroPHV6::legendLists() const { return d->legendas; }
@@ -242,12 +242,12 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
 
 void TF_RMapaRegistroPHV6::ppRelatorioBeforePrint()
 {
-    report::Element &logo = d->ppRelatorio->element(QStringLiteral("ppImage1"));
+    engine::Element &logo = d->ppRelatorio->element(QStringLiteral("ppImage1"));
     if (logo.isVisible() && logo.tag() == 0) {
         // Marked first: a logo that fails is not tried again for this window.
         logo.setTag(1);
         try {
-            const QImage picture = library::GetLogotipoEmpresa(d->connection);
+            const QImage picture = session::GetLogotipoEmpresa(d->connection);
             if (!picture.isNull())
                 logo.setPicture(picture);
         } catch (...) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/c_print_form7.h"
+#include "framework/C_Print_Form7.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ namespace voran::framework {
 class DateEdit;
 class DBLookupComboBox;
 }
-namespace voran::report {
+namespace voran::engine {
 class Report;
 }
 
@@ -49,7 +49,7 @@ public:
     int rgSituacaoItemIndex() const;
     void setRgSituacaoItemIndex(int index);
 
-    report::Report &ppRelatorio() const;
+    engine::Report &ppRelatorio() const;
     db::DataSet &cds_LinhaProducao() const;
     db::DataSet &cds_Relatorio() const;
     LegendLists &legendLists() const;

@@ -4,7 +4,7 @@
 
 #include "reports/common/headlessreport.h"
 
-#include "library/windowfactories.h"
+#include "windowfactory.h"
 
 #include <stdexcept>
 
@@ -19,7 +19,7 @@ void registerHeadlessReport()
         {QStringLiteral("situacao"), QStringLiteral("0|1|2"),
          QStringLiteral("\"Situação\": 0 Conforme, 1 Não Conforme, 2 Todas (default 2)")},
     };
-    r.newWindow = &library::newTF_RMapaRegistroPHV6;
+    r.newWindow = &newTF_RMapaRegistroPHV6;
     r.applyOptions = [](QWidget *window, const RenderOptions &options) -> QString {
         auto *w = qobject_cast<TF_RMapaRegistroPHV6 *>(window);
         if (!w)

@@ -1,6 +1,6 @@
 #include "legendlists.h"
 
-#include "library/U_VORAN7.h"
+#include "session/U_VORAN7.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -124,8 +124,8 @@ bool LegendLists::rebuild(const AnomalyFilter &filter)
     d->writtenThisRun.reset();
     d->statements = 0;
 
-    library::DeleteClausulaIn(*d->connection, kKeyDestinos);
-    library::DeleteClausulaIn(*d->connection, kKeyAnomalias);
+    session::DeleteClausulaIn(*d->connection, kKeyDestinos);
+    session::DeleteClausulaIn(*d->connection, kKeyAnomalias);
     d->statements += 2;
 
     const std::vector<Row> rows = d->readAnomalias(filter);

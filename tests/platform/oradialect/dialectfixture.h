@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/oradialect/functioncatalog.h"
-#include "platform/oradialect/session.h"
+#include "platform/oradialect/dialectsession.h"
 #include "platform/oradialect/translator.h"
 
 #include <QStringList>

@@ -5,11 +5,12 @@
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
-#include "framework/uiseam.h"
-#include "library/U_Global_Library.h"
-#include "library/lifecycle.h"
-#include "library/session.h"
-#include "library/windowfactories.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_Global_Library.h"
+#include "app/lifecycle.h"
+#include "app/sessionexports.h"
+#include "session/connectsession.h"
+#include "app/windowfactories.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/suitedb/sampleplant.h"
@@ -44,7 +45,7 @@ void R08Sample::TearDownTestSuite()
     dir = nullptr;
 }
 
-db::Connection &R08Sample::connection() { return library::mainConnection(); }
+db::Connection &R08Sample::connection() { return session::mainConnection(); }
 
 db::DataSet R08Sample::rows(const QString &sql, const std::vector<std::pair<QString, db::Value>> &binds)
 {
@@ -99,7 +100,7 @@ R08Sample::Run R08Sample::imprime(Window &window)
     return run;
 }
 
-std::shared_ptr<const report::Document> R08Sample::print(double line, const QDate &date,
+std::shared_ptr<const engine::Document> R08Sample::print(double line, const QDate &date,
                                                          const std::function<void(Window &)> &setUp)
 {
     auto window = openWindow();
@@ -115,10 +116,10 @@ std::shared_ptr<const report::Document> R08Sample::print(double line, const QDat
     return run.document;
 }
 
-std::vector<const report::Item *> R08Sample::items(const Document &doc, int page, const QString &element)
+std::vector<const engine::Item *> R08Sample::items(const Document &doc, int page, const QString &element)
 {
-    std::vector<const report::Item *> out;
-    for (const report::Item &item : doc.page(page).items())
+    std::vector<const engine::Item *> out;
+    for (const engine::Item &item : doc.page(page).items())
         if (doc.elementName(item.element) == element)
             out.push_back(&item);
     return out;
@@ -127,8 +128,8 @@ std::vector<const report::Item *> R08Sample::items(const Document &doc, int page
 QStringList R08Sample::texts(const Document &doc, int page, const QString &element)
 {
     QStringList out;
-    for (const report::Item *item : items(doc, page, element))
-        if (item->kind == report::Item::Text)
+    for (const engine::Item *item : items(doc, page, element))
+        if (item->kind == engine::Item::Text)
             out << item->text;
     return out;
 }

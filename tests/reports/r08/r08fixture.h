@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/value.h"
-#include "platform/report/document.h"
+#include "platform/engine/document.h"
 
 #include <QDate>
 #include <QString>
@@ -28,7 +28,7 @@ class R08Sample : public ::testing::Test
 {
 public: // the tests' free helpers read the display list and the session too
     using Window = voran::reports::r08::TF_RMapeamentoCamaraResfriamentoV6;
-    using Document = voran::report::Document;
+    using Document = voran::engine::Document;
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -62,7 +62,7 @@ public: // the tests' free helpers read the display list and the session too
                                           const std::function<void(Window &)> &setUp = {});
 
     // Display-list helpers.
-    static std::vector<const voran::report::Item *> items(const Document &doc, int page, const QString &element);
+    static std::vector<const voran::engine::Item *> items(const Document &doc, int page, const QString &element);
     static QStringList texts(const Document &doc, int page, const QString &element);
     static QStringList allTexts(const Document &doc, const QString &element); // every page, in order
     static int firstPageWith(const Document &doc, const QString &element);

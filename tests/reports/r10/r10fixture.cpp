@@ -5,12 +5,12 @@
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
-#include "framework/uiseam.h"
-#include "library/U_Global_Library.h"
-#include "library/lifecycle.h"
+#include "platform/uiseam/uiseam.h"
+#include "session/U_Global_Library.h"
+#include "app/lifecycle.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/report/document.h"
+#include "platform/engine/document.h"
 #include "platform/suitedb/sampleplant.h"
 #include "platform/suitedb/suiteadmin.h"
 #include "platform/suitedb/suitedb.h"
@@ -69,7 +69,7 @@ void R10Sample::change(const QString &path, const QString &sqliteSql)
 R10Session::R10Session(const QString &path, int company)
 {
     prepareEnvironment();
-    connection.setAfterConnect(&library::TGlobal_Library::DBXConnectionAfterConnect);
+    connection.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
     connection.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + path);
     connection.setParam(QStringLiteral("User_Name"), QStringLiteral("VORAN"));
     connection.setParam(QStringLiteral("Password"), QStringLiteral("voran"));
@@ -98,7 +98,7 @@ QStringList R10Session::clausulaIn(int key)
     return rows;
 }
 
-PrintedReport::PrintedReport(std::shared_ptr<const report::Document> document)
+PrintedReport::PrintedReport(std::shared_ptr<const engine::Document> document)
     : m_document(std::move(document))
 {
     if (!m_document)
@@ -113,8 +113,8 @@ int PrintedReport::pageCount() const
 std::vector<PrintedText> PrintedReport::textsOnPage(int page, const QString &element) const
 {
     std::vector<PrintedText> out;
-    for (const report::Item &item : m_document->page(page).items()) {
-        if (item.kind != report::Item::Text)
+    for (const engine::Item &item : m_document->page(page).items()) {
+        if (item.kind != engine::Item::Text)
             continue;
         const QString name = m_document->elementName(item.element);
         if (!element.isEmpty() && name != element)
@@ -147,8 +147,8 @@ std::vector<PrintedRect> PrintedReport::rects(const QString &element) const
 {
     std::vector<PrintedRect> out;
     for (int p = 0; p < pageCount(); ++p) {
-        for (const report::Item &item : m_document->page(p).items()) {
-            if (item.kind != report::Item::Rect || m_document->elementName(item.element) != element)
+        for (const engine::Item &item : m_document->page(p).items()) {
+            if (item.kind != engine::Item::Rect || m_document->elementName(item.element) != element)
                 continue;
             out.push_back({p, element, item.x, item.y, item.w, item.h, m_document->style(item.style).fill});
         }
@@ -228,8 +228,8 @@ PrintedReport R10Window::print(QStringList *messages)
     answer.accept = true;
     answer.pdfFile = m_dir.filePath(QStringLiteral("r10.pdf"));
     seam.setPrintAnswer(answer);
-    std::shared_ptr<const report::Document> printed;
-    reports::setOutputObserver({[&printed](const std::shared_ptr<const report::Document> &d) { printed = d; }, {}});
+    std::shared_ptr<const engine::Document> printed;
+    reports::setOutputObserver({[&printed](const std::shared_ptr<const engine::Document> &d) { printed = d; }, {}});
     m_window->B_Imprime()->click();
     reports::setOutputObserver({});
     if (messages) {

@@ -19,7 +19,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace voran::report {
+namespace voran::engine {
 class Document;
 }
 namespace voran::reports::r10 {
@@ -86,9 +86,9 @@ struct PrintedHalf
 class PrintedReport
 {
 public:
-    explicit PrintedReport(std::shared_ptr<const voran::report::Document> document);
+    explicit PrintedReport(std::shared_ptr<const voran::engine::Document> document);
 
-    const voran::report::Document &document() const { return *m_document; }
+    const voran::engine::Document &document() const { return *m_document; }
     int pageCount() const;
     std::vector<PrintedText> texts(const QString &element = QString()) const;
     std::vector<PrintedText> textsOnPage(int page, const QString &element = QString()) const;
@@ -98,7 +98,7 @@ public:
     std::vector<PrintedHalf> halves() const;
 
 private:
-    std::shared_ptr<const voran::report::Document> m_document;
+    std::shared_ptr<const voran::engine::Document> m_document;
 };
 
 // A shown R10 window on a session, driven as a user drives it.

@@ -1,0 +1,28 @@
+#include "windowfactories.h"
+
+#include "lifecycle.h"
+
+#include "reports/r08/windowfactory.h"
+#include "reports/r10/windowfactory.h"
+#include "search/windowfactories.h"
+
+namespace voran::library {
+
+void installWindowFactories()
+{
+    setWindowFactories({
+        &search::newTF_PesquisaGlobal7,
+        &search::newTF_PesquisaGlobal7Report,
+        &reports::r08::newTF_RMapeamentoCamaraResfriamentoV6,
+        &reports::r10::newTF_RMapaRegistroPHV6,
+    });
+    search::setSharedReportDialogSource(&F_PesquisaGlobal7Report);
+}
+
+void registerHeadlessReports()
+{
+    reports::r08::registerHeadlessReport();
+    reports::r10::registerHeadlessReport();
+}
+
+} // namespace voran::library

@@ -1,0 +1,810 @@
+#include "templateloader_p.h"
+
+#include "band_p.h"
+#include "element_p.h"
+#include "group_p.h"
+#include "report_p.h"
+#include "reporterror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace voran::engine {
+
+namespace {
+
+// A JSON object read with a context for messages; every property must be used.
+class Obj
+{
+public:
+    Obj(const QJsonObject &o, QString context)
+        : m_o(o)
+        , m_ctx(std::move(context))
+    {
+    }
+
+    [[noreturn]] void fail(const QString &message) const { throw TemplateError(m_ctx + QStringLiteral(": ") + message); }
+    const QString &context() const { return m_ctx; }
+    void setContext(const QString &c) { m_ctx = c; }
+
+    bool has(const QString &key) const { return m_o.contains(key); }
+
+    QJsonValue value(const QString &key)
+    {
+        m_used.insert(key);
+        return m_o.value(key);
+    }
+
+    QString str(const QString &key, const QString &def = QString())
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return def;
+        if (!v.isString())
+            fail(QStringLiteral("property '%1' must be a text").arg(key));
+        return v.toString();
+    }
+
+    QString reqStr(const QString &key)
+    {
+        if (!has(key))
+            fail(QStringLiteral("property '%1' is required").arg(key));
+        const QString s = str(key);
+        if (s.isEmpty())
+            fail(QStringLiteral("property '%1' must not be empty").arg(key));
+        return s;
+    }
+
+    double num(const QString &key, double def)
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return def;
+        if (!v.isDouble())
+            fail(QStringLiteral("property '%1' must be a number").arg(key));
+        return v.toDouble();
+    }
+
+    double reqNum(const QString &key)
+    {
+        if (!has(key))
+            fail(QStringLiteral("property '%1' is required").arg(key));
+        return num(key, 0);
+    }
+
+    double nonNegative(const QString &key, double def)
+    {
+        const double v = num(key, def);
+        if (v < 0)
+            fail(QStringLiteral("property '%1' must not be negative").arg(key));
+        return v;
+    }
+
+    int integer(const QString &key, int def)
+    {
+        const double v = num(key, def);
+        if (v != double(int(v)))
+            fail(QStringLiteral("property '%1' must be a whole number").arg(key));
+        return int(v);
+    }
+
+    bool boolean(const QString &key, bool def)
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return def;
+        if (!v.isBool())
+            fail(QStringLiteral("property '%1' must be true or false").arg(key));
+        return v.toBool();
+    }
+
+    QJsonArray array(const QString &key)
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return {};
+        if (!v.isArray())
+            fail(QStringLiteral("property '%1' must be a list").arg(key));
+        return v.toArray();
+    }
+
+    QJsonObject object(const QString &key)
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return {};
+        if (!v.isObject())
+            fail(QStringLiteral("property '%1' must be an object").arg(key));
+        return v.toObject();
+    }
+
+    template<typename E>
+    E choice(const QString &key, std::initializer_list<std::pair<const char *, E>> options, E def)
+    {
+        const QString s = str(key);
+        if (s.isEmpty())
+            return def;
+        QStringList names;
+        for (const auto &[name, e] : options) {
+            if (s == QLatin1String(name))
+                return e;
+            names << QLatin1String(name);
+        }
+        fail(QStringLiteral("property '%1' is '%2', expected one of: %3").arg(key, s, names.join(QStringLiteral(", "))));
+    }
+
+    QColor color(const QString &key, const QColor &def)
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined())
+            return def;
+        return parseColor(v, key);
+    }
+
+    QColor parseColor(const QJsonValue &v, const QString &key) const
+    {
+        if (v.isNull())
+            return QColor();
+        if (v.isDouble()) {
+            // The suite's colour numbers are 0x00BBGGRR.
+            const qint64 n = qint64(v.toDouble());
+            if (n < 0 || n > 0xFFFFFF)
+                fail(QStringLiteral("property '%1': colour number %2 out of range").arg(key).arg(n));
+            return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+        }
+        if (!v.isString())
+            fail(QStringLiteral("property '%1' must be a colour").arg(key));
+        const QString s = v.toString();
+        static const QHash<QString, QColor> named = {
+            {QStringLiteral("none"), QColor()},
+            {QStringLiteral("windowText"), QColor(Qt::black)},
+            {QStringLiteral("window"), QColor(Qt::white)},
+            {QStringLiteral("buttonFace"), QColor(0xF0, 0xF0, 0xF0)},
+            {QStringLiteral("buttonShadow"), QColor(0xA0, 0xA0, 0xA0)},
+            {QStringLiteral("silver"), QColor(0xC0, 0xC0, 0xC0)},
+            {QStringLiteral("gray"), QColor(0x80, 0x80, 0x80)},
+            {QStringLiteral("grey"), QColor(0x80, 0x80, 0x80)},
+            {QStringLiteral("navy"), QColor(0x00, 0x00, 0x80)},
+            {QStringLiteral("maroon"), QColor(0x80, 0x00, 0x00)},
+            {QStringLiteral("green"), QColor(0x00, 0x80, 0x00)},
+            {QStringLiteral("lime"), QColor(0x00, 0xFF, 0x00)},
+        };
+        auto it = named.constFind(s);
+        if (it != named.constEnd())
+            return *it;
+        if (QColor::isValidColorName(s))
+            return QColor::fromString(s);
+        fail(QStringLiteral("property '%1': '%2' is not a colour").arg(key, s));
+    }
+
+    void finish() const
+    {
+        for (const QString &key : m_o.keys())
+            if (!m_used.contains(key))
+                fail(QStringLiteral("unknown property '%1'").arg(key));
+    }
+
+private:
+    QJsonObject m_o;
+    QString m_ctx;
+    QSet<QString> m_used;
+};
+
+QString resolvePath(const QString &baseDir, const QString &name)
+{
+    if (baseDir.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QDir(baseDir).filePath(name);
+}
+
+struct Loader
+{
+    Report *root = nullptr;
+    Report::Private::Registry *reg = nullptr;
+    QSet<QString> filesInProgress; // a child file naming one of its ancestors
+
+    static QJsonObject readJson(const QByteArray &json, const QString &source)
+    {
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+        if (err.error != QJsonParseError::NoError)
+            throw TemplateError(QStringLiteral("%1: malformed JSON at offset %2: %3").arg(source).arg(err.offset).arg(err.errorString()));
+        if (!doc.isObject())
+            throw TemplateError(QStringLiteral("%1: a report template must be a JSON object").arg(source));
+        return doc.object();
+    }
+
+    static QByteArray readFile(const QString &path, const QString &from)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw TemplateError(QStringLiteral("%1: cannot read template '%2': %3").arg(from, path, f.errorString()));
+        return f.readAll();
+    }
+
+    void registerName(const QString &name, const QString &ctx)
+    {
+        if (reg->elements.contains(name) || reg->bands.contains(name) || reg->groups.contains(name)
+            || reg->reports.contains(name))
+            throw TemplateError(QStringLiteral("%1: the name '%2' is used twice").arg(ctx, name));
+    }
+
+    FontKey parseFont(Obj &o, const Report::Private &rep, QColor *color)
+    {
+        FontKey f = rep.defaultFont;
+        *color = rep.defaultColor;
+        if (!o.has(QStringLiteral("font"))) {
+            o.value(QStringLiteral("font"));
+            return f;
+        }
+        Obj fo(o.object(QStringLiteral("font")), o.context() + QStringLiteral(" font"));
+        f.family = fo.str(QStringLiteral("family"), f.family);
+        f.pointSize = fo.num(QStringLiteral("size"), f.pointSize);
+        if (f.pointSize <= 0)
+            fo.fail(QStringLiteral("property 'size' must be positive"));
+        f.bold = fo.boolean(QStringLiteral("bold"), f.bold);
+        f.italic = fo.boolean(QStringLiteral("italic"), f.italic);
+        *color = fo.color(QStringLiteral("color"), *color);
+        fo.finish();
+        return f;
+    }
+
+    PageSetup parsePage(Obj &o, const QString &ctx)
+    {
+        PageSetup p;
+        Obj po(o.object(QStringLiteral("page")), ctx + QStringLiteral(" page"));
+        p.paper = po.str(QStringLiteral("paper"), QStringLiteral("A4"));
+        p.landscape = po.choice<bool>(QStringLiteral("orientation"), {{"portrait", false}, {"landscape", true}}, false);
+        QSizeF size;
+        if (p.paper == QLatin1String("A4"))
+            size = {210, 297};
+        else if (p.paper == QLatin1String("A3"))
+            size = {297, 420};
+        else if (p.paper == QLatin1String("A5"))
+            size = {148, 210};
+        else if (p.paper == QLatin1String("Letter"))
+            size = {215.9, 279.4};
+        else if (p.paper == QLatin1String("Legal"))
+            size = {215.9, 355.6};
+        else if (p.paper == QLatin1String("custom"))
+            size = {po.reqNum(QStringLiteral("width")), po.reqNum(QStringLiteral("height"))};
+        else
+            po.fail(QStringLiteral("unknown paper '%1'").arg(p.paper));
+        if (size.width() <= 0 || size.height() <= 0)
+            po.fail(QStringLiteral("paper width and height must be positive"));
+        p.size = p.landscape ? size.transposed() : size;
+        if (po.has(QStringLiteral("margins"))) {
+            Obj mo(po.object(QStringLiteral("margins")), po.context() + QStringLiteral(" margins"));
+            p.margins = QMarginsF(mo.nonNegative(QStringLiteral("left"), 6.35), mo.nonNegative(QStringLiteral("top"), 6.35),
+                                  mo.nonNegative(QStringLiteral("right"), 6.35), mo.nonNegative(QStringLiteral("bottom"), 6.35));
+            mo.finish();
+        } else {
+            po.value(QStringLiteral("margins"));
+        }
+        if (p.printableWidth() <= 0 || p.size.height() - p.margins.top() - p.margins.bottom() <= 0)
+            po.fail(QStringLiteral("the margins leave no room to print"));
+        if (po.has(QStringLiteral("columns"))) {
+            Obj co(po.object(QStringLiteral("columns")), po.context() + QStringLiteral(" columns"));
+            p.columns = co.integer(QStringLiteral("count"), 1);
+            if (p.columns < 1)
+                co.fail(QStringLiteral("property 'count' must be at least 1"));
+            p.columnWidth = co.nonNegative(QStringLiteral("width"), 0);
+            for (const QJsonValue &v : co.array(QStringLiteral("positions"))) {
+                if (!v.isDouble())
+                    co.fail(QStringLiteral("column positions must be numbers"));
+                p.columnPositions << v.toDouble();
+            }
+            if (!p.columnPositions.isEmpty() && p.columnPositions.size() != p.columns)
+                co.fail(QStringLiteral("%1 column positions for %2 columns").arg(p.columnPositions.size()).arg(p.columns));
+            p.fillOrder = co.choice<PageSetup::FillOrder>(QStringLiteral("order"),
+                                                          {{"downThenAcross", PageSetup::FillOrder::DownThenAcross},
+                                                           {"acrossThenDown", PageSetup::FillOrder::AcrossThenDown}},
+                                                          PageSetup::FillOrder::DownThenAcross);
+            co.finish();
+        } else {
+            po.value(QStringLiteral("columns"));
+        }
+        if (p.columnWidth <= 0)
+            p.columnWidth = p.printableWidth() / p.columns;
+        po.finish();
+        return p;
+    }
+
+    std::unique_ptr<Element> parseElement(const QJsonValue &v, Report *rep, Band *band, Element *region,
+                                          const QString &bandCtx, int depth)
+    {
+        if (!v.isObject())
+            throw TemplateError(bandCtx + QStringLiteral(": elements must be objects"));
+        const QString source = rep->d_func()->source;
+        Obj o(v.toObject(), bandCtx + QStringLiteral(": element"));
+        const QString name = o.reqStr(QStringLiteral("name"));
+        o.setContext(QStringLiteral("%1: element '%2'").arg(source, name));
+        registerName(name, o.context());
+        auto e = TemplateLoader::create<Element>();
+        Element::Private &d = *e->d_func();
+        d.name = name;
+        d.source = source;
+        d.band = band;
+        d.region = region;
+        const QString kind = o.reqStr(QStringLiteral("kind"));
+        using K = Element::Kind;
+        static const QHash<QString, K> kinds = {
+            {QStringLiteral("label"), K::Label}, {QStringLiteral("dbText"), K::DataText},
+            {QStringLiteral("memo"), K::Memo}, {QStringLiteral("calc"), K::Calc},
+            {QStringLiteral("systemVariable"), K::SystemVariable}, {QStringLiteral("shape"), K::Shape},
+            {QStringLiteral("line"), K::Line}, {QStringLiteral("image"), K::Image},
+            {QStringLiteral("region"), K::Region}, {QStringLiteral("subreport"), K::SubReport}};
+        if (!kinds.contains(kind))
+            o.fail(QStringLiteral("unknown kind '%1'").arg(kind));
+        d.kind = kinds.value(kind);
+        d.left = o.reqNum(QStringLiteral("left"));
+        d.top = o.reqNum(QStringLiteral("top"));
+        d.width = o.nonNegative(QStringLiteral("width"), 0);
+        d.height = o.nonNegative(QStringLiteral("height"), 0);
+        d.visible = o.boolean(QStringLiteral("visible"), true);
+        d.tag = o.integer(QStringLiteral("tag"), 0);
+        d.shiftRelativeToName = o.str(QStringLiteral("shiftRelativeTo"));
+        d.anchorBottom = o.boolean(QStringLiteral("anchorBottom"), false);
+        if (region && (!d.shiftRelativeToName.isEmpty() || d.anchorBottom))
+            o.fail(QStringLiteral("elements inside a region move with the region"));
+        reg->elements.insert(name, e.get());
+        d.id = int(reg->elementList.size());
+        reg->elementList.push_back(e.get());
+
+        const Report::Private &rp = *rep->d_func();
+        if (d.isText()) {
+            d.font = parseFont(o, rp, &d.fontColor);
+            d.align = o.choice<TextLayout::Align>(QStringLiteral("align"),
+                                                  {{"left", TextLayout::Align::Left},
+                                                   {"center", TextLayout::Align::Center},
+                                                   {"right", TextLayout::Align::Right}},
+                                                  TextLayout::Align::Left);
+            d.transparent = o.boolean(QStringLiteral("transparent"), true);
+            d.fill = o.color(QStringLiteral("background"), d.transparent ? QColor() : QColor(Qt::white));
+            if (d.transparent)
+                d.fill = QColor();
+            d.pen = QColor();
+            if (d.kind == K::Memo) {
+                d.wrap = o.choice<TextLayout::Wrap>(QStringLiteral("wrap"),
+                                                    {{"word", TextLayout::Wrap::Word}, {"char", TextLayout::Wrap::Char}},
+                                                    TextLayout::Wrap::Word);
+                d.stretch = o.boolean(QStringLiteral("stretch"), true);
+            } else {
+                const bool wordWrap = o.boolean(QStringLiteral("wordWrap"), false);
+                d.wrap = wordWrap ? TextLayout::Wrap::Word : TextLayout::Wrap::None;
+                d.autoSize = o.boolean(QStringLiteral("autoSize"), false);
+                d.stretch = o.boolean(QStringLiteral("stretch"), wordWrap);
+                if (d.autoSize && wordWrap)
+                    o.fail(QStringLiteral("a word-wrapped text cannot size itself to its text"));
+                d.shrinkToFit = o.boolean(QStringLiteral("shrinkToFit"), false);
+                const double minSize = o.num(QStringLiteral("minFontSize"), std::nan(""));
+                if (d.shrinkToFit && (wordWrap || d.autoSize))
+                    o.fail(QStringLiteral("'shrinkToFit' needs a one-line text of fixed width (no wordWrap, no autoSize)"));
+                if (!std::isnan(minSize)) {
+                    if (!d.shrinkToFit)
+                        o.fail(QStringLiteral("'minFontSize' applies only with 'shrinkToFit'"));
+                    if (minSize <= 0 || minSize > d.font.pointSize)
+                        o.fail(QStringLiteral("property 'minFontSize' must be positive and at most the font size"));
+                    d.minFontSize = minSize;
+                }
+                d.minFontSize = std::min(d.minFontSize, d.font.pointSize);
+            }
+            d.ellipsis = o.boolean(QStringLiteral("ellipsis"), false);
+            if (d.ellipsis && d.autoSize)
+                o.fail(QStringLiteral("an auto-sized text is never cut: 'ellipsis' does not apply"));
+        }
+        switch (d.kind) {
+        case K::Label:
+            d.caption = o.str(QStringLiteral("caption"));
+            break;
+        case K::DataText:
+        case K::Memo:
+            d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
+            d.field = o.reqStr(QStringLiteral("field"));
+            if (d.kind == K::DataText) {
+                d.format = o.str(QStringLiteral("format"));
+                d.blankWhenZero = o.boolean(QStringLiteral("blankWhenZero"), false);
+            }
+            break;
+        case K::Calc:
+            d.calcFunction = o.choice<Element::Private::CalcFunction>(
+                QStringLiteral("function"),
+                {{"sum", Element::Private::CalcFunction::Sum}, {"count", Element::Private::CalcFunction::Count}},
+                Element::Private::CalcFunction::Sum);
+            d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
+            d.field = d.calcFunction == Element::Private::CalcFunction::Sum ? o.reqStr(QStringLiteral("field"))
+                                                                            : o.str(QStringLiteral("field"));
+            d.format = o.str(QStringLiteral("format"));
+            d.blankWhenZero = o.boolean(QStringLiteral("blankWhenZero"), false);
+            d.resetGroupName = o.str(QStringLiteral("resetGroup"));
+            break;
+        case K::SystemVariable:
+            d.variable = o.choice<Element::Private::SystemVariable>(
+                QStringLiteral("variable"),
+                {{"printDateTime", Element::Private::SystemVariable::PrintDateTime},
+                 {"pageNumber", Element::Private::SystemVariable::PageNumber},
+                 {"pageCount", Element::Private::SystemVariable::PageCount},
+                 {"pageNofM", Element::Private::SystemVariable::PageNofM}},
+                Element::Private::SystemVariable::PrintDateTime);
+            d.format = o.str(QStringLiteral("format"));
+            break;
+        case K::Shape:
+        case K::Region:
+            if (d.kind == K::Shape) {
+                const QString shape = o.str(QStringLiteral("shape"), QStringLiteral("rectangle"));
+                if (shape != QLatin1String("rectangle"))
+                    o.fail(QStringLiteral("unknown shape '%1'").arg(shape));
+                d.stretchWithBand = o.boolean(QStringLiteral("stretchWithBand"), false);
+            }
+            d.fill = o.color(QStringLiteral("fill"), d.kind == K::Shape ? QColor(Qt::white) : QColor());
+            d.pen = o.color(QStringLiteral("pen"), d.kind == K::Shape ? QColor(Qt::black) : QColor());
+            d.penWidthPt = o.nonNegative(QStringLiteral("penWidth"), 0.75);
+            if (d.kind == K::Region) {
+                d.stretch = o.boolean(QStringLiteral("stretch"), false);
+                const QJsonArray children = o.array(QStringLiteral("elements"));
+                for (const QJsonValue &c : children) {
+                    auto child = parseElement(c, rep, band, e.get(), o.context(), depth);
+                    const K ck = child->kind();
+                    if (ck == K::Region || ck == K::SubReport)
+                        throw TemplateError(QStringLiteral("%1: element '%2': a region holds no %3")
+                                                .arg(source, child->name(), Element::kindName(ck)));
+                    d.children.push_back(std::move(child));
+                }
+            }
+            break;
+        case K::Line:
+            d.vertical = o.choice<bool>(QStringLiteral("orientation"), {{"horizontal", false}, {"vertical", true}}, false);
+            d.penWidthPt = o.nonNegative(QStringLiteral("weight"), 0.75);
+            d.pen = o.color(QStringLiteral("color"), QColor(Qt::black));
+            d.stretchWithBand = o.boolean(QStringLiteral("stretchWithBand"), false);
+            break;
+        case K::Image: {
+            d.imageStretch = o.boolean(QStringLiteral("stretch"), false);
+            d.keepAspect = o.boolean(QStringLiteral("keepAspect"), false);
+            d.center = o.boolean(QStringLiteral("center"), false);
+            const QString pic = o.str(QStringLiteral("picture"));
+            if (!pic.isEmpty()) {
+                const QString path = resolvePath(rp.baseDir, pic);
+                if (!d.picture.load(path))
+                    o.fail(QStringLiteral("cannot read picture '%1'").arg(path));
+            }
+            break;
+        }
+        case K::SubReport: {
+            if (depth > 8)
+                o.fail(QStringLiteral("child reports nested too deep"));
+            d.keepTogether = o.boolean(QStringLiteral("keepTogether"), false);
+            o.boolean(QStringLiteral("stretch"), true); // a sub-report always grows with its rows
+            const QJsonValue r = o.value(QStringLiteral("report"));
+            if (r.isObject()) {
+                d.child = parseReport(r.toObject(), source, rp.baseDir, rep, e.get(), depth + 1);
+            } else if (r.isString() && !r.toString().isEmpty()) {
+                const QString path = resolvePath(rp.baseDir, r.toString());
+                const QString canonical = QFileInfo(path).absoluteFilePath();
+                if (filesInProgress.contains(canonical))
+                    o.fail(QStringLiteral("child report file '%1' includes itself").arg(path));
+                filesInProgress.insert(canonical);
+                const QByteArray bytes = readFile(path, o.context());
+                d.child = parseReport(readJson(bytes, path), path, QFileInfo(path).path(), rep, e.get(), depth + 1);
+                filesInProgress.remove(canonical);
+            } else {
+                o.fail(QStringLiteral("property 'report' must be a child report object or a file name"));
+            }
+            break;
+        }
+        }
+        o.finish();
+        return e;
+    }
+
+    std::unique_ptr<Band> parseBand(const QJsonObject &bo, Report *rep, Band::Kind kind, Group *group, const QString &ctx,
+                                    int depth)
+    {
+        const QString source = rep->d_func()->source;
+        Obj o(bo, ctx);
+        const QString name = o.reqStr(QStringLiteral("name"));
+        o.setContext(QStringLiteral("%1: band '%2'").arg(source, name));
+        registerName(name, o.context());
+        if (!group) {
+            o.value(QStringLiteral("kind"));
+        }
+        auto band = TemplateLoader::create<Band>();
+        Band::Private &d = *band->d_func();
+        d.name = name;
+        d.source = source;
+        d.kind = kind;
+        d.report = rep;
+        d.group = group;
+        reg->bands.insert(name, band.get());
+        if (!o.has(QStringLiteral("height")))
+            o.fail(QStringLiteral("property 'height' is required"));
+        d.height = o.nonNegative(QStringLiteral("height"), 0);
+        d.stretch = o.boolean(QStringLiteral("stretch"), false);
+        d.visible = o.boolean(QStringLiteral("visible"), true);
+        if (o.has(QStringLiteral("newPage")) && kind != Band::Kind::Summary)
+            o.fail(QStringLiteral("only a summary band starts a new page of its own (groups have 'newPage')"));
+        d.newPage = o.boolean(QStringLiteral("newPage"), false);
+        if (o.has(QStringLiteral("maxPerPage")) && kind != Band::Kind::Detail)
+            o.fail(QStringLiteral("only a detail band has 'maxPerPage'"));
+        d.maxPerPage = o.integer(QStringLiteral("maxPerPage"), 0);
+        if (d.maxPerPage < 0)
+            o.fail(QStringLiteral("property 'maxPerPage' must not be negative"));
+        if (o.has(QStringLiteral("alignBottom")) && kind != Band::Kind::ColumnFooter)
+            o.fail(QStringLiteral("only a column footer has 'alignBottom'"));
+        d.alignBottom = o.boolean(QStringLiteral("alignBottom"), false);
+        for (const QJsonValue &v : o.array(QStringLiteral("elements"))) {
+            auto e = parseElement(v, rep, band.get(), nullptr, o.context(), depth);
+            e->d_func()->index = int(d.elements.size());
+            d.elements.push_back(std::move(e));
+        }
+        o.finish();
+
+        // Placement relations between siblings.
+        for (auto &e : d.elements) {
+            Element::Private &ed = *e->d_func();
+            if (ed.shiftRelativeToName.isEmpty())
+                continue;
+            auto it = std::find_if(d.elements.begin(), d.elements.end(),
+                                   [&](const auto &s) { return s->name() == ed.shiftRelativeToName; });
+            if (it == d.elements.end())
+                throw TemplateError(QStringLiteral("%1: element '%2': 'shiftRelativeTo' names '%3', which is not in band '%4'")
+                                        .arg(source, ed.name, ed.shiftRelativeToName, name));
+            ed.shiftRelativeTo = (*it)->d_func()->index;
+        }
+        for (auto &e : d.elements) {
+            int steps = 0;
+            for (int i = e->d_func()->shiftRelativeTo; i >= 0; i = d.elements[size_t(i)]->d_func()->shiftRelativeTo) {
+                if (++steps > int(d.elements.size()) || i == e->d_func()->index)
+                    throw TemplateError(QStringLiteral("%1: element '%2': 'shiftRelativeTo' goes round in a circle")
+                                            .arg(source, e->name()));
+            }
+            if (e->kind() == Element::Kind::SubReport)
+                d.subReports.push_back(e->d_func()->index);
+        }
+        std::stable_sort(d.subReports.begin(), d.subReports.end(), [&](int a, int b) {
+            return d.elements[size_t(a)]->d_func()->top < d.elements[size_t(b)]->d_func()->top;
+        });
+        return band;
+    }
+
+    static void collectCalcs(const std::vector<std::unique_ptr<Element>> &elements, std::vector<Element *> &out)
+    {
+        for (const auto &e : elements) {
+            if (e->kind() == Element::Kind::Calc)
+                out.push_back(e.get());
+            collectCalcs(e->d_func()->children, out);
+        }
+    }
+
+    std::unique_ptr<Report> parseReport(const QJsonObject &json, const QString &source, const QString &baseDir,
+                                        Report *parent, Element *subElement, int depth)
+    {
+        Obj o(json, source + QStringLiteral(": report"));
+        const QString name = o.reqStr(QStringLiteral("name"));
+        o.setContext(QStringLiteral("%1: report '%2'").arg(source, name));
+        auto rep = TemplateLoader::create<Report>();
+        Report::Private &d = *rep->d_func();
+        d.name = name;
+        d.source = source;
+        d.baseDir = baseDir;
+        d.parent = parent;
+        d.subReportElement = subElement;
+        if (!parent) {
+            d.registry = std::make_unique<Report::Private::Registry>();
+            root = rep.get();
+            reg = d.registry.get();
+        }
+        registerName(name, o.context());
+        reg->reports.insert(name, rep.get());
+
+        for (const QJsonValue &v : o.array(QStringLiteral("pipelines"))) {
+            if (!v.isString() || v.toString().isEmpty())
+                o.fail(QStringLiteral("pipeline names must be texts"));
+            if (!reg->pipelines.contains(v.toString())) {
+                reg->pipelines << v.toString();
+                reg->dataSets.push_back(nullptr);
+            }
+        }
+        d.pipelineName = o.reqStr(QStringLiteral("pipeline"));
+        if (parent) {
+            d.page = parent->d_func()->page;
+            d.page.inheritsParent = true;
+            d.page.columns = 1;
+            d.page.columnPositions.clear();
+            d.page.margins = QMarginsF();
+            const QJsonValue pv = json.value(QStringLiteral("page"));
+            if (pv.isString()) {
+                o.value(QStringLiteral("page"));
+                if (pv.toString() != QLatin1String("parent"))
+                    o.fail(QStringLiteral("property 'page' must be \"parent\" or a page set-up"));
+            } else if (!pv.isUndefined()) {
+                d.page = parsePage(o, o.context());
+            } else {
+                o.value(QStringLiteral("page"));
+            }
+            d.printWhenEmpty = o.boolean(QStringLiteral("printWhenEmpty"), false);
+        } else {
+            d.page = parsePage(o, o.context());
+        }
+        if (o.has(QStringLiteral("font"))) {
+            Obj fo(o.object(QStringLiteral("font")), o.context() + QStringLiteral(" font"));
+            const Report::Private *inherit = parent ? parent->d_func() : nullptr;
+            if (inherit) {
+                d.defaultFont = inherit->defaultFont;
+                d.defaultColor = inherit->defaultColor;
+            }
+            d.defaultFont.family = fo.str(QStringLiteral("family"), d.defaultFont.family);
+            d.defaultFont.pointSize = fo.num(QStringLiteral("size"), d.defaultFont.pointSize);
+            d.defaultFont.bold = fo.boolean(QStringLiteral("bold"), d.defaultFont.bold);
+            d.defaultFont.italic = fo.boolean(QStringLiteral("italic"), d.defaultFont.italic);
+            d.defaultColor = fo.color(QStringLiteral("color"), d.defaultColor);
+            if (d.defaultFont.pointSize <= 0)
+                fo.fail(QStringLiteral("property 'size' must be positive"));
+            fo.finish();
+        } else if (parent) {
+            d.defaultFont = parent->d_func()->defaultFont;
+            d.defaultColor = parent->d_func()->defaultColor;
+        }
+
+        // Groups are named before the bands so that totals can name their reset group.
+        const QJsonArray groups = o.array(QStringLiteral("groups"));
+        const QJsonArray bands = o.array(QStringLiteral("bands"));
+
+        static const QHash<QString, Band::Kind> bandKinds = {
+            {QStringLiteral("title"), Band::Kind::Title},         {QStringLiteral("pageHeader"), Band::Kind::PageHeader},
+            {QStringLiteral("columnHeader"), Band::Kind::ColumnHeader}, {QStringLiteral("detail"), Band::Kind::Detail},
+            {QStringLiteral("columnFooter"), Band::Kind::ColumnFooter}, {QStringLiteral("summary"), Band::Kind::Summary},
+            {QStringLiteral("pageFooter"), Band::Kind::PageFooter}};
+        for (const QJsonValue &v : bands) {
+            if (!v.isObject())
+                o.fail(QStringLiteral("bands must be objects"));
+            const QJsonObject bo = v.toObject();
+            const QString kindName = bo.value(QStringLiteral("kind")).toString();
+            const QString bandName = bo.value(QStringLiteral("name")).toString();
+            const QString ctx = QStringLiteral("%1: band '%2'").arg(source, bandName);
+            if (!bandKinds.contains(kindName))
+                throw TemplateError(kindName.isEmpty() ? ctx + QStringLiteral(": property 'kind' is required")
+                                                       : ctx + QStringLiteral(": unknown band kind '%1'").arg(kindName));
+            const Band::Kind kind = bandKinds.value(kindName);
+            if (parent && (kind == Band::Kind::PageHeader || kind == Band::Kind::PageFooter))
+                throw TemplateError(ctx + QStringLiteral(": a child report prints no page header or footer"));
+            Band **slot = nullptr;
+            switch (kind) {
+            case Band::Kind::Title: slot = &d.title; break;
+            case Band::Kind::PageHeader: slot = &d.pageHeader; break;
+            case Band::Kind::ColumnHeader: slot = &d.columnHeader; break;
+            case Band::Kind::Detail: slot = &d.detail; break;
+            case Band::Kind::ColumnFooter: slot = &d.columnFooter; break;
+            case Band::Kind::Summary: slot = &d.summary; break;
+            case Band::Kind::PageFooter: slot = &d.pageFooter; break;
+            default: break;
+            }
+            if (*slot)
+                throw TemplateError(ctx + QStringLiteral(": the report already has a %1 band ('%2')").arg(kindName, (*slot)->name()));
+            auto band = parseBand(bo, rep.get(), kind, nullptr, ctx, depth);
+            *slot = band.get();
+            d.bands.push_back(std::move(band));
+        }
+
+        for (const QJsonValue &v : groups) {
+            if (!v.isObject())
+                o.fail(QStringLiteral("groups must be objects"));
+            Obj go(v.toObject(), o.context() + QStringLiteral(": group"));
+            const QString gname = go.reqStr(QStringLiteral("name"));
+            go.setContext(QStringLiteral("%1: group '%2'").arg(source, gname));
+            registerName(gname, go.context());
+            auto g = TemplateLoader::create<Group>();
+            Group::Private &gd = *g->d_func();
+            gd.name = gname;
+            gd.report = rep.get();
+            gd.index = int(d.groups.size());
+            reg->groups.insert(gname, g.get());
+            gd.field = go.reqStr(QStringLiteral("field"));
+            const QString gp = go.str(QStringLiteral("pipeline"), d.pipelineName);
+            if (gp != d.pipelineName)
+                go.fail(QStringLiteral("a group breaks on a field of its report's pipeline '%1', not '%2'").arg(d.pipelineName, gp));
+            gd.outlineField = go.str(QStringLiteral("outlineField"));
+            gd.newPage = go.boolean(QStringLiteral("newPage"), false);
+            gd.reprintHeader = go.boolean(QStringLiteral("reprintHeader"), false);
+            gd.keepTogether = go.boolean(QStringLiteral("keepTogether"), false);
+            gd.outline = go.boolean(QStringLiteral("outline"), false);
+            const QJsonObject header = go.object(QStringLiteral("header"));
+            const QJsonObject footer = go.object(QStringLiteral("footer"));
+            if (header.isEmpty() || footer.isEmpty())
+                go.fail(QStringLiteral("a group needs a header and a footer band (height 0 when unused)"));
+            gd.header = parseBand(header, rep.get(), Band::Kind::GroupHeader, g.get(), go.context() + QStringLiteral(" header"), depth);
+            gd.footer = parseBand(footer, rep.get(), Band::Kind::GroupFooter, g.get(), go.context() + QStringLiteral(" footer"), depth);
+            go.finish();
+            d.groups.push_back(std::move(g));
+        }
+        if (!d.detail)
+            o.fail(QStringLiteral("a report needs a detail band"));
+        o.finish();
+
+        // Totals of this report and the group each resets at.
+        std::vector<Element *> calcs;
+        for (const auto &b : d.bands)
+            collectCalcs(b->d_func()->elements, calcs);
+        for (const auto &g : d.groups) {
+            collectCalcs(g->d_func()->header->d_func()->elements, calcs);
+            collectCalcs(g->d_func()->footer->d_func()->elements, calcs);
+        }
+        for (Element *c : calcs) {
+            Element::Private &cd = *c->d_func();
+            cd.calcIndex = int(d.calcs.size());
+            d.calcs.push_back(c);
+            if (cd.resetGroupName.isEmpty())
+                continue;
+            auto it = std::find_if(d.groups.begin(), d.groups.end(),
+                                   [&](const auto &g) { return g->name() == cd.resetGroupName; });
+            if (it == d.groups.end())
+                throw TemplateError(QStringLiteral("%1: element '%2': reset group '%3' is not a group of report '%4'")
+                                        .arg(source, cd.name, cd.resetGroupName, name));
+            cd.resetGroup = (*it)->d_func()->index;
+        }
+        return rep;
+    }
+
+    // Pipelines are declared anywhere in the tree; every use must name a declared one.
+    void resolvePipelines(Report *rep)
+    {
+        Report::Private &d = *rep->d_func();
+        d.pipeline = reg->pipelines.indexOf(d.pipelineName);
+        if (d.pipeline < 0)
+            throw TemplateError(QStringLiteral("%1: report '%2': pipeline '%3' is not declared in 'pipelines'")
+                                    .arg(d.source, d.name, d.pipelineName));
+        auto visit = [&](auto &self, const std::vector<std::unique_ptr<Element>> &elements) -> void {
+            for (const auto &e : elements) {
+                Element::Private &ed = *e->d_func();
+                if (!ed.pipelineName.isEmpty()) {
+                    ed.pipeline = reg->pipelines.indexOf(ed.pipelineName);
+                    if (ed.pipeline < 0)
+                        throw TemplateError(QStringLiteral("%1: element '%2': pipeline '%3' is not declared in 'pipelines'")
+                                                .arg(ed.source, ed.name, ed.pipelineName));
+                }
+                self(self, ed.children);
+                if (ed.child)
+                    resolvePipelines(ed.child.get());
+            }
+        };
+        for (const auto &b : d.bands)
+            visit(visit, b->d_func()->elements);
+        for (const auto &g : d.groups) {
+            visit(visit, g->d_func()->header->d_func()->elements);
+            visit(visit, g->d_func()->footer->d_func()->elements);
+        }
+    }
+
+    std::unique_ptr<Report> load(const QJsonObject &json, const QString &source, const QString &baseDir)
+    {
+        auto rep = parseReport(json, source, baseDir, nullptr, nullptr, 0);
+        resolvePipelines(rep.get());
+        return rep;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Report> TemplateLoader::loadFile(const QString &path)
+{
+    Loader loader;
+    const QByteArray bytes = Loader::readFile(path, path);
+    loader.filesInProgress.insert(QFileInfo(path).absoluteFilePath());
+    return loader.load(Loader::readJson(bytes, path), path, QFileInfo(path).path());
+}
+
+std::unique_ptr<Report> TemplateLoader::loadJson(const QByteArray &json, const QString &sourceName, const QString &baseDir)
+{
+    Loader loader;
+    return loader.load(Loader::readJson(json, sourceName), sourceName, baseDir);
+}
+
+} // namespace voran::engine

@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+namespace voran::reports::r10 {
+
+// A new report window, a top-level child of owner: the library's report export and
+// the headless runner create it through this.
+QWidget *newTF_RMapaRegistroPHV6(QWidget *owner);
+
+// Makes the report known to the headless runner under "r10" (voran-render, benchmarks).
+void registerHeadlessReport();
+
+} // namespace voran::reports::r10

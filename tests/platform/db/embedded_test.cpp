@@ -1,0 +1,169 @@
+#include "platform/db/connection.h"
+#include "platform/db/embeddedbackend.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/oradialect/functioncatalog.h"
+#include "platform/oradialect/dialectsession.h"
+
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace voran::db;
+
+namespace {
+
+class Embedded : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        conn.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("t.db")));
+        conn.open();
+        // Schemas are created by the suite database, not through Oracle SQL.
+        auto *backend = static_cast<EmbeddedBackend *>(conn.backend());
+        ASSERT_EQ(sqlite3_exec(backend->handle(),
+                               "create table \"VORAN_PEC.MEDIDA\" (ID NUMBER(10) not null, SEQ NUMBER(2), QTD NUMBER(4), "
+                               "CODIGO NUMBER(8), PESO NUMBER(10,2), NOME VARCHAR2(40), DATA DATE)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        exec("insert into voran_pec.medida (id, seq, qtd, codigo, peso, nome, data) "
+             "values (1, 7, 1200, 12345678, 250.5, 'carcaça', '2024-03-05 14:30:00')");
+        exec("insert into voran_pec.medida (id, seq, qtd, codigo, peso, nome, data) "
+             "values (2, null, null, null, null, null, null)");
+    }
+    qint64 exec(const char *sql)
+    {
+        Query q(conn);
+        q.setSql(QString::fromUtf8(sql));
+        return q.execSql();
+    }
+
+    QTemporaryDir dir;
+    Connection conn;
+};
+
+} // namespace
+
+TEST_F(Embedded, TypesFollowTheMapRules)
+{
+    Query q(conn);
+    q.setSql(QStringList{QStringLiteral("select id, seq, qtd, codigo, peso, nome, data,"),
+                         QStringLiteral("       count(*) over () total, peso / 2 metade, nvl(data, sysdate) quando"),
+                         QStringLiteral("  from voran_pec.medida where id = 1")});
+    DataSet ds = q.open();
+    ASSERT_EQ(ds.recordCount(), 1);
+    struct { const char *field; Value::Kind kind; } cases[] = {
+        {"ID", Value::Kind::Int64},      // NUMBER(10): beyond 8 digits
+        {"SEQ", Value::Kind::Int8},      // NUMBER(2)
+        {"QTD", Value::Kind::Int16},     // NUMBER(4)
+        {"CODIGO", Value::Kind::Int32},  // NUMBER(8)
+        {"PESO", Value::Kind::Float64},  // NUMBER(10,2)
+        {"NOME", Value::Kind::WideText},
+        {"DATA", Value::Kind::DateTime},
+        {"TOTAL", Value::Kind::Int64},   // computed integer
+        {"METADE", Value::Kind::Float64},
+        {"QUANDO", Value::Kind::DateTime},
+    };
+    for (const auto &c : cases) {
+        const int i = ds.fieldIndex(QString::fromLatin1(c.field));
+        ASSERT_GE(i, 0) << c.field;
+        EXPECT_EQ(ds.field(i).kind, c.kind) << c.field;
+        EXPECT_EQ(ds.value(i).kind(), c.kind) << c.field;
+    }
+    EXPECT_EQ(ds.value(QStringLiteral("DATA")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    EXPECT_DOUBLE_EQ(ds.value(QStringLiteral("METADE")).toDouble(), 125.25);
+    EXPECT_EQ(ds.value(QStringLiteral("NOME")).toString(), QStringLiteral("carcaça"));
+}
+
+TEST_F(Embedded, ParametersBindByNameInAnyCase)
+{
+    Query q(conn);
+    q.setSql(QStringLiteral("select nome from voran_pec.medida where id = :Id_Medida and :ID_MEDIDA = 1 and data >= :Data"));
+    q.setParam(QStringLiteral("id_medida"), Value::fromDouble(1.0));
+    q.setParam(QStringLiteral("DATA"), Value::fromDate(QDate(2024, 3, 5))); // that day at 00:00 is before 14:30
+    DataSet ds = q.open();
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value(0).toString(), QStringLiteral("carcaça"));
+
+    // Re-open runs the query again with the parameters set now.
+    q.setParam(QStringLiteral("ID_MEDIDA"), Value::fromInt32(2));
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 0);
+}
+
+TEST_F(Embedded, EmptyTextIsNullAndMissingBindsFail)
+{
+    Query ins(conn);
+    ins.setSql(QStringLiteral("insert into voran_pec.medida (id, nome) values (:id, :nome)"));
+    ins.setParam(QStringLiteral("ID"), Value::fromInt32(3));
+    ins.setParam(QStringLiteral("NOME"), Value::fromText(QString()));
+    EXPECT_EQ(ins.execSql(), 1);
+
+    Query q(conn);
+    q.setSql(QStringLiteral("select count(*) n from voran_pec.medida where nome is null"));
+    EXPECT_EQ(q.open().value(0).toInt64(), 2);
+
+    Query missing(conn);
+    missing.setSql(QStringLiteral("select id from voran_pec.medida where id = :nada"));
+    EXPECT_THROW(missing.open(), Error);
+}
+
+TEST_F(Embedded, DmlReportsRowsAffectedAndErrorsSurfaceAsDbErrors)
+{
+    EXPECT_EQ(exec("update voran_pec.medida set nome = 'x' where id in (1, 2)"), 2);
+    EXPECT_EQ(exec("delete from voran_pec.medida where id = 99"), 0);
+    EXPECT_THROW(exec("select * from voran_pec.nao_existe"), Error);
+    EXPECT_THROW(exec("select a.x from t a, b where a.id = b.id(+)"), Error); // old outer-join syntax is refused
+    Query closedQuery(conn);
+    conn.close();
+    closedQuery.setSql(QStringLiteral("select 1 from dual"));
+    EXPECT_THROW(closedQuery.open(), Error);
+}
+
+namespace {
+
+// Moves the session's server clock an hour on each call, as time passing during a long
+// statement would.
+void advanceClock(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    static_cast<voran::oradialect::Session *>(sqlite3_user_data(ctx))->clockOffsetMs += 3600 * 1000;
+    sqlite3_result_int(ctx, 1);
+}
+
+} // namespace
+
+// Oracle reads SYSDATE once per statement: both branches of a UNION ALL see one time even
+// when the clock moves while the statement runs (a group key built from SYSDATE would
+// otherwise split one group in two); the next statement sees the clock as it is.
+TEST(EmbeddedClock, SysdateIsOneTimeForAWholeStatement)
+{
+    EmbeddedBackend::addExtension(QStringLiteral("test-advance-clock"), [](EmbeddedBackend::OpenContext &c) {
+        voran::oradialect::FunctionDef def;
+        def.oracleName = QStringLiteral("TEST_ADVANCE_CLOCK");
+        def.impl = advanceClock;
+        def.userData = &c.session;
+        def.result = voran::oradialect::FunctionDef::Result::Number;
+        c.catalog.add(def);
+    });
+    QTemporaryDir dir;
+    Connection conn;
+    conn.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("clock.db")));
+    conn.open();
+    Query q(conn);
+    q.setSql(QStringList{QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"),
+                         QStringLiteral("union all"),
+                         QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual where test_advance_clock() = 1")});
+    DataSet ds = q.open();
+    ASSERT_EQ(ds.recordCount(), 2);
+    const QString first = ds.valueAt(0, 0).toString();
+    EXPECT_EQ(ds.valueAt(1, 0).toString(), first);
+
+    Query after(conn);
+    after.setSql(QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"));
+    const QDateTime later = QDateTime::fromString(after.open().valueAt(0, 0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_GE(QDateTime::fromString(first, QStringLiteral("yyyy-MM-dd HH:mm:ss")).secsTo(later), 3600);
+}

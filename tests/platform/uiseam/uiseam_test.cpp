@@ -1,0 +1,178 @@
+#include "platform/uiseam/uiseam.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <unistd.h>
+
+using namespace voran::framework;
+
+namespace {
+
+// Captures what is written to file descriptor 2 while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(2);
+        dup2(m_file.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+TEST(UiSeam, RecordingSeamRecordsKindTextAndWindowAndRestoresThePreviousSeam)
+{
+    UiSeam *before = installedUiSeam();
+    {
+        RecordingSeam outer;
+        {
+            RecordingSeam inner;
+            QWidget window;
+            window.setObjectName(QStringLiteral("F_Teste"));
+            auto *child = new QWidget(&window);
+            showWarning(QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "), child);
+            showInformation(QStringLiteral("informação"));
+            showError(QStringLiteral("falhou"));
+            ASSERT_EQ(inner.messages().size(), 3u);
+            EXPECT_EQ(inner.messages()[0].kind, MessageKind::Warning);
+            EXPECT_EQ(inner.messages()[0].text, QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! "));
+            EXPECT_EQ(inner.messages()[0].parentName, QStringLiteral("F_Teste"));
+            EXPECT_EQ(inner.messages()[1].kind, MessageKind::Information);
+            EXPECT_EQ(inner.texts(MessageKind::Error), QStringList{QStringLiteral("falhou")});
+            EXPECT_TRUE(outer.messages().empty());
+        }
+        EXPECT_EQ(installedUiSeam(), &outer);
+        showWarning(QStringLiteral("depois"));
+        EXPECT_EQ(outer.texts(MessageKind::Warning), QStringList{QStringLiteral("depois")});
+    }
+    EXPECT_EQ(installedUiSeam(), before);
+}
+
+TEST(UiSeam, RunHandlerShowsTheFailureInTheStandardErrorBox)
+{
+    RecordingSeam seam;
+    bool ran = false;
+    EXPECT_TRUE(runHandler([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(seam.messages().empty());
+
+    EXPECT_FALSE(runHandler([] { throw std::runtime_error("Tipo de dado inválido!"); }));
+    EXPECT_FALSE(runHandler([] { throw 42; }));
+    EXPECT_EQ(seam.texts(MessageKind::Error),
+              (QStringList{QStringLiteral("Tipo de dado inválido!"), QStringLiteral("Erro desconhecido.")}));
+}
+
+TEST(UiSeam, PrintDialogIsAnsweredFromTheRecordingSeam)
+{
+    RecordingSeam seam;
+    QPrinter printer;
+    const QString before = printer.outputFileName();
+    EXPECT_FALSE(execPrintDialog(printer, nullptr, {true, 1, 7}));
+    EXPECT_EQ(printer.outputFileName(), before) << "a cancelled dialog leaves the printer alone";
+
+    seam.setPrintAnswer({true, QStringLiteral("/tmp/saida.pdf"), 2, 3});
+    EXPECT_TRUE(execPrintDialog(printer));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), QStringLiteral("/tmp/saida.pdf"));
+    EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+    EXPECT_EQ(printer.fromPage(), 2);
+    EXPECT_EQ(printer.toPage(), 3);
+
+    ASSERT_EQ(seam.printDialogs().size(), 2u);
+    EXPECT_EQ(seam.printDialogs()[0].maxPage, 7);
+}
+
+TEST(UiSeam, OffscreenRunsAreHeadlessAndWriteMessagesToStandardError)
+{
+    ASSERT_EQ(installedUiSeam(), nullptr);
+    EXPECT_TRUE(isHeadlessEnvironment());
+    EXPECT_EQ(&uiSeam(), &HeadlessSeam::instance());
+
+    StderrCapture capture;
+    showWarning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    showError(QStringLiteral("ORA-01017: invalid username/password"));
+    const QString text = capture.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Aviso: Data/hora do servidor é muito diferente do computador local.\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Erro: ORA-01017: invalid username/password\n")));
+}
+
+TEST(UiSeam, HeadlessPrintDialogPrintsToTheConfiguredPdfOrCancels)
+{
+    qputenv("VORAN_PRINT_PDF", "/tmp/relatorio.pdf");
+    HeadlessSeam fromEnvironment;
+    qunsetenv("VORAN_PRINT_PDF");
+    HeadlessSeam unset;
+
+    QPrinter printer;
+    EXPECT_TRUE(fromEnvironment.printDialog(nullptr, printer, {}));
+    EXPECT_EQ(printer.outputFileName(), QStringLiteral("/tmp/relatorio.pdf"));
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+
+    StderrCapture capture;
+    QPrinter other;
+    EXPECT_FALSE(unset.printDialog(nullptr, other, {}));
+    EXPECT_TRUE(capture.text().contains(QStringLiteral("VORAN_PRINT_PDF")));
+}
+
+TEST(UiSeam, QtDialogSeamShowsAMessageBoxWithTheKindsIconAndOneOkButton)
+{
+    const struct {
+        MessageKind kind;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {MessageKind::Warning, QMessageBox::Warning},
+        {MessageKind::Information, QMessageBox::Information},
+        {MessageKind::Error, QMessageBox::Critical},
+    };
+    for (const auto &c : cases) {
+        QtDialogSeam seam;
+        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+        QString seenText;
+        QList<QAbstractButton *> buttons;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seenIcon = box->icon();
+            seenText = box->text();
+            buttons = box->buttons();
+            box->button(QMessageBox::Ok)->click();
+        });
+        seam.message(nullptr, c.kind, QStringLiteral("texto"));
+        EXPECT_EQ(seenIcon, c.icon);
+        EXPECT_EQ(seenText, QStringLiteral("texto"));
+        EXPECT_EQ(buttons.size(), 1);
+    }
+}
