@@ -1,6 +1,7 @@
 #include "corefunctions.h"
 
 #include "dateformat_p.h"
+#include "emitter_p.h"
 #include "functioncatalog.h"
 #include "numberformat_p.h"
 #include "dialectsession.h"
@@ -509,8 +510,24 @@ std::string_view trimSet(std::string_view t, std::string_view set, bool left, bo
     return std::string_view(from, size_t(to - from));
 }
 
-void fnTrim(sqlite3_context *ctx, int, sqlite3_value **argv)
+// TRIM (c FROM s): one character off either end or both
+void trimChar(sqlite3_context *ctx, sqlite3_value *value, sqlite3_value *character, bool left, bool right)
 {
+    const Session *s = sessionOf(ctx);
+    auto text = argText(value, s);
+    auto set = argText(character, s);
+    if (!text || !set)
+        return sqlite3_result_null(ctx);
+    if (charCount(*set) != 1)
+        return sqlite3_result_error(ctx, "ORA-30001: trim set should have only one character", -1);
+    resultText(ctx, trimSet(*text, *set, left, right));
+}
+
+// TRIM (s), or TRIM (s, c) for the parser's TRIM (c FROM s)
+void fnTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc > 1)
+        return trimChar(ctx, argv[0], argv[1], true, true);
     auto text = argText(argv[0], sessionOf(ctx));
     if (!text)
         return sqlite3_result_null(ctx);
@@ -525,16 +542,8 @@ void fnTrim(sqlite3_context *ctx, int, sqlite3_value **argv)
 // TRIM(LEADING|TRAILING|BOTH c FROM s) as $TRIM(s, c, 'L'|'T'|'B')
 void fnTrimFrom(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const Session *s = sessionOf(ctx);
-    auto text = argText(argv[0], s);
-    auto set = argText(argv[1], s);
-    if (!text || !set)
-        return sqlite3_result_null(ctx);
-    if (charCount(*set) != 1)
-        return sqlite3_result_error(ctx, "ORA-30001: trim set should have only one character", -1);
     const std::string_view mode = textOf(argv[2]);
-    const bool left = mode != "T", right = mode != "L";
-    resultText(ctx, trimSet(*text, *set, left, right));
+    trimChar(ctx, argv[0], argv[1], mode != "T", mode != "L");
 }
 
 void sideTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
@@ -1851,73 +1860,111 @@ void listaggFinal(sqlite3_context *ctx)
 
 void addCoreFunctions(FunctionCatalog &catalog, Session *session)
 {
+    // One line per built-in: Oracle's name, its arity, what it returns, how the translator
+    // writes a call (null: the plain call of impl) and the function SQLite runs (null:
+    // written inline, SQLite's own or a rewrite). Internal helpers ($...) are the
+    // translator's; Oracle SQL cannot name them.
     struct Spec
     {
         const char *name;
-        int minArgs, maxArgs;
-        FunctionDef::Impl impl;
+        int minArgs, maxArgs; // -1: any number
         FunctionDef::Result result;
+        FunctionDef::Write write;
+        FunctionDef::Impl impl;
         bool internal;
     };
     using R = FunctionDef::Result;
+    using E = Emitter;
     static const Spec specs[] = {
-        {"SYSDATE", 0, 0, fnSysdate, R::Date, false},
-        {"USER", 0, 0, fnUser, R::Text, false},
-        {"SUBSTR", 2, 3, fnSubstr, R::Text, false},
-        {"LENGTH", 1, 1, fnLength, R::Number, false},
-        {"TRIM", 1, 1, fnTrim, R::Text, false},
-        {"LTRIM", 1, 2, fnLtrim, R::Text, false},
-        {"RTRIM", 1, 2, fnRtrim, R::Text, false},
-        {"UPPER", 1, 1, fnUpper, R::Text, false},
-        {"LOWER", 1, 1, fnLower, R::Text, false},
-        {"INITCAP", 1, 1, fnInitcap, R::Text, false},
-        {"REPLACE", 2, 3, fnReplace, R::Text, false},
-        {"INSTR", 2, 4, fnInstr, R::Number, false},
-        {"LPAD", 2, 3, fnLpad, R::Text, false},
-        {"RPAD", 2, 3, fnRpad, R::Text, false},
-        {"TO_CHAR", 1, 3, fnToChar, R::Text, false},
-        {"TO_NUMBER", 1, 3, fnToNumber, R::Number, false},
-        {"TO_DATE", 1, 3, fnToDate, R::Date, false},
-        {"TRUNC", 1, 2, fnTrunc, R::Unknown, false},
-        {"ROUND", 1, 2, fnRound, R::Unknown, false},
-        {"MOD", 2, 2, fnMod, R::Number, false},
-        {"ABS", 1, 1, fnAbs, R::Number, false},
-        {"FLOOR", 1, 1, fnFloor, R::Number, false},
-        {"CEIL", 1, 1, fnCeil, R::Number, false},
-        {"SIGN", 1, 1, fnSign, R::Number, false},
-        {"ADD_MONTHS", 2, 2, fnAddMonths, R::Date, false},
-        {"LAST_DAY", 1, 1, fnLastDay, R::Date, false},
-        {"CHR", 1, 1, fnChr, R::Text, false},
-        {"POWER", 2, 2, fnPower, R::Number, false},
-        {"SQRT", 1, 1, fnSqrt, R::Number, false},
-        {"EXP", 1, 1, fnExp, R::Number, false},
-        {"LN", 1, 1, fnLn, R::Number, false},
-        {"LOG", 2, 2, fnLog, R::Number, false},
-        {"REMAINDER", 2, 2, fnRemainder, R::Number, false},
-        {"BITAND", 2, 2, fnBitand, R::Number, false},
-        {"ASCII", 1, 1, fnAscii, R::Number, false},
-        {"TRANSLATE", 3, 3, fnTranslate, R::Text, false},
-        {"MONTHS_BETWEEN", 2, 2, fnMonthsBetween, R::Number, false},
-        {"NEXT_DAY", 2, 2, fnNextDay, R::Date, false},
-        {"$CONCAT", 1, -1, fnConcat, R::Text, true},
-        {"$ADD", 2, 2, fnAdd, R::Unknown, true},
-        {"$SUB", 2, 2, fnSub, R::Unknown, true},
-        {"$MUL", 2, 2, fnMul, R::Number, true},
-        {"$DIV", 2, 2, fnDiv, R::Number, true},
-        {"$NEG", 1, 1, fnNeg, R::Number, true},
-        {"$TRIM", 3, 3, fnTrimFrom, R::Text, true},
-        {"$DATELIT", 2, 2, fnDateLiteral, R::Unknown, true},
-        {"$NUM", 1, 1, fnNum, R::Number, true},
-        {"$NUMOK", 1, 1, fnNumOk, R::Number, true},
-        {"$CMP", 2, 2, fnCompare, R::Number, true},
-        {"$TXTOK", 1, 1, fnTextOk, R::Number, true},
-        {"$EXTRACT", 2, 2, fnExtract, R::Number, true},
-        {"$CASTNUM", 3, 3, fnCastNumber, R::Number, true},
-        {"$CASTTEXT", 2, 2, fnCastText, R::Text, true},
-        {"$CASTDATE", 1, 1, fnCastDate, R::Date, true},
-        {"$ONERROR", 3, -1, fnOnError, R::Unknown, true},
-        {"$GREATEST", 2, -1, fnGreatest, R::Unknown, true},
-        {"$LEAST", 2, -1, fnLeast, R::Unknown, true},
+        // aggregates and analytics SQLite has natively
+        {"COUNT", 1, 1, R::Integer, &E::writeAggregate, nullptr, false},
+        {"SUM", 1, 1, R::Number, &E::writeAggregate, nullptr, false},
+        {"AVG", 1, 1, R::Number, &E::writeAggregate, nullptr, false},
+        {"MIN", 1, 1, R::Unknown, &E::writeAggregate, nullptr, false}, // the argument's type
+        {"MAX", 1, 1, R::Unknown, &E::writeAggregate, nullptr, false},
+        {"ROW_NUMBER", 0, 0, R::Integer, &E::writeAnalytic, nullptr, false},
+        {"RANK", 0, 0, R::Integer, &E::writeAnalytic, nullptr, false},
+        {"DENSE_RANK", 0, 0, R::Integer, &E::writeAnalytic, nullptr, false},
+        {"CUME_DIST", 0, 0, R::Number, &E::writeAnalytic, nullptr, false},
+        {"PERCENT_RANK", 0, 0, R::Number, &E::writeAnalytic, nullptr, false},
+        {"NTILE", 1, 1, R::Integer, &E::writeAnalytic, nullptr, false},
+        {"LAG", 1, 3, R::Unknown, &E::writeAnalytic, nullptr, false},
+        {"LEAD", 1, 3, R::Unknown, &E::writeAnalytic, nullptr, false},
+        {"FIRST_VALUE", 1, 1, R::Unknown, &E::writeAnalytic, nullptr, false},
+        {"LAST_VALUE", 1, 1, R::Unknown, &E::writeAnalytic, nullptr, false},
+        {"LISTAGG", 1, 2, R::Text, &E::writeListagg, nullptr, false},
+        {"WM_CONCAT", 1, 1, R::Text, &E::writeListagg, nullptr, false},
+        // written inline; the result follows the arguments
+        {"NVL", 2, 2, R::Unknown, &E::writeNvl, nullptr, false},
+        {"NVL2", 3, 3, R::Unknown, &E::writeNvl2, nullptr, false},
+        {"COALESCE", 2, 255, R::Unknown, &E::writeCoalesce, nullptr, false},
+        {"NULLIF", 2, 2, R::Unknown, &E::writeNullif, nullptr, false},
+        {"DECODE", 3, -1, R::Unknown, &E::writeDecode, nullptr, false},
+        {"GREATEST", 1, 255, R::Unknown, &E::writeGreatestLeast, nullptr, false},
+        {"LEAST", 1, 255, R::Unknown, &E::writeGreatestLeast, nullptr, false},
+        {"CONCAT", 2, 2, R::Text, &E::writeConcat, nullptr, false},
+        // SQLite's own function where it gives Oracle's result, else ours
+        {"SYSDATE", 0, 0, R::Date, &E::writeWithoutArgs, fnSysdate, false},
+        {"USER", 0, 0, R::Text, &E::writeWithoutArgs, fnUser, false},
+        {"SUBSTR", 2, 3, R::Text, &E::writeSubstr, fnSubstr, false},
+        {"LENGTH", 1, 1, R::Integer, &E::writeLength, fnLength, false},
+        {"TRIM", 1, 2, R::Text, &E::writeTrim, fnTrim, false},
+        {"LTRIM", 1, 2, R::Text, &E::writeLtrimRtrim, fnLtrim, false},
+        {"RTRIM", 1, 2, R::Text, &E::writeLtrimRtrim, fnRtrim, false},
+        {"REPLACE", 2, 3, R::Text, &E::writeReplace, fnReplace, false},
+        {"TO_CHAR", 1, 3, R::Text, &E::writeToChar, fnToChar, false},
+        {"TO_NUMBER", 1, 3, R::Number, &E::writeToNumber, fnToNumber, false},
+        {"TO_DATE", 1, 3, R::Date, &E::writeToDate, fnToDate, false},
+        {"TRUNC", 1, 2, R::Unknown, &E::writeTruncRound, fnTrunc, false}, // a date's or a number's
+        {"ROUND", 1, 2, R::Unknown, &E::writeTruncRound, fnRound, false},
+        // plain calls
+        {"UPPER", 1, 1, R::Text, nullptr, fnUpper, false},
+        {"LOWER", 1, 1, R::Text, nullptr, fnLower, false},
+        {"INITCAP", 1, 1, R::Text, nullptr, fnInitcap, false},
+        {"INSTR", 2, 4, R::Integer, nullptr, fnInstr, false},
+        {"LPAD", 2, 3, R::Text, nullptr, fnLpad, false},
+        {"RPAD", 2, 3, R::Text, nullptr, fnRpad, false},
+        {"MOD", 2, 2, R::Number, nullptr, fnMod, false},
+        {"ABS", 1, 1, R::Number, nullptr, fnAbs, false},
+        {"FLOOR", 1, 1, R::Number, nullptr, fnFloor, false},
+        {"CEIL", 1, 1, R::Number, nullptr, fnCeil, false},
+        {"SIGN", 1, 1, R::Number, nullptr, fnSign, false},
+        {"ADD_MONTHS", 2, 2, R::Date, nullptr, fnAddMonths, false},
+        {"LAST_DAY", 1, 1, R::Date, nullptr, fnLastDay, false},
+        {"CHR", 1, 1, R::Text, nullptr, fnChr, false},
+        {"POWER", 2, 2, R::Number, nullptr, fnPower, false},
+        {"SQRT", 1, 1, R::Number, nullptr, fnSqrt, false},
+        {"EXP", 1, 1, R::Number, nullptr, fnExp, false},
+        {"LN", 1, 1, R::Number, nullptr, fnLn, false},
+        {"LOG", 2, 2, R::Number, nullptr, fnLog, false},
+        {"REMAINDER", 2, 2, R::Number, nullptr, fnRemainder, false},
+        {"BITAND", 2, 2, R::Number, nullptr, fnBitand, false},
+        {"ASCII", 1, 1, R::Number, nullptr, fnAscii, false},
+        {"TRANSLATE", 3, 3, R::Text, nullptr, fnTranslate, false},
+        {"MONTHS_BETWEEN", 2, 2, R::Number, nullptr, fnMonthsBetween, false},
+        {"NEXT_DAY", 2, 2, R::Date, nullptr, fnNextDay, false},
+        // the parser's forms of EXTRACT (x, field) and CAST (x, type[, p[, s]])
+        {"$EXTRACT", 2, 2, R::Integer, &E::writeExtract, fnExtract, true},
+        {"$CAST", 2, -1, R::Unknown, &E::writeCast, nullptr, true},
+        // helpers the translator emits
+        {"$CONCAT", 1, -1, R::Text, nullptr, fnConcat, true},
+        {"$ADD", 2, 2, R::Unknown, nullptr, fnAdd, true},
+        {"$SUB", 2, 2, R::Unknown, nullptr, fnSub, true},
+        {"$MUL", 2, 2, R::Number, nullptr, fnMul, true},
+        {"$DIV", 2, 2, R::Number, nullptr, fnDiv, true},
+        {"$NEG", 1, 1, R::Number, nullptr, fnNeg, true},
+        {"$TRIM", 3, 3, R::Text, nullptr, fnTrimFrom, true},
+        {"$DATELIT", 2, 2, R::Unknown, nullptr, fnDateLiteral, true},
+        {"$NUM", 1, 1, R::Number, nullptr, fnNum, true},
+        {"$NUMOK", 1, 1, R::Number, nullptr, fnNumOk, true},
+        {"$CMP", 2, 2, R::Number, nullptr, fnCompare, true},
+        {"$TXTOK", 1, 1, R::Number, nullptr, fnTextOk, true},
+        {"$CASTNUM", 3, 3, R::Number, nullptr, fnCastNumber, true},
+        {"$CASTTEXT", 2, 2, R::Text, nullptr, fnCastText, true},
+        {"$CASTDATE", 1, 1, R::Date, nullptr, fnCastDate, true},
+        {"$ONERROR", 3, -1, R::Unknown, nullptr, fnOnError, true},
+        {"$GREATEST", 2, -1, R::Unknown, nullptr, fnGreatest, true},
+        {"$LEAST", 2, -1, R::Unknown, nullptr, fnLeast, true},
     };
     for (const Spec &s : specs) {
         FunctionDef def;
@@ -1927,6 +1974,7 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         // constant within one run of a statement, as Oracle evaluates SYSDATE once
         def.deterministic = true;
         def.impl = s.impl;
+        def.write = s.write;
         def.userData = session;
         def.result = s.result;
         def.internal = s.internal;

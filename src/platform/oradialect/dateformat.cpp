@@ -524,376 +524,358 @@ std::string DateModel::format(const DateTime &v) const
     return out;
 }
 
-bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const
+// TO_DATE's reading of a text against the model, one element at a time: the fields the
+// text gives, then the date they make with the defaults the current date supplies.
+struct DateModel::Reader
 {
+    std::string_view text;
+    std::string &error;
     size_t pos = 0;
+    const Element *current = nullptr;
+    // fields read from the text; -1: not given
     int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, dayOfYear = -1, seconds = -1, julian = -1;
     int yearDigits = 0;
     Kind yearKind = Kind::YYYY;
     int meridian = -1; // 0 AM, 1 PM
     bool hour12 = false;
-    auto skipBlanks = [&]() {
+
+    bool fail(const char *message)
+    {
+        error = message;
+        return false;
+    }
+    void skipBlanks()
+    {
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
-    };
-    const Element *current = nullptr;
-    // FX: exactly the element's width (unless FM), no blanks skipped; else up to the width
-    auto number = [&](int maxDigits, int &value, int &digits) {
-        if (!current->fx)
+    }
+    bool number(int maxDigits, int &value, int &digits);
+    bool element(const Element &e, bool lastNumber);
+    bool readLiteral(const Element &e);
+    bool readYear(const Element &e, bool lastNumber);
+    bool readMonthName(const Element &e);
+    bool readMonth(const Element &e);
+    bool readDay(const Element &e);
+    bool readTime(const Element &e);
+    bool readEra();
+    bool readMeridian();
+    bool toDate(const DateTime &now, DateTime &out);
+    int resolvedYear(const DateTime &now) const;
+    bool resolveDay(DateTime &r);
+    bool resolveTime(DateTime &r);
+};
+
+// FX: exactly the element's width (unless FM), no blanks skipped; else up to the width
+bool DateModel::Reader::number(int maxDigits, int &value, int &digits)
+{
+    if (!current->fx)
+        skipBlanks();
+    value = 0;
+    digits = 0;
+    while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+        ++digits;
+    }
+    if (digits == 0)
+        return fail("ORA-01858: a non-numeric character was found where a numeric was expected");
+    if (current->fx && !current->fm && digits != maxDigits)
+        return fail("ORA-01862: the numeric value does not match the length of the format item");
+    return true;
+}
+
+bool DateModel::Reader::element(const Element &e, bool lastNumber)
+{
+    current = &e;
+    if (e.th || e.sp)
+        return fail("ORA-01820: format code cannot appear in date input format");
+    switch (e.kind) {
+    case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
+    case Kind::IYY: case Kind::IY: case Kind::I:
+        return fail("ORA-01820: format code cannot appear in date input format");
+    case Kind::Literal: case Kind::Punct:
+        return readLiteral(e);
+    case Kind::YYYY: case Kind::RRRR: case Kind::RR: case Kind::YYY: case Kind::YY: case Kind::Y:
+    case Kind::SYYYY: case Kind::YCOMMA:
+        return readYear(e, lastNumber);
+    case Kind::MM: case Kind::MON: case Kind::MONTH: case Kind::RM:
+        return readMonth(e);
+    case Kind::DD: case Kind::DDD: case Kind::D: case Kind::DAY: case Kind::DY: case Kind::J:
+        return readDay(e);
+    case Kind::HH12: case Kind::HH24: case Kind::MI: case Kind::SS: case Kind::SSSSS:
+        return readTime(e);
+    case Kind::AM: case Kind::AMDOT:
+        return readMeridian();
+    case Kind::AD: case Kind::ADDOT:
+        return readEra();
+    }
+    return true;
+}
+
+bool DateModel::Reader::readLiteral(const Element &e)
+{
+    if (e.kind == Kind::Literal) {
+        if (!e.fx)
             skipBlanks();
-        value = 0;
-        digits = 0;
-        while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
-            value = value * 10 + (text[pos] - '0');
+        if (!startsWithNoCase(text.substr(pos), e.literal))
+            return fail("ORA-01861: literal does not match format string");
+        pos += e.literal.size();
+    } else if (e.fx) {
+        // format exact: the same character, no extra blanks
+        if (text[pos] != e.literal[0])
+            return fail("ORA-01861: literal does not match format string");
+        ++pos;
+    } else if (e.literal != " ") {
+        // blanks are ignored; any one non-alphanumeric character matches the punctuation,
+        // which may also be left out
+        skipBlanks();
+        if (pos < text.size() && !isAlnum(text[pos]) && text[pos] != ' ' && text[pos] != '\t')
             ++pos;
-            ++digits;
-        }
-        if (digits == 0) {
-            error = "ORA-01858: a non-numeric character was found where a numeric was expected";
+        skipBlanks();
+    } else {
+        skipBlanks();
+    }
+    return true;
+}
+
+bool DateModel::Reader::readYear(const Element &e, bool lastNumber)
+{
+    int v = 0, digits = 0;
+    switch (e.kind) {
+    case Kind::YYYY:
+    case Kind::RRRR:
+    case Kind::RR:
+        if (!number(e.kind == Kind::RR && e.fx ? 2 : 4, v, digits))
             return false;
-        }
-        if (current->fx && !current->fm && digits != maxDigits) {
-            error = "ORA-01862: the numeric value does not match the length of the format item";
-            return false;
-        }
+        year = v;
+        yearDigits = digits;
+        yearKind = e.kind;
         return true;
-    };
-    auto isNumberKind = [](Kind k) {
-        return k != Kind::Literal && k != Kind::Punct && k != Kind::MON && k != Kind::MONTH && k != Kind::DAY
-            && k != Kind::DY && k != Kind::AM && k != Kind::AMDOT && k != Kind::AD && k != Kind::ADDOT;
-    };
-
-    for (size_t index = 0; index < m_elements.size(); ++index) {
-        const Element &e = m_elements[index];
-        current = &e;
-        if (pos >= text.size())
-            break;
-        int v = 0, digits = 0;
-        // a number element followed by another reads no further than its width
-        const bool lastNumber = index + 1 == m_elements.size() || !isNumberKind(m_elements[index + 1].kind);
-        if (e.th || e.sp) {
-            error = "ORA-01820: format code cannot appear in date input format";
+    case Kind::YYY:
+    case Kind::YY:
+    case Kind::Y:
+        // YY falls back to YYYY for a four-digit year
+        if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? (e.fx || !lastNumber ? 2 : 4) : 1, v, digits))
             return false;
-        }
-        switch (e.kind) {
-        case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
-        case Kind::IYY: case Kind::IY: case Kind::I:
-            error = "ORA-01820: format code cannot appear in date input format";
-            return false;
-        case Kind::J:
-            if (!number(7, v, digits))
-                return false;
-            if (v < 1 || v > 5373484) {
-                error = "ORA-01854: julian date must be between 1 and 5373484";
-                return false;
-            }
-            julian = v;
-            break;
-        case Kind::RM: {
-            if (!e.fx)
-                skipBlanks();
-            int found = -1;
-            size_t foundLength = 0;
-            for (int m = 12; m >= 1; --m) {
-                const std::string r = roman(m, false);
-                if (r.size() > foundLength && startsWithNoCase(text.substr(pos), r)) {
-                    found = m;
-                    foundLength = r.size();
-                }
-            }
-            if (found < 0) {
-                error = "ORA-01843: not a valid month";
-                return false;
-            }
-            pos += foundLength;
-            month = found;
-            break;
-        }
-        case Kind::Literal:
-            if (!e.fx)
-                skipBlanks();
-            if (!startsWithNoCase(text.substr(pos), e.literal)) {
-                error = "ORA-01861: literal does not match format string";
-                return false;
-            }
-            pos += e.literal.size();
-            break;
-        case Kind::Punct:
-            if (e.fx) {
-                // format exact: the same character, no extra blanks
-                if (text[pos] != e.literal[0]) {
-                    error = "ORA-01861: literal does not match format string";
-                    return false;
-                }
-                ++pos;
-            } else if (e.literal != " ") {
-                // blanks are ignored; any one non-alphanumeric character matches the
-                // punctuation, which may also be left out
-                skipBlanks();
-                if (pos < text.size() && !isAlnum(text[pos]) && text[pos] != ' ' && text[pos] != '\t')
-                    ++pos;
-                skipBlanks();
-            } else {
-                skipBlanks();
-            }
-            break;
-        case Kind::YYYY:
-        case Kind::RRRR:
-        case Kind::RR:
-            if (!number(e.kind == Kind::RR && e.fx ? 2 : 4, v, digits))
-                return false;
-            year = v;
-            yearDigits = digits;
-            yearKind = e.kind;
-            break;
-        case Kind::YYY:
-        case Kind::YY:
-        case Kind::Y:
-            // YY falls back to YYYY for a four-digit year
-            if (!number(e.kind == Kind::YYY ? 3 : e.kind == Kind::YY ? (e.fx || !lastNumber ? 2 : 4) : 1, v, digits))
-                return false;
-            year = v;
-            yearDigits = digits;
-            yearKind = e.kind == Kind::YY && digits > 2 ? Kind::YYYY : e.kind;
-            break;
-        case Kind::MM:
-            // MM falls back to MON and MONTH for a month name
-            if (!e.fx) {
-                skipBlanks();
-                if (pos < text.size() && ((text[pos] >= 'A' && text[pos] <= 'Z') || (text[pos] >= 'a' && text[pos] <= 'z'))) {
-                    bool found = false;
-                    for (int m = 0; m < 12 && !found; ++m) {
-                        const std::string_view full(kMonths[m]);
-                        const size_t len = startsWithNoCase(text.substr(pos), full) ? full.size()
-                            : startsWithNoCase(text.substr(pos), full.substr(0, 3)) ? 3 : 0;
-                        if (len) {
-                            pos += len;
-                            month = m + 1;
-                            found = true;
-                        }
-                    }
-                    if (!found) {
-                        error = "ORA-01843: not a valid month";
-                        return false;
-                    }
-                    break;
-                }
-            }
-            if (!number(2, month, digits))
-                return false;
-            break;
-        case Kind::MON:
-        case Kind::MONTH: {
-            if (!e.fx)
-                skipBlanks();
-            bool found = false;
-            for (int m = 0; m < 12 && !found; ++m) {
-                const std::string_view full(kMonths[m]);
-                if (e.fx) {
-                    // format exact: the name as the element writes it
-                    const std::string_view name = e.kind == Kind::MON ? full.substr(0, 3) : full;
-                    if (startsWithNoCase(text.substr(pos), name)) {
-                        pos += name.size();
-                        month = m + 1;
-                        found = true;
-                    }
-                } else if (startsWithNoCase(text.substr(pos), full)) {
-                    pos += full.size();
-                    month = m + 1;
-                    found = true;
-                } else if (startsWithNoCase(text.substr(pos), full.substr(0, 3))) {
-                    pos += 3;
-                    month = m + 1;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "ORA-01843: not a valid month";
-                return false;
-            }
-            break;
-        }
-        case Kind::DD:
-            if (!number(2, day, digits))
-                return false;
-            break;
-        case Kind::DDD:
-            if (!number(3, dayOfYear, digits))
-                return false;
-            break;
-        case Kind::D:
-            if (!number(1, v, digits))
-                return false;
-            if (v < 1 || v > 7) {
-                error = "ORA-01839: day of week must be between 1 and 7";
-                return false;
-            }
-            break;
-        case Kind::DAY:
-        case Kind::DY: {
-            skipBlanks();
-            bool found = false;
-            for (int d = 0; d < 7 && !found; ++d) {
-                const std::string_view full(kDays[d]);
-                if (startsWithNoCase(text.substr(pos), full)) {
-                    pos += full.size();
-                    found = true;
-                } else if (startsWithNoCase(text.substr(pos), full.substr(0, 3))) {
-                    pos += 3;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "ORA-01846: not a valid day of the week";
-                return false;
-            }
-            break;
-        }
-        case Kind::HH12:
-            if (!number(2, hour, digits))
-                return false;
-            hour12 = true;
-            break;
-        case Kind::HH24:
-            if (!number(2, hour, digits))
-                return false;
-            hour12 = false;
-            break;
-        case Kind::MI:
-            if (!number(2, minute, digits))
-                return false;
-            break;
-        case Kind::SS:
-            if (!number(2, second, digits))
-                return false;
-            break;
-        case Kind::SSSSS:
-            if (!number(5, seconds, digits))
-                return false;
-            break;
-        case Kind::AD:
-        case Kind::ADDOT: {
-            skipBlanks();
-            const std::string_view rest = text.substr(pos);
-            const size_t len = startsWithNoCase(rest, "A.D.") || startsWithNoCase(rest, "B.C.") ? 4
-                : startsWithNoCase(rest, "AD") || startsWithNoCase(rest, "BC")                  ? 2
-                                                                                                : 0;
-            if (!len) {
-                error = "ORA-01856: BC/B.C. or AD/A.D. required";
-                return false;
-            }
-            if (startsWithNoCase(rest, "B")) {
-                error = "unsupported construct: date before the Christian era";
-                return false;
-            }
-            pos += len;
-            break;
-        }
-        case Kind::SYYYY:
-            skipBlanks();
-            if (pos < text.size() && text[pos] == '-') {
-                error = "unsupported construct: date before the Christian era";
-                return false;
-            }
-            if (pos < text.size() && text[pos] == '+')
-                ++pos;
-            if (!number(4, v, digits))
-                return false;
-            year = v;
-            yearDigits = 4;
-            yearKind = Kind::YYYY;
-            break;
-        case Kind::YCOMMA: {
-            int thousands = 0, rest = 0;
-            if (!number(1, thousands, digits))
-                return false;
-            if (pos >= text.size() || text[pos] != ',') {
-                error = "ORA-01861: literal does not match format string";
-                return false;
-            }
+        year = v;
+        yearDigits = digits;
+        yearKind = e.kind == Kind::YY && digits > 2 ? Kind::YYYY : e.kind;
+        return true;
+    case Kind::SYYYY:
+        skipBlanks();
+        if (pos < text.size() && text[pos] == '-')
+            return fail("unsupported construct: date before the Christian era");
+        if (pos < text.size() && text[pos] == '+')
             ++pos;
-            if (!number(3, rest, digits))
-                return false;
-            year = thousands * 1000 + rest;
-            yearDigits = 4;
-            yearKind = Kind::YYYY;
-            break;
-        }
-        case Kind::AM:
-        case Kind::AMDOT: {
-            skipBlanks();
-            const std::string_view rest = text.substr(pos);
-            if (startsWithNoCase(rest, "A.M.") || startsWithNoCase(rest, "P.M.")) {
-                meridian = startsWithNoCase(rest, "P") ? 1 : 0;
-                pos += 4;
-            } else if (startsWithNoCase(rest, "AM") || startsWithNoCase(rest, "PM")) {
-                meridian = startsWithNoCase(rest, "P") ? 1 : 0;
-                pos += 2;
-            } else {
-                error = "ORA-01855: AM/A.M. or PM/P.M. required";
-                return false;
-            }
-            break;
-        }
-        }
-    }
-    skipBlanks();
-    if (pos < text.size()) {
-        error = "ORA-01830: date format picture ends before converting entire input string";
-        return false;
-    }
-
-    DateTime r;
-    r.year = now.year;
-    r.month = now.month;
-    r.day = 1;
-    if (julian >= 0) {
-        // J gives the whole date; the days since 4712 BC that this calendar can hold
-        const DateTime j = DateTime::fromSeconds((int64_t(julian) - 2440588) * 86400);
-        if (!j.isValid()) {
-            error = "unsupported construct: Julian day before year 1";
+        if (!number(4, v, digits))
             return false;
-        }
-        year = j.year;
-        yearKind = Kind::YYYY;
+        year = v;
         yearDigits = 4;
-        month = j.month;
-        day = j.day;
+        yearKind = Kind::YYYY;
+        return true;
+    default: { // Y,YYY
+        int thousands = 0, rest = 0;
+        if (!number(1, thousands, digits))
+            return false;
+        if (pos >= text.size() || text[pos] != ',')
+            return fail("ORA-01861: literal does not match format string");
+        ++pos;
+        if (!number(3, rest, digits))
+            return false;
+        year = thousands * 1000 + rest;
+        yearDigits = 4;
+        yearKind = Kind::YYYY;
+        return true;
     }
-    if (year >= 0) {
-        const int cur = now.year % 100;
-        const int century = now.year - cur;
-        if (yearKind == Kind::YY)
-            r.year = century + year;
-        else if (yearKind == Kind::YYY)
-            r.year = now.year - now.year % 1000 + year;
-        else if (yearKind == Kind::Y)
-            r.year = now.year - now.year % 10 + year;
-        else if ((yearKind == Kind::RR || yearKind == Kind::RRRR) && yearDigits <= 2) {
-            if (year < 50)
-                r.year = cur < 50 ? century + year : century + 100 + year;
-            else
-                r.year = cur < 50 ? century - 100 + year : century + year;
-        } else {
-            r.year = year;
+    }
+}
+
+// MON, MONTH (and MM given a name): the full English name or its first three letters
+bool DateModel::Reader::readMonthName(const Element &e)
+{
+    bool found = false;
+    for (int m = 0; m < 12 && !found; ++m) {
+        const std::string_view full(kMonths[m]);
+        if (e.fx && e.kind != Kind::MM) {
+            // format exact: the name as the element writes it
+            const std::string_view name = e.kind == Kind::MON ? full.substr(0, 3) : full;
+            if (startsWithNoCase(text.substr(pos), name)) {
+                pos += name.size();
+                month = m + 1;
+                found = true;
+            }
+        } else if (startsWithNoCase(text.substr(pos), full)) {
+            pos += full.size();
+            month = m + 1;
+            found = true;
+        } else if (startsWithNoCase(text.substr(pos), full.substr(0, 3))) {
+            pos += 3;
+            month = m + 1;
+            found = true;
         }
     }
-    if (r.year < 1 || r.year > 9999) {
-        error = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
-        return false;
+    return found || fail("ORA-01843: not a valid month");
+}
+
+bool DateModel::Reader::readMonth(const Element &e)
+{
+    int digits = 0;
+    switch (e.kind) {
+    case Kind::MM:
+        // MM falls back to MON and MONTH for a month name
+        if (!e.fx) {
+            skipBlanks();
+            if (pos < text.size() && ((text[pos] >= 'A' && text[pos] <= 'Z') || (text[pos] >= 'a' && text[pos] <= 'z')))
+                return readMonthName(e);
+        }
+        return number(2, month, digits);
+    case Kind::RM: {
+        if (!e.fx)
+            skipBlanks();
+        int found = -1;
+        size_t foundLength = 0;
+        for (int m = 12; m >= 1; --m) {
+            const std::string r = roman(m, false);
+            if (r.size() > foundLength && startsWithNoCase(text.substr(pos), r)) {
+                found = m;
+                foundLength = r.size();
+            }
+        }
+        if (found < 0)
+            return fail("ORA-01843: not a valid month");
+        pos += foundLength;
+        month = found;
+        return true;
     }
+    default: // MON, MONTH
+        if (!e.fx)
+            skipBlanks();
+        return readMonthName(e);
+    }
+}
+
+bool DateModel::Reader::readDay(const Element &e)
+{
+    int v = 0, digits = 0;
+    switch (e.kind) {
+    case Kind::DD:
+        return number(2, day, digits);
+    case Kind::DDD:
+        return number(3, dayOfYear, digits);
+    case Kind::D:
+        if (!number(1, v, digits))
+            return false;
+        if (v < 1 || v > 7)
+            return fail("ORA-01839: day of week must be between 1 and 7");
+        return true;
+    case Kind::J:
+        if (!number(7, v, digits))
+            return false;
+        if (v < 1 || v > 5373484)
+            return fail("ORA-01854: julian date must be between 1 and 5373484");
+        julian = v;
+        return true;
+    default: { // DAY, DY: the name is read and checked, the date comes from the other fields
+        skipBlanks();
+        bool found = false;
+        for (int d = 0; d < 7 && !found; ++d) {
+            const std::string_view full(kDays[d]);
+            if (startsWithNoCase(text.substr(pos), full)) {
+                pos += full.size();
+                found = true;
+            } else if (startsWithNoCase(text.substr(pos), full.substr(0, 3))) {
+                pos += 3;
+                found = true;
+            }
+        }
+        return found || fail("ORA-01846: not a valid day of the week");
+    }
+    }
+}
+
+bool DateModel::Reader::readTime(const Element &e)
+{
+    int digits = 0;
+    switch (e.kind) {
+    case Kind::HH12:
+    case Kind::HH24:
+        if (!number(2, hour, digits))
+            return false;
+        hour12 = e.kind == Kind::HH12;
+        return true;
+    case Kind::MI:
+        return number(2, minute, digits);
+    case Kind::SS:
+        return number(2, second, digits);
+    default: // SSSSS
+        return number(5, seconds, digits);
+    }
+}
+
+bool DateModel::Reader::readMeridian()
+{
+    skipBlanks();
+    const std::string_view rest = text.substr(pos);
+    if (startsWithNoCase(rest, "A.M.") || startsWithNoCase(rest, "P.M.")) {
+        meridian = startsWithNoCase(rest, "P") ? 1 : 0;
+        pos += 4;
+    } else if (startsWithNoCase(rest, "AM") || startsWithNoCase(rest, "PM")) {
+        meridian = startsWithNoCase(rest, "P") ? 1 : 0;
+        pos += 2;
+    } else {
+        return fail("ORA-01855: AM/A.M. or PM/P.M. required");
+    }
+    return true;
+}
+
+bool DateModel::Reader::readEra()
+{
+    skipBlanks();
+    const std::string_view rest = text.substr(pos);
+    const size_t len = startsWithNoCase(rest, "A.D.") || startsWithNoCase(rest, "B.C.") ? 4
+        : startsWithNoCase(rest, "AD") || startsWithNoCase(rest, "BC")                  ? 2
+                                                                                        : 0;
+    if (!len)
+        return fail("ORA-01856: BC/B.C. or AD/A.D. required");
+    if (startsWithNoCase(rest, "B"))
+        return fail("unsupported construct: date before the Christian era");
+    pos += len;
+    return true;
+}
+
+// The year the fields give: a short year takes the rest from the current one; RR picks the
+// century nearest to it.
+int DateModel::Reader::resolvedYear(const DateTime &now) const
+{
+    if (year < 0)
+        return now.year;
+    const int cur = now.year % 100;
+    const int century = now.year - cur;
+    if (yearKind == Kind::YY)
+        return century + year;
+    if (yearKind == Kind::YYY)
+        return now.year - now.year % 1000 + year;
+    if (yearKind == Kind::Y)
+        return now.year - now.year % 10 + year;
+    if ((yearKind == Kind::RR || yearKind == Kind::RRRR) && yearDigits <= 2) {
+        if (year < 50)
+            return cur < 50 ? century + year : century + 100 + year;
+        return cur < 50 ? century - 100 + year : century + year;
+    }
+    return year;
+}
+
+// month and day: from the day of the year, then the day of the month, given
+bool DateModel::Reader::resolveDay(DateTime &r)
+{
     if (month >= 0)
         r.month = month;
-    if (r.month < 1 || r.month > 12) {
-        error = "ORA-01843: not a valid month";
-        return false;
-    }
+    if (r.month < 1 || r.month > 12)
+        return fail("ORA-01843: not a valid month");
     if (dayOfYear >= 0) {
         const int yearDays = (r.year % 4 == 0 && r.year % 100 != 0) || r.year % 400 == 0 ? 366 : 365;
-        if (dayOfYear < 1 || dayOfYear > yearDays) {
-            error = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
-            return false;
-        }
+        if (dayOfYear < 1 || dayOfYear > yearDays)
+            return fail("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
         DateTime jan1;
         jan1.year = r.year;
         DateTime d = DateTime::fromSeconds(jan1.toSeconds() + int64_t(dayOfYear - 1) * 86400);
@@ -902,48 +884,86 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
     }
     if (day >= 0)
         r.day = day;
-    if (r.day < 1 || r.day > DateTime::daysInMonth(r.year, r.month)) {
-        error = "ORA-01847: day of month must be between 1 and last day of month";
-        return false;
-    }
+    if (r.day < 1 || r.day > DateTime::daysInMonth(r.year, r.month))
+        return fail("ORA-01847: day of month must be between 1 and last day of month");
+    return true;
+}
+
+// the time of day: seconds past midnight (SSSSS), the hour on a 12- or 24-hour clock,
+// minutes and seconds
+bool DateModel::Reader::resolveTime(DateTime &r)
+{
     if (seconds >= 0) {
-        if (seconds > 86399) {
-            error = "ORA-01853: seconds in day must be between 0 and 86399";
-            return false;
-        }
+        if (seconds > 86399)
+            return fail("ORA-01853: seconds in day must be between 0 and 86399");
         r.hour = seconds / 3600;
         r.minute = seconds / 60 % 60;
         r.second = seconds % 60;
     }
     if (hour >= 0) {
         if (hour12 || meridian >= 0) {
-            if (hour < 1 || hour > 12) {
-                error = "ORA-01849: hour must be between 1 and 12";
-                return false;
-            }
+            if (hour < 1 || hour > 12)
+                return fail("ORA-01849: hour must be between 1 and 12");
             r.hour = hour % 12 + (meridian == 1 ? 12 : 0);
         } else {
-            if (hour > 23) {
-                error = "ORA-01850: hour must be between 0 and 23";
-                return false;
-            }
+            if (hour > 23)
+                return fail("ORA-01850: hour must be between 0 and 23");
             r.hour = hour;
         }
     }
-    if (minute > 59) {
-        error = "ORA-01851: minutes must be between 0 and 59";
-        return false;
-    }
-    if (second > 59) {
-        error = "ORA-01852: seconds must be between 0 and 59";
-        return false;
-    }
+    if (minute > 59)
+        return fail("ORA-01851: minutes must be between 0 and 59");
+    if (second > 59)
+        return fail("ORA-01852: seconds must be between 0 and 59");
     if (seconds < 0) {
         r.minute = minute;
         r.second = second;
     }
+    return true;
+}
+
+// The fields as a date; what the text leaves out is the current year and month, day 1,
+// midnight.
+bool DateModel::Reader::toDate(const DateTime &now, DateTime &out)
+{
+    if (julian >= 0) {
+        // J gives the whole date; the days since 4712 BC that this calendar can hold
+        const DateTime j = DateTime::fromSeconds((int64_t(julian) - 2440588) * 86400);
+        if (!j.isValid())
+            return fail("unsupported construct: Julian day before year 1");
+        year = j.year;
+        yearKind = Kind::YYYY;
+        yearDigits = 4;
+        month = j.month;
+        day = j.day;
+    }
+    DateTime r;
+    r.year = resolvedYear(now);
+    r.month = now.month;
+    r.day = 1;
+    if (r.year < 1 || r.year > 9999)
+        return fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    if (!resolveDay(r) || !resolveTime(r))
+        return false;
     out = r;
     return true;
+}
+
+bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, std::string &error) const
+{
+    Reader reader{text, error};
+    for (size_t index = 0; index < m_elements.size(); ++index) {
+        if (reader.pos >= text.size())
+            break;
+        // a number element followed by another reads no further than its width
+        const bool lastNumber = index + 1 == m_elements.size() || !isNumber(m_elements[index + 1].kind);
+        if (!reader.element(m_elements[index], lastNumber))
+            return false;
+    }
+    reader.skipBlanks();
+    if (reader.pos < text.size())
+        return reader.fail("ORA-01830: date format picture ends before converting entire input string");
+    return reader.toDate(now, out);
 }
 
 } // namespace voran::oradialect

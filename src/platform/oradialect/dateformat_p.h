@@ -60,6 +60,7 @@ private:
         bool sp = false;     // spelled: FOUR (with th: FOURTH)
         bool upperSuffix = true;
     };
+    struct Reader;
     static bool isNumber(Kind k);
     static int64_t numberOf(Kind k, const DateTime &v, int &width);
     std::vector<Element> m_elements;

@@ -6,7 +6,7 @@ QDateTime Session::sysdate() const
 {
     if (statementTime.isValid())
         return statementTime;
-    QDateTime now = QDateTime::currentDateTime().addMSecs(clockOffsetMs);
+    QDateTime now = (clock ? clock() : QDateTime::currentDateTime()).addMSecs(clockOffsetMs);
     QTime t = now.time();
     now.setTime(QTime(t.hour(), t.minute(), t.second()));
     return now;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <any>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -31,7 +32,10 @@ public:
     // Upper-case database user returned by USER.
     QString user;
 
-    // Milliseconds added to the local clock to give SYSDATE (tests of the clock check).
+    // The local clock SYSDATE reads; tests put a fixed one here.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Milliseconds added to the local clock to give SYSDATE: a server whose clock is not
+    // the client's.
     qint64 clockOffsetMs = 0;
 
     // Server clock, to the second, as SYSDATE sees it: fixed while a statement runs.

@@ -99,6 +99,7 @@ Type fromResult(FunctionDef::Result r)
     switch (r) {
     case FunctionDef::Result::Text: return Type::Text;
     case FunctionDef::Result::Number: return Type::Number;
+    case FunctionDef::Result::Integer: return Type::Integer;
     case FunctionDef::Result::Date: return Type::Date;
     case FunctionDef::Result::Unknown: break;
     }
@@ -255,7 +256,8 @@ Translation Emitter::write(const Statement &st)
         for (const ExprPtr &c : st.calls) {
             const QString name = c->dottedName();
             const FunctionDef *def = m_catalog.find(name);
-            if (!def || def->internal)
+            // a built-in written inline (NVL, COUNT...) has nothing to call
+            if (!def || def->internal || !def->impl)
                 error(QStringLiteral("unknown function %1").arg(name));
             const int n = int(c->args.size());
             if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
@@ -942,8 +944,6 @@ Emitter::Out Emitter::concat(const Expr &e)
 Emitter::Out Emitter::decode(const Expr &e)
 {
     const size_t n = e.args.size();
-    if (n < 3)
-        error(QStringLiteral("wrong number of arguments for DECODE"));
     const bool hasDefault = (n - 1) % 2 == 1;
     const size_t pairsEnd = hasDefault ? n - 1 : n;
     bool allLiterals = true;
@@ -1056,378 +1056,376 @@ Emitter::Out Emitter::catalogCall(const Expr &e)
 Emitter::Out Emitter::call(const Expr &e)
 {
     const QString name = e.names.size() == 1 ? e.names[0].value : QString();
-    const int n = int(e.args.size());
-
-    auto arity = [&](int min, int max) {
-        if (n < min || n > max)
-            error(QStringLiteral("wrong number of arguments for %1").arg(name));
-    };
-    auto plain = [&]() {
-        if (e.over)
-            unsupported(QStringLiteral("OVER with %1").arg(name));
-        if (e.withinGroup)
-            unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
-        if (e.distinct || e.star)
-            error(QStringLiteral("invalid arguments for %1").arg(name));
-        if (!e.parens)
-            error(QStringLiteral("%1 needs an argument list").arg(name));
-    };
-    auto args = [&](int from = 0) {
-        QStringList list;
-        for (int i = from; i < n; ++i)
-            list << expr(*e.args[size_t(i)]).sql;
-        return list;
-    };
-    auto runtime = [&](const QString &oracleName, Type t) -> Out {
-        return {function(oracleName) + u'(' + join(args()) + u')', t};
-    };
-
     if (e.conversionDefault && name != u"TO_NUMBER" && name != u"TO_DATE" && name != u"$CAST")
         unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
-    // TO_NUMBER / TO_DATE / CAST with DEFAULT ... ON CONVERSION ERROR: the conversion runs
-    // inside $ONERROR, which answers the default's conversion when the value's fails
-    auto onError = [&](const QString &oracleName, const QStringList &list, Type t) -> Out {
-        const QString fn = FunctionCatalog::sqliteName(oracleName);
-        function(oracleName);
-        return {function(QStringLiteral("$ONERROR")) + QStringLiteral("('") + fn + QStringLiteral("', ")
-                    + expr(*e.conversionDefault).sql + QStringLiteral(", ") + join(list) + u')',
-                t};
-    };
-
-    if (name.isEmpty())
-        return catalogCall(e);
-
-    // aggregates and analytics SQLite has natively
-    static const QStringList aggregates = {u"COUNT"_qs, u"SUM"_qs, u"AVG"_qs, u"MIN"_qs, u"MAX"_qs};
-    static const QStringList analytics = {u"ROW_NUMBER"_qs, u"RANK"_qs, u"DENSE_RANK"_qs, u"CUME_DIST"_qs,
-                                          u"PERCENT_RANK"_qs, u"NTILE"_qs, u"LAG"_qs, u"LEAD"_qs,
-                                          u"FIRST_VALUE"_qs, u"LAST_VALUE"_qs};
-    if (aggregates.contains(name)) {
-        if (e.withinGroup)
-            unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
-        if (!e.parens)
-            error(QStringLiteral("%1 needs an argument list").arg(name));
-        QString inner;
-        Type t = Type::Number;
-        if (e.star) {
-            if (name != u"COUNT")
-                error(QStringLiteral("invalid arguments for %1").arg(name));
-            inner = QStringLiteral("*");
-        } else {
-            arity(1, 1);
-            Out a = expr(*e.args[0]);
-            inner = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a.sql;
-            if (name == u"MIN" || name == u"MAX")
-                t = a.type;
-        }
-        if (name == u"COUNT")
-            t = Type::Integer;
-        QString s = name + u'(' + inner + u')';
-        if (e.over)
-            s += u' ' + window(*e.over);
-        return {s, t};
-    }
-    if (analytics.contains(name)) {
-        if (!e.over)
-            unsupported(QStringLiteral("%1 without OVER").arg(name));
-        if (e.withinGroup || e.distinct || e.star)
-            error(QStringLiteral("invalid arguments for %1").arg(name));
-        if (name == u"LAG" || name == u"LEAD")
-            arity(1, 3);
-        else if (name == u"FIRST_VALUE" || name == u"LAST_VALUE" || name == u"NTILE")
-            arity(1, 1);
-        else
-            arity(0, 0);
-        Type t = (name == u"LAG" || name == u"LEAD" || name == u"FIRST_VALUE" || name == u"LAST_VALUE") ? Type::Unknown : Type::Integer;
-        return {name + u'(' + join(args()) + QStringLiteral(") ") + window(*e.over), t};
-    }
-    if (name == u"LISTAGG" || name == u"WM_CONCAT") {
-        if (e.over)
-            unsupported(QStringLiteral("%1 ... OVER").arg(name));
-        if (e.distinct)
-            unsupported(QStringLiteral("%1 (DISTINCT ...)").arg(name));
-        if (e.star)
-            error(QStringLiteral("invalid arguments for %1").arg(name));
-        QString spec;
-        QStringList keys;
-        for (const OrderItem &o : e.withinOrder) {
-            bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
-            spec += (o.desc ? u'D' : u'A');
-            spec += (nullsFirst ? u'F' : u'L');
-            keys << expr(*o.expr).sql;
-        }
-        QString sep;
-        if (name == u"WM_CONCAT") {
-            if (e.withinGroup)
-                unsupported(QStringLiteral("WITHIN GROUP with WM_CONCAT"));
-            arity(1, 1);
-            sep = QStringLiteral("','");
-        } else {
-            arity(1, 2);
-            sep = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("NULL");
-        }
-        QString s = function(QStringLiteral("$LISTAGG")) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", ") + sep
-                  + QStringLiteral(", '") + spec + u'\'';
-        for (const QString &k : keys)
-            s += QStringLiteral(", ") + k;
-        return {s + u')', Type::Text};
-    }
-
-    if (name == u"$EXTRACT") {
-        // the parser's EXTRACT(field FROM x): a DATE has no time zone, and its time fields
-        // are out of EXTRACT's reach, as in Oracle
-        const QString field = e.args[1]->value.toUpper();
-        if (field == u"HOUR" || field == u"MINUTE" || field == u"SECOND" || field.startsWith(u"TIMEZONE"))
-            error(QStringLiteral("ORA-30076: invalid extract field for extract source"));
-        if (field != u"YEAR" && field != u"MONTH" && field != u"DAY")
-            error(QStringLiteral("invalid EXTRACT field %1").arg(field));
-        return {function(name) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", '") + field + QStringLiteral("')"), Type::Integer};
-    }
-    if (name == u"$CAST") {
-        // the parser's CAST(x AS type[(p[, s])]): NUMBER, VARCHAR2 and DATE
-        const QString type = e.args[1]->value.toUpper();
-        const Out x = expr(*e.args[0]);
-        auto size = [&](size_t i) -> QString {
-            if (i >= e.args.size())
-                return QStringLiteral("NULL");
-            const qint64 v = i == 3 && e.args[i]->kind == Expr::Kind::Unary && e.args[i]->text == u"-"
-                ? -integerLiteral(*e.args[i]->args[0]) : integerLiteral(*e.args[i]);
-            if (v == -1 && i != 3)
-                error(QStringLiteral("invalid size in CAST to %1").arg(type));
-            return QString::number(v);
-        };
-        if (type == u"NUMBER" || type == u"NUMERIC" || type == u"DECIMAL" || type == u"DEC") {
-            if (e.args.size() > 4)
-                error(QStringLiteral("invalid size in CAST to %1").arg(type));
-            const QString scale = e.args.size() > 3 ? size(3) : e.args.size() > 2 ? QStringLiteral("0") : QStringLiteral("NULL");
-            if (e.conversionDefault)
-                return onError(QStringLiteral("$CASTNUM"), {x.sql, size(2), scale}, Type::Number);
-            return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + QStringLiteral(", ") + scale + u')',
-                    Type::Number};
-        }
-        if (e.conversionDefault && type != u"DATE" && type != u"NUMBER" && type != u"NUMERIC" && type != u"DECIMAL" && type != u"DEC")
-            unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with CAST to %1").arg(type));
-        if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT") {
-            if (e.args.size() > 2)
-                error(QStringLiteral("invalid size in CAST to %1").arg(type));
-            return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", 38, 0)"), Type::Number};
-        }
-        if (type == u"VARCHAR2" || type == u"VARCHAR") {
-            if (e.args.size() != 3)
-                error(QStringLiteral("ORA-00906: missing left parenthesis"));
-            return {function(QStringLiteral("$CASTTEXT")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + u')', Type::Text};
-        }
-        if (type == u"DATE") {
-            if (e.args.size() != 2)
-                error(QStringLiteral("invalid CAST to DATE"));
-            if (e.conversionDefault)
-                return onError(QStringLiteral("$CASTDATE"), {x.sql}, Type::Date);
-            return {function(QStringLiteral("$CASTDATE")) + u'(' + x.sql + u')', Type::Date};
-        }
-        unsupported(QStringLiteral("CAST to %1").arg(type));
-    }
-
-    if (name == u"SYSDATE" || name == u"USER") {
-        if (e.parens)
-            error(QStringLiteral("%1 takes no argument list").arg(name));
-        return {function(name) + QStringLiteral("()"), name == u"USER" ? Type::Text : Type::Date};
-    }
-
-    if (!e.parens) {
-        return catalogCall(e);
-    }
-
-    if (name == u"NVL") {
-        plain();
-        arity(2, 2);
-        Out a = expr(*e.args[0]);
-        Out b = expr(*e.args[1]);
-        Type t = (a.type == Type::Null || a.type == Type::Unknown) ? (a.type == Type::Null ? b.type : Type::Unknown) : a.type;
-        return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + b.sql + u')', t};
-    }
-    if (name == u"NVL2") {
-        plain();
-        arity(3, 3);
-        Out b = expr(*e.args[1]);
-        return {QStringLiteral("CASE WHEN ") + expr(*e.args[0]).sql + QStringLiteral(" IS NOT NULL THEN ") + b.sql
-                    + QStringLiteral(" ELSE ") + expr(*e.args[2]).sql + QStringLiteral(" END"),
-                b.type};
-    }
-    if (name == u"COALESCE") {
-        plain();
-        arity(2, 255);
-        Out first = expr(*e.args[0]);
-        return {QStringLiteral("COALESCE(") + first.sql + QStringLiteral(", ") + join(args(1)) + u')', first.type};
-    }
-    if (name == u"NULLIF") {
-        plain();
-        arity(2, 2);
-        Out a = expr(*e.args[0]);
-        return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', a.type};
-    }
-    if (name == u"DECODE") {
-        plain();
-        return decode(e);
-    }
-    if (name == u"GREATEST" || name == u"LEAST") {
-        plain();
-        arity(1, 255);
-        return greatestLeast(e, name == u"GREATEST");
-    }
-    if (name == u"CONCAT") {
-        plain();
-        arity(2, 2);
-        return concat(e);
-    }
-    if (name == u"SUBSTR") {
-        plain();
-        arity(2, 3);
-        Out s = expr(*e.args[0]);
-        if (s.type == Type::Null)
-            return {QStringLiteral("NULL"), Type::Null};
-        const qint64 pos = integerLiteral(*e.args[1]);
-        const qint64 len = n > 2 ? integerLiteral(*e.args[2]) : 1;
-        if (isPlainText(s.type) && pos >= 1 && len >= 1) {
-            QString sql = QStringLiteral("NULLIF(SUBSTR(") + s.sql + QStringLiteral(", ") + QString::number(pos);
-            if (n > 2)
-                sql += QStringLiteral(", ") + QString::number(len);
-            return {sql + QStringLiteral("), '')"), Type::Text};
-        }
-        QStringList rest = args(1);
-        return {function(QStringLiteral("SUBSTR")) + u'(' + s.sql + QStringLiteral(", ") + join(rest) + u')', Type::Text};
-    }
-    if (name == u"LENGTH") {
-        plain();
-        arity(1, 1);
-        Out s = expr(*e.args[0]);
-        if (isPlainText(s.type) || s.type == Type::Null)
-            return {QStringLiteral("LENGTH(") + s.sql + u')', Type::Integer};
-        return {function(QStringLiteral("LENGTH")) + u'(' + s.sql + u')', Type::Integer};
-    }
-    if (name == u"TRIM") {
-        if (e.over || e.withinGroup || e.distinct || e.star)
-            error(QStringLiteral("invalid arguments for TRIM"));
-        arity(1, 2);
-        Out s = expr(*e.args[0]);
-        const QString mode = e.trimMode.isEmpty() ? QStringLiteral("BOTH") : e.trimMode;
-        const bool oneChar = n == 1 || (isNonEmptyString(*e.args[1]) && e.args[1]->value.size() == 1);
-        if (isPlainText(s.type) && oneChar) {
-            const QString fn = mode == u"LEADING" ? QStringLiteral("LTRIM(") : mode == u"TRAILING" ? QStringLiteral("RTRIM(") : QStringLiteral("TRIM(");
-            QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
-            return {QStringLiteral("NULLIF(") + fn + s.sql + QStringLiteral(", ") + c + QStringLiteral("), '')"), Type::Text};
-        }
-        if (n == 1 && mode == u"BOTH")
-            return {function(QStringLiteral("TRIM")) + u'(' + s.sql + u')', Type::Text};
-        QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
-        return {function(QStringLiteral("$TRIM")) + u'(' + s.sql + QStringLiteral(", ") + c + QStringLiteral(", '") + mode.left(1) + QStringLiteral("')"),
-                Type::Text};
-    }
-    if (name == u"LTRIM" || name == u"RTRIM") {
-        plain();
-        arity(1, 2);
-        Out s = expr(*e.args[0]);
-        if (isPlainText(s.type) && (n == 1 || isNonEmptyString(*e.args[1]))) {
-            QString sql = QStringLiteral("NULLIF(") + name + u'(' + s.sql;
-            if (n > 1)
-                sql += QStringLiteral(", ") + expr(*e.args[1]).sql;
-            return {sql + QStringLiteral("), '')"), Type::Text};
-        }
-        return runtime(name, Type::Text);
-    }
-    if (name == u"REPLACE") {
-        plain();
-        arity(2, 3);
-        Out s = expr(*e.args[0]);
-        const bool replacementPlain = n == 2 || isNullLiteral(*e.args[2]) || isNonEmptyString(*e.args[2]);
-        if (isPlainText(s.type) && isNonEmptyString(*e.args[1]) && replacementPlain) {
-            QString repl = (n == 2 || isNullLiteral(*e.args[2])) ? QStringLiteral("''") : expr(*e.args[2]).sql;
-            return {QStringLiteral("NULLIF(REPLACE(") + s.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + QStringLiteral(", ")
-                        + repl + QStringLiteral("), '')"),
-                    Type::Text};
-        }
-        return runtime(QStringLiteral("REPLACE"), Type::Text);
-    }
-    if (name == u"TO_CHAR") {
-        plain();
-        arity(1, 3);
-        Out a = expr(*e.args[0]);
-        if (n == 1) {
-            if (a.type == Type::Text || a.type == Type::Null)
-                return {a.sql, a.type}; // TO_CHAR of text is the text
-            if (a.type == Type::Integer)
-                return {QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS TEXT)"), Type::Text};
-            return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + u')', Type::Text};
-        }
-        QStringList rest = args(1);
-        return {function(QStringLiteral("TO_CHAR")) + u'(' + a.sql + QStringLiteral(", ") + join(rest) + u')', Type::Text};
-    }
-    if (name == u"TO_NUMBER") {
-        plain();
-        arity(1, 3);
-        if (e.conversionDefault)
-            return onError(name, args(), Type::Number);
-        Out a = expr(*e.args[0]);
-        if (n == 1 && isNumeric(a.type))
-            return a;
-        return runtime(name, Type::Number);
-    }
-    if (name == u"TO_DATE") {
-        plain();
-        arity(1, 3);
-        if (e.conversionDefault)
-            return onError(name, args(), Type::Date);
-        return runtime(name, Type::Date);
-    }
-    if (name == u"TRUNC" || name == u"ROUND") {
-        plain();
-        arity(1, 2);
-        Out a = expr(*e.args[0]);
-        Type t = a.type == Type::Date ? Type::Date : isNumeric(a.type) ? Type::Number : Type::Unknown;
-        QStringList list{a.sql};
-        list += args(1);
-        return {function(name) + u'(' + join(list) + u')', t};
-    }
-    if (name == u"UPPER" || name == u"LOWER" || name == u"INITCAP") {
-        plain();
-        arity(1, 1);
-        return runtime(name, Type::Text);
-    }
-    if (name == u"INSTR") {
-        plain();
-        arity(2, 4);
-        return runtime(name, Type::Integer);
-    }
-    if (name == u"LPAD" || name == u"RPAD") {
-        plain();
-        arity(2, 3);
-        return runtime(name, Type::Text);
-    }
-    if (name == u"MOD") {
-        plain();
-        arity(2, 2);
-        return runtime(name, Type::Number);
-    }
-    if (name == u"ABS" || name == u"FLOOR" || name == u"CEIL" || name == u"SIGN") {
-        plain();
-        arity(1, 1);
-        return runtime(name, Type::Number);
-    }
-    if (name == u"ADD_MONTHS") {
-        plain();
-        arity(2, 2);
-        return runtime(name, Type::Date);
-    }
-    if (name == u"LAST_DAY") {
-        plain();
-        arity(1, 1);
-        return runtime(name, Type::Date);
-    }
-    if (name == u"CHR") {
-        plain();
-        arity(1, 1);
-        return runtime(name, Type::Text);
+    if (!name.isEmpty()) {
+        if (const FunctionDef *def = m_catalog.find(name); def && def->write)
+            return (this->*def->write)(e, *def);
     }
     return catalogCall(e);
+}
+
+void Emitter::checkArity(const Expr &e, const FunctionDef &def) const
+{
+    const int n = int(e.args.size());
+    if (n < def.minArgs || (def.maxArgs >= 0 && n > def.maxArgs))
+        error(QStringLiteral("wrong number of arguments for %1").arg(def.oracleName));
+}
+
+// The form of an ordinary function call: an argument list, no OVER, DISTINCT or *.
+void Emitter::checkPlain(const Expr &e, const FunctionDef &def) const
+{
+    const QString &name = def.oracleName;
+    if (e.over)
+        unsupported(QStringLiteral("OVER with %1").arg(name));
+    if (e.withinGroup)
+        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    if (e.distinct || e.star)
+        error(QStringLiteral("invalid arguments for %1").arg(name));
+    if (!e.parens)
+        error(QStringLiteral("%1 needs an argument list").arg(name));
+    checkArity(e, def);
+}
+
+QStringList Emitter::args(const Expr &e, int from)
+{
+    QStringList list;
+    for (size_t i = size_t(from); i < e.args.size(); ++i)
+        list << expr(*e.args[i]).sql;
+    return list;
+}
+
+Emitter::Out Emitter::runtime(const Expr &e, const FunctionDef &def, Type t)
+{
+    return {function(def.oracleName) + u'(' + join(args(e)) + u')', t};
+}
+
+// TO_NUMBER / TO_DATE / CAST with DEFAULT ... ON CONVERSION ERROR: the conversion runs
+// inside $ONERROR, which answers the default's conversion when the value's fails
+Emitter::Out Emitter::onError(const Expr &e, const QString &oracleName, const QStringList &list, Type t)
+{
+    const QString fn = FunctionCatalog::sqliteName(oracleName);
+    function(oracleName);
+    return {function(QStringLiteral("$ONERROR")) + QStringLiteral("('") + fn + QStringLiteral("', ")
+                + expr(*e.conversionDefault).sql + QStringLiteral(", ") + join(list) + u')',
+            t};
+}
+
+// COUNT, SUM, AVG, MIN, MAX: SQLite's own, also as analytics
+Emitter::Out Emitter::writeAggregate(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    if (e.withinGroup)
+        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    if (!e.parens)
+        error(QStringLiteral("%1 needs an argument list").arg(name));
+    QString inner;
+    Type t = fromResult(def.result);
+    if (e.star) {
+        if (name != u"COUNT")
+            error(QStringLiteral("invalid arguments for %1").arg(name));
+        inner = QStringLiteral("*");
+    } else {
+        checkArity(e, def);
+        Out a = expr(*e.args[0]);
+        inner = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a.sql;
+        if (def.result == FunctionDef::Result::Unknown) // MIN and MAX: the argument's type
+            t = a.type;
+    }
+    QString s = name + u'(' + inner + u')';
+    if (e.over)
+        s += u' ' + window(*e.over);
+    return {s, t};
+}
+
+// ROW_NUMBER, RANK, LAG...: SQLite's own window functions
+Emitter::Out Emitter::writeAnalytic(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    if (!e.over)
+        unsupported(QStringLiteral("%1 without OVER").arg(name));
+    if (e.withinGroup || e.distinct || e.star)
+        error(QStringLiteral("invalid arguments for %1").arg(name));
+    checkArity(e, def);
+    return {name + u'(' + join(args(e)) + QStringLiteral(") ") + window(*e.over), fromResult(def.result)};
+}
+
+// LISTAGG (x[, sep]) [WITHIN GROUP (ORDER BY ...)] and WM_CONCAT (x), one aggregate
+Emitter::Out Emitter::writeListagg(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    if (e.over)
+        unsupported(QStringLiteral("%1 ... OVER").arg(name));
+    if (e.distinct)
+        unsupported(QStringLiteral("%1 (DISTINCT ...)").arg(name));
+    if (e.star)
+        error(QStringLiteral("invalid arguments for %1").arg(name));
+    QString spec;
+    QStringList keys;
+    for (const OrderItem &o : e.withinOrder) {
+        bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
+        spec += (o.desc ? u'D' : u'A');
+        spec += (nullsFirst ? u'F' : u'L');
+        keys << expr(*o.expr).sql;
+    }
+    QString sep;
+    if (name == u"WM_CONCAT") {
+        if (e.withinGroup)
+            unsupported(QStringLiteral("WITHIN GROUP with WM_CONCAT"));
+        checkArity(e, def);
+        sep = QStringLiteral("','");
+    } else {
+        checkArity(e, def);
+        sep = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("NULL");
+    }
+    QString s = function(QStringLiteral("$LISTAGG")) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", ") + sep
+              + QStringLiteral(", '") + spec + u'\'';
+    for (const QString &k : keys)
+        s += QStringLiteral(", ") + k;
+    return {s + u')', fromResult(def.result)};
+}
+
+// the parser's EXTRACT(field FROM x): a DATE has no time zone, and its time fields are out
+// of EXTRACT's reach, as in Oracle
+Emitter::Out Emitter::writeExtract(const Expr &e, const FunctionDef &def)
+{
+    const QString field = e.args[1]->value.toUpper();
+    if (field == u"HOUR" || field == u"MINUTE" || field == u"SECOND" || field.startsWith(u"TIMEZONE"))
+        error(QStringLiteral("ORA-30076: invalid extract field for extract source"));
+    if (field != u"YEAR" && field != u"MONTH" && field != u"DAY")
+        error(QStringLiteral("invalid EXTRACT field %1").arg(field));
+    return {function(def.oracleName) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", '") + field + QStringLiteral("')"),
+            fromResult(def.result)};
+}
+
+// the parser's CAST(x AS type[(p[, s])]): NUMBER, VARCHAR2 and DATE
+Emitter::Out Emitter::writeCast(const Expr &e, const FunctionDef &)
+{
+    const QString type = e.args[1]->value.toUpper();
+    const Out x = expr(*e.args[0]);
+    auto size = [&](size_t i) -> QString {
+        if (i >= e.args.size())
+            return QStringLiteral("NULL");
+        const qint64 v = i == 3 && e.args[i]->kind == Expr::Kind::Unary && e.args[i]->text == u"-"
+            ? -integerLiteral(*e.args[i]->args[0]) : integerLiteral(*e.args[i]);
+        if (v == -1 && i != 3)
+            error(QStringLiteral("invalid size in CAST to %1").arg(type));
+        return QString::number(v);
+    };
+    if (type == u"NUMBER" || type == u"NUMERIC" || type == u"DECIMAL" || type == u"DEC") {
+        if (e.args.size() > 4)
+            error(QStringLiteral("invalid size in CAST to %1").arg(type));
+        const QString scale = e.args.size() > 3 ? size(3) : e.args.size() > 2 ? QStringLiteral("0") : QStringLiteral("NULL");
+        if (e.conversionDefault)
+            return onError(e, QStringLiteral("$CASTNUM"), {x.sql, size(2), scale}, Type::Number);
+        return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + QStringLiteral(", ") + scale + u')',
+                Type::Number};
+    }
+    if (e.conversionDefault && type != u"DATE" && type != u"NUMBER" && type != u"NUMERIC" && type != u"DECIMAL" && type != u"DEC")
+        unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with CAST to %1").arg(type));
+    if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT") {
+        if (e.args.size() > 2)
+            error(QStringLiteral("invalid size in CAST to %1").arg(type));
+        return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", 38, 0)"), Type::Number};
+    }
+    if (type == u"VARCHAR2" || type == u"VARCHAR") {
+        if (e.args.size() != 3)
+            error(QStringLiteral("ORA-00906: missing left parenthesis"));
+        return {function(QStringLiteral("$CASTTEXT")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + u')', Type::Text};
+    }
+    if (type == u"DATE") {
+        if (e.args.size() != 2)
+            error(QStringLiteral("invalid CAST to DATE"));
+        if (e.conversionDefault)
+            return onError(e, QStringLiteral("$CASTDATE"), {x.sql}, Type::Date);
+        return {function(QStringLiteral("$CASTDATE")) + u'(' + x.sql + u')', Type::Date};
+    }
+    unsupported(QStringLiteral("CAST to %1").arg(type));
+}
+
+// SYSDATE, USER: Oracle writes them without parentheses
+Emitter::Out Emitter::writeWithoutArgs(const Expr &e, const FunctionDef &def)
+{
+    if (e.parens)
+        error(QStringLiteral("%1 takes no argument list").arg(def.oracleName));
+    return {function(def.oracleName) + QStringLiteral("()"), fromResult(def.result)};
+}
+
+Emitter::Out Emitter::writeNvl(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out a = expr(*e.args[0]);
+    Out b = expr(*e.args[1]);
+    Type t = (a.type == Type::Null || a.type == Type::Unknown) ? (a.type == Type::Null ? b.type : Type::Unknown) : a.type;
+    return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + b.sql + u')', t};
+}
+
+Emitter::Out Emitter::writeNvl2(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out b = expr(*e.args[1]);
+    return {QStringLiteral("CASE WHEN ") + expr(*e.args[0]).sql + QStringLiteral(" IS NOT NULL THEN ") + b.sql
+                + QStringLiteral(" ELSE ") + expr(*e.args[2]).sql + QStringLiteral(" END"),
+            b.type};
+}
+
+Emitter::Out Emitter::writeCoalesce(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out first = expr(*e.args[0]);
+    return {QStringLiteral("COALESCE(") + first.sql + QStringLiteral(", ") + join(args(e, 1)) + u')', first.type};
+}
+
+Emitter::Out Emitter::writeNullif(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out a = expr(*e.args[0]);
+    return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', a.type};
+}
+
+Emitter::Out Emitter::writeDecode(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    return decode(e);
+}
+
+Emitter::Out Emitter::writeGreatestLeast(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    return greatestLeast(e, def.oracleName == u"GREATEST");
+}
+
+Emitter::Out Emitter::writeConcat(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    return concat(e);
+}
+
+Emitter::Out Emitter::writeSubstr(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    const int n = int(e.args.size());
+    Out s = expr(*e.args[0]);
+    if (s.type == Type::Null)
+        return {QStringLiteral("NULL"), Type::Null};
+    const Type t = fromResult(def.result);
+    const qint64 pos = integerLiteral(*e.args[1]);
+    const qint64 len = n > 2 ? integerLiteral(*e.args[2]) : 1;
+    if (isPlainText(s.type) && pos >= 1 && len >= 1) {
+        QString sql = QStringLiteral("NULLIF(SUBSTR(") + s.sql + QStringLiteral(", ") + QString::number(pos);
+        if (n > 2)
+            sql += QStringLiteral(", ") + QString::number(len);
+        return {sql + QStringLiteral("), '')"), t};
+    }
+    QStringList rest = args(e, 1);
+    return {function(def.oracleName) + u'(' + s.sql + QStringLiteral(", ") + join(rest) + u')', t};
+}
+
+Emitter::Out Emitter::writeLength(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out s = expr(*e.args[0]);
+    if (isPlainText(s.type) || s.type == Type::Null)
+        return {QStringLiteral("LENGTH(") + s.sql + u')', fromResult(def.result)};
+    return {function(def.oracleName) + u'(' + s.sql + u')', fromResult(def.result)};
+}
+
+// the parser's TRIM([LEADING|TRAILING|BOTH] [c] FROM s): s, then c when given
+Emitter::Out Emitter::writeTrim(const Expr &e, const FunctionDef &def)
+{
+    if (e.over || e.withinGroup || e.distinct || e.star)
+        error(QStringLiteral("invalid arguments for TRIM"));
+    checkArity(e, def);
+    const int n = int(e.args.size());
+    const Type t = fromResult(def.result);
+    Out s = expr(*e.args[0]);
+    const QString mode = e.trimMode.isEmpty() ? QStringLiteral("BOTH") : e.trimMode;
+    const bool oneChar = n == 1 || (isNonEmptyString(*e.args[1]) && e.args[1]->value.size() == 1);
+    if (isPlainText(s.type) && oneChar) {
+        const QString fn = mode == u"LEADING" ? QStringLiteral("LTRIM(") : mode == u"TRAILING" ? QStringLiteral("RTRIM(") : QStringLiteral("TRIM(");
+        QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
+        return {QStringLiteral("NULLIF(") + fn + s.sql + QStringLiteral(", ") + c + QStringLiteral("), '')"), t};
+    }
+    if (n == 1 && mode == u"BOTH")
+        return {function(def.oracleName) + u'(' + s.sql + u')', t};
+    QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
+    return {function(QStringLiteral("$TRIM")) + u'(' + s.sql + QStringLiteral(", ") + c + QStringLiteral(", '") + mode.left(1) + QStringLiteral("')"),
+            t};
+}
+
+Emitter::Out Emitter::writeLtrimRtrim(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    const int n = int(e.args.size());
+    Out s = expr(*e.args[0]);
+    if (isPlainText(s.type) && (n == 1 || isNonEmptyString(*e.args[1]))) {
+        QString sql = QStringLiteral("NULLIF(") + def.oracleName + u'(' + s.sql;
+        if (n > 1)
+            sql += QStringLiteral(", ") + expr(*e.args[1]).sql;
+        return {sql + QStringLiteral("), '')"), fromResult(def.result)};
+    }
+    return runtime(e, def, fromResult(def.result));
+}
+
+Emitter::Out Emitter::writeReplace(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    const int n = int(e.args.size());
+    Out s = expr(*e.args[0]);
+    const bool replacementPlain = n == 2 || isNullLiteral(*e.args[2]) || isNonEmptyString(*e.args[2]);
+    if (isPlainText(s.type) && isNonEmptyString(*e.args[1]) && replacementPlain) {
+        QString repl = (n == 2 || isNullLiteral(*e.args[2])) ? QStringLiteral("''") : expr(*e.args[2]).sql;
+        return {QStringLiteral("NULLIF(REPLACE(") + s.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + QStringLiteral(", ")
+                    + repl + QStringLiteral("), '')"),
+                fromResult(def.result)};
+    }
+    return runtime(e, def, fromResult(def.result));
+}
+
+Emitter::Out Emitter::writeToChar(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    const Type t = fromResult(def.result);
+    Out a = expr(*e.args[0]);
+    if (e.args.size() == 1) {
+        if (a.type == Type::Text || a.type == Type::Null)
+            return {a.sql, a.type}; // TO_CHAR of text is the text
+        if (a.type == Type::Integer)
+            return {QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS TEXT)"), t};
+        return {function(def.oracleName) + u'(' + a.sql + u')', t};
+    }
+    QStringList rest = args(e, 1);
+    return {function(def.oracleName) + u'(' + a.sql + QStringLiteral(", ") + join(rest) + u')', t};
+}
+
+Emitter::Out Emitter::writeToNumber(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    if (e.conversionDefault)
+        return onError(e, def.oracleName, args(e), fromResult(def.result));
+    Out a = expr(*e.args[0]);
+    if (e.args.size() == 1 && isNumeric(a.type))
+        return a;
+    return runtime(e, def, fromResult(def.result));
+}
+
+Emitter::Out Emitter::writeToDate(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    if (e.conversionDefault)
+        return onError(e, def.oracleName, args(e), fromResult(def.result));
+    return runtime(e, def, fromResult(def.result));
+}
+
+// TRUNC and ROUND of a date give a date, of a number a number
+Emitter::Out Emitter::writeTruncRound(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out a = expr(*e.args[0]);
+    Type t = a.type == Type::Date ? Type::Date : isNumeric(a.type) ? Type::Number : Type::Unknown;
+    QStringList list{a.sql};
+    list += args(e, 1);
+    return {function(def.oracleName) + u'(' + join(list) + u')', t};
 }
 
 } // namespace voran::oradialect

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ast_p.h"
+#include "functioncatalog.h"
 #include "translator.h"
 
 #include <map>
@@ -8,7 +9,19 @@
 
 namespace voran::oradialect {
 
-class FunctionCatalog;
+// What is known at translation time about the value of an expression. Unknown covers
+// columns and binds: their SQLite storage class shows only at run time.
+enum class ValueType { Unknown, Null, Text, Integer, Number, Date, Bool };
+
+// An expression written as SQLite text.
+struct Emitted
+{
+    QString sql;
+    ValueType type = ValueType::Unknown;
+    // A table column (or a sub-query column that is one): SQLite gives it the column's
+    // affinity in comparisons, so NUMBER columns convert numeric text as Oracle does.
+    bool affinity = false;
+};
 
 // Writes a statement tree as SQLite text with Oracle's meaning (see translator.cpp for the
 // storage conventions it relies on). Fills kind, sql and columnNames of the Translation.
@@ -18,19 +31,35 @@ public:
     explicit Emitter(const FunctionCatalog &catalog);
     Translation write(const ast::Statement &statement);
 
-    // What is known at translation time about the value of an expression. Unknown covers
-    // columns and binds: their SQLite storage class shows only at run time.
-    enum class Type { Unknown, Null, Text, Integer, Number, Date, Bool };
+    using Type = ValueType;
+    using Out = Emitted;
+
+    // Writers of the built-ins whose SQL is their own, named by the catalog's table
+    // (corefunctions.cpp). Each checks the call's form, and its arity against def.
+    Out writeAggregate(const ast::Expr &e, const FunctionDef &def);
+    Out writeAnalytic(const ast::Expr &e, const FunctionDef &def);
+    Out writeListagg(const ast::Expr &e, const FunctionDef &def);
+    Out writeExtract(const ast::Expr &e, const FunctionDef &def);
+    Out writeCast(const ast::Expr &e, const FunctionDef &def);
+    Out writeWithoutArgs(const ast::Expr &e, const FunctionDef &def);
+    Out writeNvl(const ast::Expr &e, const FunctionDef &def);
+    Out writeNvl2(const ast::Expr &e, const FunctionDef &def);
+    Out writeCoalesce(const ast::Expr &e, const FunctionDef &def);
+    Out writeNullif(const ast::Expr &e, const FunctionDef &def);
+    Out writeDecode(const ast::Expr &e, const FunctionDef &def);
+    Out writeGreatestLeast(const ast::Expr &e, const FunctionDef &def);
+    Out writeConcat(const ast::Expr &e, const FunctionDef &def);
+    Out writeSubstr(const ast::Expr &e, const FunctionDef &def);
+    Out writeLength(const ast::Expr &e, const FunctionDef &def);
+    Out writeTrim(const ast::Expr &e, const FunctionDef &def);
+    Out writeLtrimRtrim(const ast::Expr &e, const FunctionDef &def);
+    Out writeReplace(const ast::Expr &e, const FunctionDef &def);
+    Out writeToChar(const ast::Expr &e, const FunctionDef &def);
+    Out writeToNumber(const ast::Expr &e, const FunctionDef &def);
+    Out writeToDate(const ast::Expr &e, const FunctionDef &def);
+    Out writeTruncRound(const ast::Expr &e, const FunctionDef &def);
 
 private:
-    struct Out
-    {
-        QString sql;
-        Type type = Type::Unknown;
-        // A table column (or a sub-query column that is one): SQLite gives it the column's
-        // affinity in comparisons, so NUMBER columns convert numeric text as Oracle does.
-        bool affinity = false;
-    };
     struct QueryOut
     {
         QString sql;
@@ -60,6 +89,11 @@ private:
     Out exprNoComments(const ast::Expr &e);
     Out call(const ast::Expr &e);
     Out catalogCall(const ast::Expr &e);
+    void checkArity(const ast::Expr &e, const FunctionDef &def) const;
+    void checkPlain(const ast::Expr &e, const FunctionDef &def) const;
+    QStringList args(const ast::Expr &e, int from = 0);
+    Out runtime(const ast::Expr &e, const FunctionDef &def, Type t);
+    Out onError(const ast::Expr &e, const QString &oracleName, const QStringList &list, Type t);
     Out decode(const ast::Expr &e);
     Out concat(const ast::Expr &e);
     Out column(const ast::Expr &e);

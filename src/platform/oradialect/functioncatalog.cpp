@@ -69,6 +69,8 @@ void FunctionCatalog::install(sqlite3 *db) const
     }
 
     for (const auto &[name, def] : m_defs) {
+        if (!def.impl && def.write)
+            continue; // written inline by the translator: nothing runs on SQLite's side
         if (!def.impl)
             throw std::runtime_error("function without implementation: " + name.toStdString());
         int nArg = def.minArgs == def.maxArgs ? def.minArgs : -1;

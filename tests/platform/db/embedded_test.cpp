@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,9 @@ TEST_F(Embedded, DmlReportsRowsAffectedAndErrorsSurfaceAsDbErrors)
 
 namespace {
 
+// The local clock of the connections the clock test opens; null: the system's.
+const QDateTime *testClock = nullptr;
+
 // Moves the session's server clock an hour on each call, as time passing during a long
 // statement would.
 void advanceClock(sqlite3_context *ctx, int, sqlite3_value **)
@@ -141,7 +145,12 @@ void advanceClock(sqlite3_context *ctx, int, sqlite3_value **)
 // otherwise split one group in two); the next statement sees the clock as it is.
 TEST(EmbeddedClock, SysdateIsOneTimeForAWholeStatement)
 {
+    QDateTime now(QDate(2024, 3, 5), QTime(10, 20, 30, 900));
+    testClock = &now;
+    const auto restore = qScopeGuard([] { testClock = nullptr; });
     EmbeddedBackend::addExtension(QStringLiteral("test-advance-clock"), [](EmbeddedBackend::OpenContext &c) {
+        if (const QDateTime *clock = testClock)
+            c.session.clock = [clock] { return *clock; };
         voran::oradialect::FunctionDef def;
         def.oracleName = QStringLiteral("TEST_ADVANCE_CLOCK");
         def.impl = advanceClock;
@@ -159,11 +168,11 @@ TEST(EmbeddedClock, SysdateIsOneTimeForAWholeStatement)
                          QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual where test_advance_clock() = 1")});
     DataSet ds = q.open();
     ASSERT_EQ(ds.recordCount(), 2);
-    const QString first = ds.valueAt(0, 0).toString();
-    EXPECT_EQ(ds.valueAt(1, 0).toString(), first);
+    EXPECT_EQ(ds.valueAt(0, 0).toString(), QStringLiteral("2024-03-05 10:20:30"));
+    EXPECT_EQ(ds.valueAt(1, 0).toString(), QStringLiteral("2024-03-05 10:20:30"));
 
+    now = now.addSecs(2);
     Query after(conn);
     after.setSql(QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"));
-    const QDateTime later = QDateTime::fromString(after.open().valueAt(0, 0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_GE(QDateTime::fromString(first, QStringLiteral("yyyy-MM-dd HH:mm:ss")).secsTo(later), 3600);
+    EXPECT_EQ(after.open().valueAt(0, 0).toString(), QStringLiteral("2024-03-05 11:20:32")); // the hour the statement moved it on
 }

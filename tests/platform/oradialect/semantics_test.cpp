@@ -301,19 +301,16 @@ TEST_F(Semantics, RunTimeErrorsAreOraclesErrors)
 
 TEST_F(Semantics, SysdateIsTheSessionClockToTheSecond)
 {
-    const QStringList before = run(QStringLiteral("SELECT SYSDATE, TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL"));
-    ASSERT_EQ(before.size(), 1);
-    const QString stamp = before.front().section(u'|', 0, 0).mid(1, 19);
-    const QDateTime sysdate = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    ASSERT_TRUE(sysdate.isValid()) << before.front().toStdString();
-    EXPECT_LE(qAbs(sysdate.secsTo(QDateTime::currentDateTime())), 2);
-    EXPECT_EQ(before.front().section(u'|', 1, 1), u'\'' + stamp + u'\'');
+    QDateTime now(QDate(2024, 3, 5), QTime(23, 59, 58, 750));
+    session.clock = [&now] { return now; };
+    const QString query = QStringLiteral("SELECT SYSDATE, TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS'), TRUNC(SYSDATE) FROM DUAL");
+    EXPECT_EQ(run(query), QStringList{QStringLiteral("'2024-03-05 23:59:58'|'2024-03-05 23:59:58'|'2024-03-05 00:00:00'")});
 
-    session.clockOffsetMs = qint64(3) * 24 * 3600 * 1000; // the server runs three days ahead
-    const QString shifted = run(QStringLiteral("SELECT TRUNC(SYSDATE) - TRUNC(TO_DATE(:now, 'YYYY-MM-DD HH24:MI:SS')) FROM DUAL"),
-                                {{"NOW", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}})
-                                .value(0);
-    EXPECT_EQ(shifted, u"3");
+    now = now.addMSecs(1500); // the clock moves on between statements, into the next day
+    EXPECT_EQ(run(query), QStringList{QStringLiteral("'2024-03-06 00:00:00'|'2024-03-06 00:00:00'|'2024-03-06 00:00:00'")});
+
+    session.clockOffsetMs = qint64(3) * 24 * 3600 * 1000 - 1000; // the server runs three days ahead, less a second
+    EXPECT_EQ(run(query), QStringList{QStringLiteral("'2024-03-08 23:59:59'|'2024-03-08 23:59:59'|'2024-03-08 00:00:00'")});
 }
 
 TEST_F(Semantics, NlsCharactersAreReadWhenTheStatementRuns)

@@ -4,10 +4,13 @@
 #include "suitedbfixture.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/embeddedbackend.h"
 #include "platform/db/error.h"
+#include "platform/oradialect/dialectsession.h"
 #include "platform/suitedb/suitedb.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 namespace voran::suitedb::test {
 namespace {
@@ -115,18 +118,27 @@ TEST_F(SessionTest, FilterListIsPrivateToEachSession)
     EXPECT_EQ(scalar(*first, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN")), QStringLiteral("0"));
 }
 
+// The local clock of connections opened while the clock test runs; null: the system's.
+const QDateTime *testClock = nullptr;
+
 TEST_F(SessionTest, ServerClockFollowsTheStoredOffset)
 {
+    const QDateTime local(QDate(2024, 3, 5), QTime(22, 15, 40, 600));
+    testClock = &local;
+    const auto restore = qScopeGuard([] { testClock = nullptr; });
+    db::EmbeddedBackend::addExtension(QStringLiteral("test-fixed-clock"), [](db::EmbeddedBackend::OpenContext &c) {
+        if (const QDateTime *clock = testClock)
+            c.session.clock = [clock] { return *clock; };
+    });
+
     const qint64 threeHours = 3 * 3600 * 1000;
     admin().setClockOffset(threeHours);
     EXPECT_EQ(admin().clockOffset(), threeHours);
     auto conn = connect();
     db::Query q(*conn);
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
-    const QDateTime local = QDateTime::currentDateTime();
     db::DataSet ds = q.open();
-    const qint64 difference = local.secsTo(ds.value(QStringLiteral("Data")).toDateTime());
-    EXPECT_NEAR(double(difference), 3 * 3600.0, 5.0);
+    EXPECT_EQ(ds.value(QStringLiteral("Data")).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(1, 15, 40)));
 }
 
 TEST(SuiteDbPlainFile, FileWithoutTheSuiteSchemaIsLeftAlone)
