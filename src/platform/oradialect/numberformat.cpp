@@ -728,6 +728,10 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
             ++intDigits;
     if (intLen > intDigits)
         return std::nullopt;
+    // and so are more decimals (V's digits are decimals of the value read)
+    const int fracLen = int(d->digits.size()) - d->point;
+    if (fracLen > int(m_frac.size()) + m_vDigits)
+        return std::nullopt;
     return d;
 }
 

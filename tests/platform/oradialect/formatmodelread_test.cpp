@@ -1,0 +1,45 @@
+// Reading text with a format model (TO_NUMBER, TO_DATE): text the model cannot hold is an
+// error, never a number or date the model would not write back.
+#include "dialectfixture.h"
+
+namespace voran::oradialect::test {
+namespace {
+
+using FormatModelRead = DialectFixture;
+
+// The session writes a decimal comma and a group dot; '.' and ',' in a model are fixed.
+TEST_F(FormatModelRead, ToNumberRefusesMoreDecimalsThanTheModelHolds)
+{
+    const struct
+    {
+        const char *text;
+        const char *model;
+        const char *result; // the number, or the start of the error
+    } cases[] = {
+        {"$1,234.5012", "B$99,9999.9", "ORA-01722"},
+        {"$1,234.5", "B$99,9999.9", "1234.5"},
+        {"1,25", "9D9", "ORA-01722"},
+        {"1,2", "9D9", "1.2"},
+        {"1,2", "9D99", "1.2"},
+        {"12,5", "99", "ORA-01722"},
+        {"-0,001", "S0D99", "ORA-01722"},
+        {"-0,01", "S0D99", "-0.01"},
+        {"1234", "99V99", "12.34"},
+        {"12345", "99V9", "ORA-01722"},
+        {"1.234,567-", "9G999D99MI", "ORA-01722"},
+        {"1.234,56-", "9G999D99MI", "-1234.56"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.model);
+        const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)}, {QStringLiteral("m"), QString::fromUtf8(c.model)}};
+        const QString sql = QStringLiteral("SELECT TO_NUMBER(:t, :m) FROM DUAL");
+        const QString want = QString::fromUtf8(c.result);
+        if (want.startsWith(u"ORA-"))
+            EXPECT_TRUE(failure(sql, binds).contains(want)) << failure(sql, binds).toStdString();
+        else
+            EXPECT_EQ(run(sql, binds), QStringList{want});
+    }
+}
+
+} // namespace
+} // namespace voran::oradialect::test
