@@ -700,7 +700,8 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
             i += groupChar.size();
             continue;
         }
-        if (usesComma && text[i] == ',' && dec != ",") {
+        // a comma is the model's group comma unless the model also reads a decimal comma
+        if (usesComma && text[i] == ',' && (!m_hasDecimal || dec != ",")) {
             ++i;
             continue;
         }

@@ -28,16 +28,22 @@ TEST_F(FormatModelRead, ToNumberRefusesMoreDecimalsThanTheModelHolds)
         {"12345", "99V9", "ORA-01722"},
         {"1.234,567-", "9G999D99MI", "ORA-01722"},
         {"1.234,56-", "9G999D99MI", "-1234.56"},
+        // ',' in a model is a comma wherever the session puts its decimal comma
+        {"1,234", "9,999", "1234"},
+        {" $35,0.", "B$99,9G", "350"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.model);
         const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)}, {QStringLiteral("m"), QString::fromUtf8(c.model)}};
         const QString sql = QStringLiteral("SELECT TO_NUMBER(:t, :m) FROM DUAL");
         const QString want = QString::fromUtf8(c.result);
-        if (want.startsWith(u"ORA-"))
-            EXPECT_TRUE(failure(sql, binds).contains(want)) << failure(sql, binds).toStdString();
-        else
-            EXPECT_EQ(run(sql, binds), QStringList{want});
+        QString got;
+        try {
+            got = run(sql, binds).value(0);
+        } catch (const std::exception &e) {
+            got = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(got == want || (want.startsWith(u"ORA-") && got.startsWith(want))) << got.toStdString();
     }
 }
 
