@@ -2,7 +2,9 @@
 // is lines: the model, a text to read with it, a value to write with it and an optional NLS
 // parameter ("NLS_NUMERIC_CHARACTERS = '.,'"). Every call must give a result or a clean error;
 // a date TO_DATE returns must be a real date, and what TO_DATE or TO_NUMBER read, written back
-// with the same model, must read again to the same date or number.
+// with the same model, must read again to the same date or number (save a TM or EEEE model,
+// which reads any number but writes only the digits it shows, a two-digit year that reads
+// back in another century, and an FM date model, whose numbers may run together).
 
 #include "platform/oradialect/corefunctions.h"
 #include "platform/oradialect/dateformat_p.h"
@@ -13,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -182,14 +186,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const Outcome number = run(*env, NumberOf, in);
     run(*env, NumberOfNls, in);
-    if (number.ok) {
+    std::string upperModel(in.model);
+    for (char &c : upperModel)
+        c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    // TM and EEEE read any number but write only as many digits as they show
+    const bool readsAnyNumber = upperModel.find("TM") != std::string::npos || upperModel.find("EEEE") != std::string::npos;
+    if (number.ok && !readsAnyNumber) {
         // written back and read again: the same number
         const Outcome written = run(*env, CharOfNumber, in, {}, &number);
         if (written.ok) {
             Input again = in;
             again.text = written.text;
             const Outcome reread = run(*env, NumberOf, again);
-            if (reread.ok && reread.text != number.text)
+            // compared as numbers: results are doubles, written with 15 significant digits
+            const double a = number.real, b = reread.real;
+            if (reread.ok && std::fabs(a - b) > 1e-14 * std::max(std::fabs(a), std::fabs(b)))
                 fail("TO_NUMBER(TO_CHAR(TO_NUMBER(t, m), m), m) differs from TO_NUMBER(t, m)", in, number.text, reread.text);
         }
     }
@@ -197,14 +208,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Outcome date = run(*env, DateOf, in);
     checkDate(date, in);
     checkDate(run(*env, DateOfNls, in), in);
-    if (date.ok) {
+    // FM drops the leading zeros that keep neighbouring numbers apart (DDYYYY of the 1st is
+    // 12026), and Oracle reads no empty text (it is NULL): neither is read back
+    if (date.ok && !in.text.empty() && upperModel.find("FM") == std::string::npos) {
         const Outcome written = run(*env, CharOfDate, in, date.text);
         if (written.ok) {
             Input again = in;
             again.text = written.text;
             const Outcome reread = run(*env, DateOf, again);
             checkDate(reread, again);
-            if (reread.ok && reread.text != date.text)
+            // a model writing fewer than four year digits (YY, RR, Y, YYY) gives another
+            // century on reading what it wrote of a year far from today
+            std::string longYears = upperModel;
+            for (const char *full : {"SYYYY", "YYYY", "RRRR", "IYYY", "Y,YYY"})
+                for (size_t at; (at = longYears.find(full)) != std::string::npos;)
+                    longYears.erase(at, std::strlen(full));
+            const bool shortYear = longYears.find('Y') != std::string::npos || longYears.find("RR") != std::string::npos;
+            const bool otherYear = reread.ok && reread.text.compare(0, 4, date.text, 0, 4) != 0;
+            if (reread.ok && reread.text != date.text && !(shortYear && otherYear))
                 fail("TO_DATE(TO_CHAR(TO_DATE(t, m), m), m) differs from TO_DATE(t, m)", in, date.text, reread.text);
         }
     }

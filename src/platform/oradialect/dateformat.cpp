@@ -640,7 +640,7 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         case Kind::YYYY:
         case Kind::RRRR:
         case Kind::RR:
-            if (!number(e.kind == Kind::RR && e.fx ? 2 : 4, v, digits))
+            if (!number(e.kind == Kind::RR && (e.fx || !lastNumber) ? 2 : 4, v, digits))
                 return false;
             year = v;
             yearDigits = digits;
@@ -852,6 +852,19 @@ bool DateModel::read(std::string_view text, const DateTime &now, DateTime &out, 
         const DateTime j = DateTime::fromSeconds((int64_t(julian) - 2440588) * 86400);
         if (!j.isValid()) {
             error = "unsupported construct: Julian day before year 1";
+            return false;
+        }
+        // another field of the date must agree with it
+        int yearMod = 1;
+        for (int k = 0; k < yearDigits; ++k)
+            yearMod *= 10;
+        const char *conflict = dayOfYear >= 0                         ? "ORA-01811: Julian date precludes use of day of year"
+            : year >= 0 && year % yearMod != j.year % yearMod      ? "ORA-01831: year conflicts with Julian date"
+            : month >= 0 && month != j.month                       ? "ORA-01833: month conflicts with Julian date"
+            : day >= 0 && day != j.day                             ? "ORA-01834: day of month conflicts with Julian date"
+                                                                   : nullptr;
+        if (conflict) {
+            error = conflict;
             return false;
         }
         year = j.year;

@@ -47,5 +47,40 @@ TEST_F(FormatModelRead, ToNumberRefusesMoreDecimalsThanTheModelHolds)
     }
 }
 
+// J gives the whole date (2461376 is 2026-12-01); the other fields of a model must agree with it.
+// A year running straight into the next number reads only its own width, RR as YY.
+TEST_F(FormatModelRead, ToDateReadsEachFieldOnceAndInItsWidth)
+{
+    const struct
+    {
+        const char *text;
+        const char *model;
+        const char *result;
+    } cases[] = {
+        {"240305", "RRMMDD", "'2024-03-05 00:00:00'"},
+        {"26335", "RRDDD", "'2026-12-01 00:00:00'"},
+        {"05-03-2024", "DD-MM-RR", "'2024-03-05 00:00:00'"},
+        {"2461376", "J", "'2026-12-01 00:00:00'"},
+        {"2461376 2026 12 01", "J YYYY MM DD", "'2026-12-01 00:00:00'"},
+        {"2461376 26", "J RR", "'2026-12-01 00:00:00'"},
+        {"2461376 335", "J DDD", "ORA-01811"},
+        {"2461376 2025", "J YYYY", "ORA-01831"},
+        {"2461376 25", "J YY", "ORA-01831"},
+        {"2461376 11", "J MM", "ORA-01833"},
+        {"2461376 02", "J DD", "ORA-01834"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.model);
+        const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)}, {QStringLiteral("m"), QString::fromUtf8(c.model)}};
+        QString got;
+        try {
+            got = run(QStringLiteral("SELECT TO_DATE(:t, :m) FROM DUAL"), binds).value(0);
+        } catch (const std::exception &e) {
+            got = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.result))) << got.toStdString();
+    }
+}
+
 } // namespace
 } // namespace voran::oradialect::test
