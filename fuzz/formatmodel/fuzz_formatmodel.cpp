@@ -3,8 +3,8 @@
 // parameter ("NLS_NUMERIC_CHARACTERS = '.,'"). Every call must give a result or a clean error;
 // a date TO_DATE returns must be a real date, and what TO_DATE or TO_NUMBER read, written back
 // with the same model, must read again to the same date or number (save a TM or EEEE model,
-// which reads any number but writes only the digits it shows, a two-digit year that reads
-// back in another century, and an FM date model, whose numbers may run together).
+// which reads any number but writes only the digits it shows, a short or repeated year that
+// reads back in another century, and an FM date model, whose numbers may run together).
 
 #include "platform/oradialect/corefunctions.h"
 #include "platform/oradialect/dateformat_p.h"
@@ -218,12 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const Outcome reread = run(*env, DateOf, again);
             checkDate(reread, again);
             // a model writing fewer than four year digits (YY, RR, Y, YYY) gives another
-            // century on reading what it wrote of a year far from today
-            std::string longYears = upperModel;
-            for (const char *full : {"SYYYY", "YYYY", "RRRR", "IYYY", "Y,YYY"})
-                for (size_t at; (at = longYears.find(full)) != std::string::npos;)
-                    longYears.erase(at, std::strlen(full));
-            const bool shortYear = longYears.find('Y') != std::string::npos || longYears.find("RR") != std::string::npos;
+            // century on reading what it wrote of a year far from today, and one writing the
+            // year twice reads the last; only a single four-digit year must come back
+            const auto count = [&](char c) { return std::count(upperModel.begin(), upperModel.end(), c); };
+            const bool fourDigitYearOnly = (count('Y') == 4 && count('R') == 0 && upperModel.find("YYYY") != std::string::npos)
+                || (count('Y') == 0 && count('R') == 4 && upperModel.find("RRRR") != std::string::npos);
+            const bool shortYear = !fourDigitYearOnly;
             const bool otherYear = reread.ok && reread.text.compare(0, 4, date.text, 0, 4) != 0;
             if (reread.ok && reread.text != date.text && !(shortYear && otherYear))
                 fail("TO_DATE(TO_CHAR(TO_DATE(t, m), m), m) differs from TO_DATE(t, m)", in, date.text, reread.text);
