@@ -3,6 +3,7 @@
 #include "reporterror.h"
 
 #include <QColor>
+#include <QLocale>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 // The template loader's reader of one JSON object; used by templateloader.cpp only.
@@ -87,7 +90,10 @@ public:
     int integer(const QString &key, int def)
     {
         const double v = num(key, def);
-        if (v != double(int(v)))
+        // checked before converting: a double beyond int's range has no int value
+        if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()))
+            fail(QStringLiteral("property '%1' is out of range").arg(key));
+        if (v != std::trunc(v))
             fail(QStringLiteral("property '%1' must be a whole number").arg(key));
         return int(v);
     }
@@ -151,9 +157,10 @@ public:
             return QColor();
         if (v.isDouble()) {
             // The suite's colour numbers are 0x00BBGGRR.
-            const qint64 n = qint64(v.toDouble());
-            if (n < 0 || n > 0xFFFFFF)
-                fail(QStringLiteral("property '%1': colour number %2 out of range").arg(key).arg(n));
+            const double d = v.toDouble();
+            if (!(d >= 0 && d <= 0xFFFFFF))
+                fail(QStringLiteral("property '%1': colour number %2 out of range").arg(key, QString::number(d, 'g', QLocale::FloatingPointShortest)));
+            const qint64 n = qint64(d);
             return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
         }
         if (!v.isString())

@@ -645,7 +645,7 @@ bool DateModel::Reader::readYear(const Element &e, bool lastNumber)
     case Kind::YYYY:
     case Kind::RRRR:
     case Kind::RR:
-        if (!number(e.kind == Kind::RR && e.fx ? 2 : 4, v, digits))
+        if (!number(e.kind == Kind::RR && (e.fx || !lastNumber) ? 2 : 4, v, digits))
             return false;
         year = v;
         yearDigits = digits;
@@ -931,6 +931,18 @@ bool DateModel::Reader::toDate(const DateTime &now, DateTime &out)
         const DateTime j = DateTime::fromSeconds((int64_t(julian) - 2440588) * 86400);
         if (!j.isValid())
             return fail("unsupported construct: Julian day before year 1");
+        // another field of the date must agree with it
+        int yearMod = 1;
+        for (int k = 0; k < yearDigits; ++k)
+            yearMod *= 10;
+        if (dayOfYear >= 0)
+            return fail("ORA-01811: Julian date precludes use of day of year");
+        if (year >= 0 && year % yearMod != j.year % yearMod)
+            return fail("ORA-01831: year conflicts with Julian date");
+        if (month >= 0 && month != j.month)
+            return fail("ORA-01833: month conflicts with Julian date");
+        if (day >= 0 && day != j.day)
+            return fail("ORA-01834: day of month conflicts with Julian date");
         year = j.year;
         yearKind = Kind::YYYY;
         yearDigits = 4;

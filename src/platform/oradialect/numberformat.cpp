@@ -700,7 +700,8 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
             i += groupChar.size();
             continue;
         }
-        if (usesComma && text[i] == ',' && dec != ",") {
+        // a comma is the model's group comma unless the model also reads a decimal comma
+        if (usesComma && text[i] == ',' && (!m_hasDecimal || dec != ",")) {
             ++i;
             continue;
         }
@@ -727,6 +728,10 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
         if (c == '9' || c == '0')
             ++intDigits;
     if (intLen > intDigits)
+        return std::nullopt;
+    // and so are more decimals (V's digits are decimals of the value read)
+    const int fracLen = int(d->digits.size()) - d->point;
+    if (fracLen > int(m_frac.size()) + m_vDigits)
         return std::nullopt;
     return d;
 }
