@@ -26,7 +26,7 @@ void QueryChain::reopenUnlessSame()
 {
     if (query.sql() != m_sql) {
         m_sql = query.sql();
-        m_bindNames = bindNames(query.sqlText());
+        m_bindNames = query.bindNames();
         m_kept = false;
     }
     std::vector<db::Value> binds;
