@@ -1,5 +1,6 @@
 #include "selection.h"
 
+#include "linhaproducao.h"
 #include "sqlresource.h"
 #include "statementlog.h"
 
@@ -72,6 +73,12 @@ FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connec
     f.lotes = new search::FilterField(w.lotes, w.lotesButton, w.lotesLabel, lotes, context, &form);
     f.camaras = new search::FilterField(w.camaras, w.camarasButton, w.camarasLabel, camaras, context, &form);
     return f;
+}
+
+void showSelection(const SelectionWidgets &w, db::DataSet &lines)
+{
+    w.slaughterDate->setDate(QDate::currentDate());
+    openLineList(*w.line, lines);
 }
 
 } // namespace voran::reports
