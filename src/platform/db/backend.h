@@ -4,6 +4,7 @@
 #include "value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ class Backend
 public:
     virtual ~Backend() = default;
     virtual ResultSet execute(const QString &oracleSql, const ParamList &params, bool wantRows) = 0;
+    // The statement's distinct bind names, upper case, in order of first use: the names
+    // execute looks up in params. Nothing is run.
+    virtual QStringList params(const QString &oracleSql) = 0;
 };
 
 } // namespace voran::db

@@ -237,6 +237,11 @@ QString EmbeddedBackend::translation(const QString &oracleSql) const
     return QString::fromUtf8(translate(*d->translator, oracleSql)->sql);
 }
 
+QStringList EmbeddedBackend::params(const QString &oracleSql)
+{
+    return translate(*d->translator, oracleSql)->params;
+}
+
 QStringList EmbeddedBackend::queryPlan(const QString &oracleSql)
 {
     const QByteArray sql = "EXPLAIN QUERY PLAN " + translate(*d->translator, oracleSql)->sql;

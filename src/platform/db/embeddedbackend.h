@@ -37,6 +37,7 @@ public:
     ~EmbeddedBackend() override;
 
     ResultSet execute(const QString &oracleSql, const ParamList &params, bool wantRows) override;
+    QStringList params(const QString &oracleSql) override; // the translation's
 
     // The SQLite text an Oracle statement runs as, and the engine's plan for it (one line
     // per step, indented by depth, as EXPLAIN QUERY PLAN gives it). Nothing is run.

@@ -195,6 +195,17 @@ QtSqlBackend::~QtSqlBackend()
     QSqlDatabase::removeDatabase(d->name);
 }
 
+QStringList QtSqlBackend::params(const QString &oracleSql)
+{
+    QStringList names;
+    for (const QString &spelled : bindNames(oracleSql)) {
+        const QString name = spelled.toUpper();
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 ResultSet QtSqlBackend::execute(const QString &oracleSql, const ParamList &params, bool wantRows)
 {
     QSqlQuery q(QSqlDatabase::database(d->name, false));

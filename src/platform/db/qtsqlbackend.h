@@ -17,6 +17,7 @@ public:
     ~QtSqlBackend() override;
 
     ResultSet execute(const QString &oracleSql, const ParamList &params, bool wantRows) override;
+    QStringList params(const QString &oracleSql) override;
 
     static QString driverName(); // from the environment
 

@@ -63,6 +63,8 @@ Value Query::param(const QString &name) const
 
 void Query::clearParams() { d->params.clear(); }
 
+QStringList Query::bindNames() const { return d->backend().params(sqlText()); }
+
 DataSet Query::open()
 {
     DataSet ds(this);

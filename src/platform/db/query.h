@@ -32,6 +32,9 @@ public:
     void setParam(const QString &name, const Value &value);
     Value param(const QString &name) const; // Null when never set
     void clearParams();
+    // The statement's distinct bind names, upper case, in order of first use, as the
+    // connection's engine reads them (it must be open; nothing is run).
+    QStringList bindNames() const;
 
     // Executes and fetches every row.
     DataSet open();

@@ -1,5 +1,6 @@
 #include "selection.h"
 
+#include "linhaproducao.h"
 #include "sqlresource.h"
 #include "statementlog.h"
 
@@ -26,7 +27,7 @@ void QueryChain::reopenUnlessSame()
 {
     if (query.sql() != m_sql) {
         m_sql = query.sql();
-        m_bindNames = bindNames(query.sqlText());
+        m_bindNames = query.bindNames();
         m_kept = false;
     }
     std::vector<db::Value> binds;
@@ -72,6 +73,12 @@ FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connec
     f.lotes = new search::FilterField(w.lotes, w.lotesButton, w.lotesLabel, lotes, context, &form);
     f.camaras = new search::FilterField(w.camaras, w.camarasButton, w.camarasLabel, camaras, context, &form);
     return f;
+}
+
+void showSelection(const SelectionWidgets &w, db::DataSet &lines)
+{
+    w.slaughterDate->setDate(QDate::currentDate());
+    openLineList(*w.line, lines);
 }
 
 } // namespace voran::reports

@@ -100,4 +100,8 @@ FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connec
                             const search::FilterField::Config &lotes, const search::FilterField::Config &camaras,
                             std::function<void()> lineCloseUp);
 
+// What both windows show first: today as the slaughter date and the line list opened on
+// its first row (openLineList). Database errors pass to the caller.
+void showSelection(const SelectionWidgets &w, db::DataSet &lines);
+
 } // namespace voran::reports

@@ -1,7 +1,5 @@
 #include "statementlog.h"
 
-#include "platform/db/bindnames.h"
-
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -20,17 +18,6 @@ std::optional<std::vector<LoggedStatement>> &currentLog()
 
 } // namespace
 
-QStringList bindNames(const QString &sql)
-{
-    QStringList names;
-    for (const QString &spelled : db::bindNames(sql)) {
-        const QString name = spelled.toUpper();
-        if (!names.contains(name))
-            names << name;
-    }
-    return names;
-}
-
 void StatementLog::start() { currentLog().emplace(); }
 
 std::vector<LoggedStatement> StatementLog::stop()
@@ -48,7 +35,7 @@ void StatementLog::record(const db::Query &query)
         return;
     LoggedStatement s;
     s.sql = query.sql();
-    for (const QString &name : bindNames(query.sqlText()))
+    for (const QString &name : query.bindNames())
         s.params.emplace_back(name, query.param(name));
     currentLog()->push_back(std::move(s));
 }

@@ -38,10 +38,6 @@ public:
     static qint64 replay(db::Connection &connection, const std::vector<LoggedStatement> &statements);
 };
 
-// The bind names of an Oracle statement (":NAME", upper case, each once), skipping
-// string literals, quoted identifiers and comments.
-QStringList bindNames(const QString &sql);
-
 // Closes and opens a data set through its providing query (the client data set's
 // Close/Open of the data-set chain), noting the statement when a log runs.
 void reopenDataSet(db::DataSet &dataSet);

@@ -3,6 +3,7 @@
 #include "ui_U_RMapeamentoCamaraResfriamentoV6.h"
 #include "xlsxexport.h"
 
+#include "reports/common/companylogo.h"
 #include "reports/common/legenditems.h"
 #include "reports/common/linhaproducao.h"
 #include "reports/common/reportoutput.h"
@@ -147,8 +148,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::showEvent(QShowEvent *event)
 
 void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
 {
-    d->ui.cxDateEditDataAbate->setDate(QDate::currentDate());
-    openLineList(*d->ui.DBLookupComboBoxLinha, d->LinhaProducao.data);
+    showSelection(SelectionWidgets::of(d->ui), d->LinhaProducao.data);
     d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
 }
 
@@ -205,17 +205,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppRelBeforePrint()
     // A new run reads the database afresh (the filters may have been written since).
     d->Lotes.forget();
     d->Classificado.forget();
-    engine::Element &logo = d->ppRel->element(QStringLiteral("ppImage2"));
-    if (logo.isVisible() && logo.tag() == 0) {
-        // Marked first: a logo that fails is not tried again for this window.
-        logo.setTag(1);
-        try {
-            const QImage picture = session::GetLogotipoEmpresa(d->connection);
-            if (!picture.isNull())
-                logo.setPicture(picture);
-        } catch (...) {
-        }
-    }
+    readLogoOnce(d->ppRel->element(QStringLiteral("ppImage2")), d->connection);
     d->ppRel->element(QStringLiteral("pplblProcedencia")).setCaption(d->listaProcedenciaFiltro);
     d->ppRel->element(QStringLiteral("pplblLote")).setCaption(d->listaLoteFiltro);
 }

@@ -4,6 +4,7 @@
 #include "ui_U_RMapaRegistroPHV6.h"
 #include "xlsxexport.h"
 
+#include "reports/common/companylogo.h"
 #include "reports/common/linhaproducao.h"
 #include "reports/common/reportoutput.h"
 #include "reports/common/selection.h"
@@ -197,8 +198,7 @@ void TF_RMapaRegistroPHV6::showEvent(QShowEvent *event)
 
 void TF_RMapaRegistroPHV6::FormShow()
 {
-    d->ui.cxDateEditDataAbate->setDate(QDate::currentDate());
-    openLineList(*d->ui.DBLookupComboBoxLinha, d->LinhaProducao.data);
+    showSelection(SelectionWidgets::of(d->ui), d->LinhaProducao.data);
     setRgSituacaoItemIndex(2);
     d->ImprimiDataEmissao = readIssueDateSwitch(d->connection, d->LinhaProducao.data);
 }
@@ -242,17 +242,7 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
 
 void TF_RMapaRegistroPHV6::ppRelatorioBeforePrint()
 {
-    engine::Element &logo = d->ppRelatorio->element(QStringLiteral("ppImage1"));
-    if (logo.isVisible() && logo.tag() == 0) {
-        // Marked first: a logo that fails is not tried again for this window.
-        logo.setTag(1);
-        try {
-            const QImage picture = session::GetLogotipoEmpresa(d->connection);
-            if (!picture.isNull())
-                logo.setPicture(picture);
-        } catch (...) {
-        }
-    }
+    readLogoOnce(d->ppRelatorio->element(QStringLiteral("ppImage1")), d->connection);
     d->ppRelatorio->element(QStringLiteral("ppLblCamara")).setCaption(d->listaCamaraFiltro);
     d->ppRelatorio->element(QStringLiteral("ppLblLote")).setCaption(d->listaLoteFiltro);
     d->ppRelatorio->element(QStringLiteral("ppLblProcedencia")).setCaption(d->listaProcedenciaFiltro);

@@ -90,6 +90,12 @@ TEST_F(Embedded, ParametersBindByNameInAnyCase)
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.value(0).toString(), QStringLiteral("carcaça"));
 
+    // The names a caller has to set: upper case, once each, in order of first use.
+    EXPECT_EQ(q.bindNames(), (QStringList{QStringLiteral("ID_MEDIDA"), QStringLiteral("DATA")}));
+    Query other(conn);
+    other.setSql(QStringLiteral("select ':a' as t /* :b */ from dual where :Z = 1 -- :c\n or :y = :z"));
+    EXPECT_EQ(other.bindNames(), (QStringList{QStringLiteral("Z"), QStringLiteral("Y")}));
+
     // Re-open runs the query again with the parameters set now.
     q.setParam(QStringLiteral("ID_MEDIDA"), Value::fromInt32(2));
     ds.open();

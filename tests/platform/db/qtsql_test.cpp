@@ -87,12 +87,19 @@ TEST_F(QtSql, BindsByNameWhateverCaseTheStatementAndTheCallerUse)
 
     // One name used twice, a ':' inside a literal and a comment that are not binds, and a
     // value the statement does not use (left unbound, as Oracle would refuse it).
-    DataSet rows = select(QStringLiteral("SELECT ID, ':nome' AS T FROM MEDIDA /* :nada */ WHERE ID = :ALVO OR ID = :alvo + 1 ORDER BY ID"),
-                          {{QStringLiteral("ALVO"), Value::fromInt32(7)}, {QStringLiteral("SOBRA"), Value::fromInt32(1)}});
+    const QString twice = QStringLiteral("SELECT ID, ':nome' AS T FROM MEDIDA /* :nada */ WHERE ID = :ALVO OR ID = :alvo + 1 ORDER BY ID");
+    DataSet rows = select(twice, {{QStringLiteral("ALVO"), Value::fromInt32(7)}, {QStringLiteral("SOBRA"), Value::fromInt32(1)}});
     ASSERT_EQ(rows.recordCount(), 2);
     EXPECT_EQ(rows.valueAt(0, 0).toInt64(), 7);
     EXPECT_EQ(rows.valueAt(1, 0).toInt64(), 8);
     EXPECT_EQ(rows.valueAt(0, 1).toString(), QStringLiteral(":nome"));
+
+    // The names a caller has to set, as the statement log and the report chains ask for them.
+    Query q(conn);
+    q.setSql(twice);
+    EXPECT_EQ(q.bindNames(), QStringList{QStringLiteral("ALVO")});
+    q.setSql(QStringLiteral("SELECT ID FROM MEDIDA WHERE NOME = :nome -- :id\n AND ID IN (:Id, :PESO, :id)"));
+    EXPECT_EQ(q.bindNames(), (QStringList{QStringLiteral("NOME"), QStringLiteral("ID"), QStringLiteral("PESO")}));
 
     try {
         select(QStringLiteral("SELECT ID FROM MEDIDA WHERE ID = :FALTA"));
