@@ -1,5 +1,7 @@
 #include "searchfixture.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/suitedb/suiteadmin.h"
@@ -106,7 +108,11 @@ ModalDriver::ModalDriver(QDialog *dialog, std::function<void()> script)
             return;
         d->timer.stop();
         dialog->activateWindow();
-        (void)QTest::qWaitForWindowActive(dialog);
+        if (!QTest::qWaitForWindowActive(dialog)) {
+            ADD_FAILURE() << "the dialog never became the active window";
+            dialog->reject();
+            return;
+        }
         m_ran = true;
         script();
         if (dialog->isVisible()) {

@@ -1,6 +1,7 @@
 // Every text item paints inside the box layout gave it, on every device: images at
 // screen and printer resolutions (the viewer's and --png's path) and the PDF.
 #include "reporttestutil.h"
+#include "tools.h"
 
 #include "platform/engine/output.h"
 #include "platform/engine/painter.h"
@@ -181,9 +182,8 @@ TEST(TextInk, EveryTextPaintsInsideItsLayoutBoxOnImagesAndInThePdf)
     }
 
     // The PDF: each text alone on a page cut around its box, drawn by poppler.
+    VORAN_REQUIRE_TOOL("pdftoppm");
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-    if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     QTemporaryDir dir;
     const QString pdf = dir.filePath("texts.pdf");
     {
