@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 
@@ -126,13 +127,18 @@ TEST(DBLookupComboBox, MouseChoiceOfTheSameLineClosesUpAgain)
     LookupWindow w;
     w.lookup->setKeyValue(30.0);
     ASSERT_TRUE(showActive(&w.window));
+    // The list takes a release within the double-click time of its opening for the
+    // opening click's own; with that time at zero, the choosing click needs no wait.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int doubleClick = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(0);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(doubleClick); });
 
     for (int round = 1; round <= 2; ++round) {
         QTest::mouseClick(w.lookup, Qt::LeftButton);
         QAbstractItemView *list = w.lookup->view();
         ASSERT_TRUE(list->isVisible());
-        // A release right after the list opened belongs to the opening click.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        ASSERT_TRUE(processEventsUntilIdle());
         const QRect item = list->visualRect(list->model()->index(1, w.lookup->modelColumn()));
         QTest::mouseMove(list->viewport(), item.center());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());

@@ -1,5 +1,6 @@
 // Every text item paints inside the box layout gave it, on every device: images at
 // screen and printer resolutions (the viewer's and --png's path) and the PDF.
+#include "process.h"
 #include "reporttestutil.h"
 #include "tools.h"
 
@@ -16,7 +17,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -207,10 +207,10 @@ TEST(TextInk, EveryTextPaintsInsideItsLayoutBoxOnImagesAndInThePdf)
         p.end();
     }
     const double dpi = 600;
-    QProcess proc;
-    proc.start(pdftoppm, {"-r", QString::number(dpi), "-gray", pdf, dir.filePath("p")});
-    ASSERT_TRUE(proc.waitForFinished(120000));
-    ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    ProcessOptions options;
+    options.timeoutMs = 120000;
+    const ProcessResult drawn = runProgram(pdftoppm, {"-r", QString::number(dpi), "-gray", pdf, dir.filePath("p")}, options);
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
     QStringList pages = QDir(dir.path()).entryList({"p-*.pgm"}, QDir::Files, QDir::Name);
     ASSERT_EQ(size_t(pages.size()), texts.size());
     const double k = units::pxPerMm(dpi);
