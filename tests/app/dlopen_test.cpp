@@ -2,6 +2,7 @@
 // driven only through its five C exports. The host here already has a QApplication
 // (the test main's), as an in-process Qt host would; voran-host covers a host without.
 #include "printers.h"
+#include "stderrcapture.h"
 #include "suitefixture.h"
 
 #include "app/voran_reports.h"
@@ -22,47 +23,17 @@
 
 namespace {
 
-class StderrCapture
+// The library's messages (headless seam lines) in what was written to stderr; Qt's own
+// diagnostics are left out.
+QString seamMessages(const QString &written)
 {
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = dup(2);
-        dup2(m_file.handle(), 2);
-    }
-    ~StderrCapture() { stop(); }
-    // The library's messages (headless seam lines) written since the previous call;
-    // Qt's own diagnostics are left out.
-    QString take()
-    {
-        std::fflush(stderr);
-        m_file.seek(m_read);
-        const QByteArray bytes = m_file.readAll();
-        m_read += bytes.size();
-        QStringList messages;
-        for (const QString &line : QString::fromUtf8(bytes).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("Erro:")) || line.startsWith(QLatin1String("Aviso:"))
-                || line.startsWith(QStringLiteral("Informação:")))
-                messages << line;
-        return messages.join(QLatin1Char('\n'));
-    }
-    void stop()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-        m_saved = -1;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    qint64 m_read = 0;
-};
+    QStringList messages;
+    for (const QString &line : written.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Erro:")) || line.startsWith(QLatin1String("Aviso:"))
+            || line.startsWith(QStringLiteral("Informação:")))
+            messages << line;
+    return messages.join(QLatin1Char('\n'));
+}
 
 // The library and this test share the system SQLite, so an automatic extension hands
 // the test the handle of every connection the library opens: the test can then ask the
@@ -135,19 +106,19 @@ TEST(DlopenedLibrary, HostSequenceFromBadPasswordToUnload)
     StderrCapture err;
 
     x.DBSyncXE(0xDEADBEEF, 7, bad.constData());
-    EXPECT_TRUE(err.take().contains(QStringLiteral("Erro: ORA-01017")));
+    EXPECT_TRUE(seamMessages(err.take()).contains(QStringLiteral("Erro: ORA-01017")));
 
     x.SetEmpresa(3.0); // no session yet: reported, not thrown
-    EXPECT_TRUE(err.take().contains(QStringLiteral("Erro:")));
+    EXPECT_TRUE(seamMessages(err.take()).contains(QStringLiteral("Erro:")));
 
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
     x.DBSyncXE(0, 0, good.constData());
     sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
-    EXPECT_EQ(err.take(), QString()) << "session opened";
+    EXPECT_EQ(seamMessages(err.take()), QString()) << "session opened";
     ASSERT_NE(g_lastOpened, nullptr);
     EXPECT_EQ(workingCompanyOf(g_lastOpened), 2.0) << "set up with DEFAULT COMPANY";
     x.SetEmpresa(3.0);
-    EXPECT_EQ(err.take(), QString());
+    EXPECT_EQ(seamMessages(err.take()), QString());
     EXPECT_EQ(workingCompanyOf(g_lastOpened), 3.0) << "switched by SetEmpresa";
 
     {
@@ -157,11 +128,11 @@ TEST(DlopenedLibrary, HostSequenceFromBadPasswordToUnload)
         x.R10(0, 0x201); // low byte 1: modal, returns when closed
         EXPECT_EQ(closer.closed, 1);
     }
-    EXPECT_EQ(err.take(), QString());
+    EXPECT_EQ(seamMessages(err.take()), QString());
     EXPECT_GT(QApplication::topLevelWidgets().size(), topLevelsBefore) << "the modeless window is open";
 
     x.LibExit();
-    EXPECT_EQ(err.take(), QString());
+    EXPECT_EQ(seamMessages(err.take()), QString());
     EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevelsBefore) << "LibExit leaves no window behind";
     EXPECT_NE(QApplication::instance(), nullptr) << "the host's application object stays";
     err.stop();

@@ -1,4 +1,6 @@
 // Qt's own dialogs in the library's language, without overriding a host's translation.
+#include "tools.h"
+
 #include "app/lifecycle.h"
 #include "app/windowfactories.h"
 
@@ -44,7 +46,7 @@ TEST(QtTranslations, MissingFileLeavesQtDialogsAsTheyAre)
 
 TEST(QtTranslations, StartUpOnTheHostsApplicationTranslatesQtDialogsUntilLibExit)
 {
-    if (!haveQtPortuguese())
+    if (!voran::test::installed(haveQtPortuguese(), QStringLiteral("qtbase_pt_BR.qm")))
         GTEST_SKIP() << "qtbase_pt_BR.qm is not installed (qt6-translations-l10n)";
     library::installWindowFactories();
     library::startUp();
@@ -58,7 +60,7 @@ TEST(QtTranslations, StartUpOnTheHostsApplicationTranslatesQtDialogsUntilLibExit
 
 TEST(QtTranslations, HostsOwnTranslationOfQtIsKept)
 {
-    if (!haveQtPortuguese())
+    if (!voran::test::installed(haveQtPortuguese(), QStringLiteral("qtbase_pt_BR.qm")))
         GTEST_SKIP() << "qtbase_pt_BR.qm is not installed (qt6-translations-l10n)";
     HostTranslator host;
     QCoreApplication::installTranslator(&host);

@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 
@@ -96,7 +97,7 @@ TEST(DBLookupComboBox, KeyboardWithTheListClosedChangesTheLineButDoesNotCloseUp)
     EXPECT_EQ(w.lookup->keyValue().toDouble(), 20.0);
     EXPECT_EQ(w.lines.recNo(), 2);
     EXPECT_EQ(changed.count(), 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(processEventsUntilIdle());
     EXPECT_TRUE(w.closeUpRows.isEmpty());
 }
 
@@ -117,7 +118,7 @@ TEST(DBLookupComboBox, ChoosingFromTheListPositionsTheDataSetBeforeCloseUp)
     ASSERT_EQ(w.closeUpRows, QList<int>{3});
     EXPECT_EQ(w.closeUpKeys, QList<double>{30.0});
     EXPECT_EQ(w.lookup->currentText(), QStringLiteral("Miúdos"));
-    QTest::qWait(50);
+    ASSERT_TRUE(processEventsUntilIdle());
     EXPECT_EQ(w.closeUpRows.size(), 1) << "one close-up per closing";
 }
 
@@ -126,17 +127,22 @@ TEST(DBLookupComboBox, MouseChoiceOfTheSameLineClosesUpAgain)
     LookupWindow w;
     w.lookup->setKeyValue(30.0);
     ASSERT_TRUE(showActive(&w.window));
+    // The list takes a release within the double-click time of its opening for the
+    // opening click's own; with that time at zero, the choosing click needs no wait.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int doubleClick = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(0);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(doubleClick); });
 
     for (int round = 1; round <= 2; ++round) {
         QTest::mouseClick(w.lookup, Qt::LeftButton);
         QAbstractItemView *list = w.lookup->view();
         ASSERT_TRUE(list->isVisible());
-        // A release right after the list opened belongs to the opening click.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        ASSERT_TRUE(processEventsUntilIdle());
         const QRect item = list->visualRect(list->model()->index(1, w.lookup->modelColumn()));
         QTest::mouseMove(list->viewport(), item.center());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-        QTRY_COMPARE(w.closeUpRows.size(), round);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.closeUpRows.size() == round; }, 5000)) << w.closeUpRows.size();
         EXPECT_EQ(w.closeUpRows.last(), 2);
         EXPECT_EQ(w.closeUpKeys.last(), 20.0);
     }
@@ -153,7 +159,8 @@ TEST(DBLookupComboBox, EscapeClosesUpWithoutChanging)
     ASSERT_TRUE(list->isVisible());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Escape);
-    QTRY_COMPARE(w.closeUpRows, QList<int>{2});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.closeUpRows.isEmpty(); }, 5000));
+    EXPECT_EQ(w.closeUpRows, QList<int>{2});
     EXPECT_EQ(w.lookup->keyValue().toDouble(), 20.0);
 }
 

@@ -49,8 +49,7 @@ protected:
         QTimer::singleShot(0, &preview, [&] {
             preview.activateWindow();
             QApplication::setActiveWindow(&preview);
-            // The offscreen platform may never report the window active; the body runs anyway.
-            (void)QTest::qWaitForWindowActive(&preview);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&preview)) << "the preview never became the active window";
             QCoreApplication::processEvents();
             body(preview);
             ran = true;
@@ -84,7 +83,7 @@ protected:
     }
     static void waitForAllPages(TCF_Preview7 &p)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(p.viewer()->isComplete(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.viewer()->isComplete(); }, 10000));
     }
 
     std::unique_ptr<engine::Report> report;
@@ -389,7 +388,7 @@ TEST_F(Preview, BaseWindowPreviewShowsTheReportModallyOwnedByTheWindowsOwner)
         if (!seen)
             return;
         wasModal = seen->isModal();
-        QTRY_VERIFY_WITH_TIMEOUT(seen->viewer()->isComplete(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->viewer()->isComplete(); }, 10000));
         pages = seen->viewer()->pageCount();
         seen->close();
     });

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,9 +87,12 @@ TEST(PrintForm7, ImprimeDoesNothingWhenOnlyVisualizaIsReplaced)
     VisualizaOnlyWindow w;
     ASSERT_TRUE(showActive(&w));
     w.field->setFocus();
+    QSignalSpy clicked(w.B_Imprime(), &QAbstractButton::clicked);
     QTest::mouseClick(w.B_Imprime(), Qt::LeftButton);
     QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
-    QTest::qWait(200); // the accelerator's animated click
+    // The accelerator clicks the button animated, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 2; }, 5000)) << clicked.count();
+    ASSERT_TRUE(processEventsUntilIdle());
 
     EXPECT_EQ(w.log, QStringList{QStringLiteral("exit")}) << "the field is left, no handler runs";
     EXPECT_TRUE(seam.messages().empty());
@@ -149,9 +153,9 @@ TEST(PrintForm7, ButtonsAcceleratorsAndMenuItemsReachTheBoundHandlerThroughTheGu
     QTest::mouseClick(w.B_Visualiza(), Qt::LeftButton);
     QTest::mouseClick(w.B_Imprime(), Qt::LeftButton);
     QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
-    QTRY_COMPARE(w.senders.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.senders.size() == 3; }, 5000)) << w.senders.join(',').toStdString();
     QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
-    QTRY_COMPARE(w.senders.size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.senders.size() == 4; }, 5000)) << w.senders.join(',').toStdString();
     for (QAction *action : w.Print_PopupMenu()->actions()) {
         if (action->objectName() == QLatin1String("Imprime1"))
             action->trigger();
@@ -175,7 +179,7 @@ TEST(PrintForm7, PopupMenuIsBuiltButNotAttached)
     QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QTest::keyClick(&w, Qt::Key_F4, Qt::ControlModifier);
-    QTest::qWait(200);
+    ASSERT_TRUE(processEventsUntilIdle());
     EXPECT_TRUE(w.senders.isEmpty());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.contextMenuPolicy(), Qt::DefaultContextMenu);
@@ -191,7 +195,7 @@ TEST(PrintForm7, SairClosesTheWindow)
     OneHandlerWindow byKey;
     ASSERT_TRUE(showActive(&byKey));
     QTest::keyClick(&byKey, Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(!byKey.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !byKey.isVisible(); }, 5000));
 }
 
 TEST(PrintForm7, ToolBarButtons)

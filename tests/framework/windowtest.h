@@ -1,5 +1,8 @@
 #pragma once
 
+#include "eventloop.h"
+#include "printers.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -7,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 // Shows a window and waits until it is the active one, so focus and shortcuts behave as
 // they do for a user.

@@ -1,4 +1,5 @@
 #include "searchfixture.h"
+#include "suitequery.h"
 
 #include "platform/uiseam/uiseam.h"
 #include "platform/db/dataset.h"
@@ -44,10 +45,7 @@ protected:
 
     void SetUp() override
     {
-        connection.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + dir->filePath(QStringLiteral("plant.db")));
-        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("VORAN"));
-        connection.setParam(QStringLiteral("Password"), QStringLiteral("voran"));
-        connection.open();
+        test::openAsVoran(connection, dir->filePath(QStringLiteral("plant.db")));
         dialog = std::make_unique<search::TF_PesquisaGlobal7Report>(connection);
         dialog->findChild<QLineEdit *>(QStringLiteral("Word_Search"))->clear();
         window.resize(300, 150);
@@ -55,13 +53,7 @@ protected:
 
     QStringList values(const QString &sql)
     {
-        db::Query q(connection);
-        q.setSql(sql);
-        db::DataSet rows = q.open();
-        QStringList out;
-        for (int r = 0; r < rows.recordCount(); ++r)
-            out << rows.valueAt(r, 0).toString();
-        return out;
+        return test::columnTexts(connection, sql);
     }
 
     struct Field

@@ -1,4 +1,7 @@
 #include "searchfixture.h"
+#include "suitequery.h"
+
+#include <gtest/gtest.h>
 
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -56,10 +59,7 @@ INSERT INTO "VORAN_PEC.LOTE_ABATE" (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, SEQUENC
   (5, 2, 4, '2024-03-05 00:00:00', 1, 1, 1, 10, 0), (6, 1, 5, '2024-03-06 00:00:00', 1, 1, 1, 10, 0);
 )SQL"));
     }
-    connection.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + path);
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("VORAN"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("voran"));
-    connection.open();
+    test::openAsVoran(connection, path);
 }
 
 void SearchDatabase::execute(const QString &oracleSql)
@@ -71,13 +71,7 @@ void SearchDatabase::execute(const QString &oracleSql)
 
 QStringList SearchDatabase::column(const QString &oracleSql)
 {
-    db::Query q(connection);
-    q.setSql(oracleSql);
-    db::DataSet rows = q.open();
-    QStringList out;
-    for (int r = 0; r < rows.recordCount(); ++r)
-        out << rows.valueAt(r, 0).toString();
-    return out;
+    return test::columnTexts(connection, oracleSql);
 }
 
 QStringList SearchDatabase::clausulaIn(int key, const char *valueColumn)
@@ -106,7 +100,11 @@ ModalDriver::ModalDriver(QDialog *dialog, std::function<void()> script)
             return;
         d->timer.stop();
         dialog->activateWindow();
-        (void)QTest::qWaitForWindowActive(dialog);
+        if (!QTest::qWaitForWindowActive(dialog)) {
+            ADD_FAILURE() << "the dialog never became the active window";
+            dialog->reject();
+            return;
+        }
         m_ran = true;
         script();
         if (dialog->isVisible()) {

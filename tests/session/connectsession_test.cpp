@@ -335,13 +335,13 @@ TEST_F(SuiteSession, LogoIsTheWorkingCompanysBmpOrNothing)
 
 TEST_F(SuiteSession, ServerClockIsTheServersNotTheLocalOne)
 {
+    // Three hours ahead of a local 22:15:40.600: the server's day is already the next one,
+    // and SYSDATE keeps whole seconds.
+    const FixedLocalClock local(QDateTime(QDate(2024, 3, 5), QTime(22, 15, 40, 600)));
     suite.setClockOffset(3LL * 3600 * 1000);
     TGlobal_Library module;
     connect(module);
-    const QDateTime server = GetDataHoraServidor(module.DBXConnection);
-    const qint64 ahead = QDateTime::currentDateTime().secsTo(server);
-    EXPECT_GE(ahead, 3 * 3600 - 2);
-    EXPECT_LE(ahead, 3 * 3600 + 1);
+    EXPECT_EQ(GetDataHoraServidor(module.DBXConnection), QDateTime(QDate(2024, 3, 6), QTime(1, 15, 40)));
 
     module.DBXConnection.close();
     EXPECT_THROW(GetDataHoraServidor(module.DBXConnection), voran::db::Error);

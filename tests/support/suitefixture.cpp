@@ -1,5 +1,7 @@
 #include "suitefixture.h"
 
+#include "platform/db/embeddedbackend.h"
+#include "platform/oradialect/dialectsession.h"
 #include "platform/suitedb/suiteadmin.h"
 #include "platform/suitedb/suitedb.h"
 
@@ -17,7 +19,25 @@ QString hexOf(const QImage &image, const char *format)
     return QString::fromLatin1(bytes.toHex());
 }
 
+// The clock of the living FixedLocalClock; null: the system's.
+const QDateTime *g_fixedLocalClock = nullptr;
+
 } // namespace
+
+FixedLocalClock::FixedLocalClock(const QDateTime &local)
+    : m_local(local)
+{
+    g_fixedLocalClock = &m_local;
+    voran::db::EmbeddedBackend::addExtension(QStringLiteral("test-fixed-local-clock"), [](voran::db::EmbeddedBackend::OpenContext &c) {
+        if (const QDateTime *clock = g_fixedLocalClock)
+            c.session.clock = [local = *clock] { return local; };
+    });
+}
+
+FixedLocalClock::~FixedLocalClock()
+{
+    g_fixedLocalClock = nullptr;
+}
 
 SuiteFixture::SuiteFixture()
 {

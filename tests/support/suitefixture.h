@@ -1,7 +1,22 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
+
+// While it lives, every embedded connection opened reads `local` as its local clock (the
+// clock SYSDATE adds the suite's offset to), so a test of the server clock is exact.
+class FixedLocalClock
+{
+public:
+    explicit FixedLocalClock(const QDateTime &local);
+    ~FixedLocalClock();
+    FixedLocalClock(const FixedLocalClock &) = delete;
+    FixedLocalClock &operator=(const FixedLocalClock &) = delete;
+
+private:
+    QDateTime m_local;
+};
 
 // A small suite database for the library's tests: user VORAN/voran allowed to see
 // companies 1-3, the role password kRolePassword, and three companies: 1 with a BMP

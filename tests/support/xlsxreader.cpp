@@ -10,9 +10,15 @@ namespace {
 
 QByteArray member(const QString &path, const QString &name, QString *error)
 {
+    // The member's bytes as they are: not through the text of runProgram.
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
+    if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0) {
+        if (unzip.state() != QProcess::NotRunning) {
+            unzip.kill();
+            if (!unzip.waitForFinished(10000))
+                qFatal("unzip could not be stopped");
+        }
         *error = QStringLiteral("unzip -p %1 %2 failed: %3").arg(path, name, QString::fromUtf8(unzip.readAllStandardError()));
         return {};
     }

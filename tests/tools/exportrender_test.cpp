@@ -1,5 +1,8 @@
 // voran-render's outputs read back: the workbook of a run against the page dump of the
 // same run, files that fail half-way, and a quiet normal run.
+#include "printers.h"
+#include "process.h"
+#include "tools.h"
 #include "xlsxreader.h"
 
 #include "platform/suitedb/sampleplant.h"
@@ -10,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,9 +22,6 @@
 #include <algorithm>
 #include <ostream>
 #include <tuple>
-
-// Readable failures: QString as text.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -153,13 +152,13 @@ protected:
 
     static Result run(const QString &program, const QStringList &args, const QString &workDir = QString())
     {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        if (!workDir.isEmpty())
-            p.setWorkingDirectory(workDir);
-        p.start(program, args);
-        EXPECT_TRUE(p.waitForFinished(300000)) << program.toStdString();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        ProcessOptions options;
+        options.env = environment();
+        options.workDir = workDir;
+        options.timeoutMs = 300000;
+        const ProcessResult r = runProgram(program, args, options);
+        EXPECT_FALSE(r.timedOut) << r.err.toStdString();
+        return {r.exitCode, r.out, r.err};
     }
     static Result render(const QStringList &args) { return run(VORAN_RENDER_EXE, args); }
     // voran-render with every file write past `kb` KiB failing, as on a full disk.
@@ -301,8 +300,8 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     EXPECT_FALSE(printedLegends.isEmpty());
 
     // A parser of its own reads the same workbook.
-    const QString xlsx2csv = QStandardPaths::findExecutable("xlsx2csv");
-    if (!xlsx2csv.isEmpty()) {
+    if (voran::test::haveTool("xlsx2csv")) {
+        const QString xlsx2csv = QStandardPaths::findExecutable("xlsx2csv");
         const Result csv = run(xlsx2csv, {"-n", "Meias Carcaças", xlsx});
         EXPECT_TRUE(csv.out.startsWith("Câmara,Descrição da Câmara,Data Fechamento,")) << csv.out.left(200).toStdString();
         EXPECT_EQ(csv.out.count('\n'), n + 1);
@@ -521,8 +520,8 @@ TEST_F(ExportRender, ANormalRunPrintsNothingButAnEmptyRunStillSaysWhy)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
-    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
-    if (!pdfinfo.isEmpty()) {
+    if (voran::test::haveTool("pdfinfo")) {
+        const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
         const Result meta = run(pdfinfo, {"-meta", dir->filePath("quiet.pdf")});
         EXPECT_TRUE(meta.out.contains("pdfaid:part=\"1\"")) << meta.out.toStdString();
         EXPECT_TRUE(meta.out.contains("<rdf:li>VORAN</rdf:li>")) << meta.out.toStdString();

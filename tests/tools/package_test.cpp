@@ -1,8 +1,10 @@
 // The Debian package as a user gets it: built by cpack from this build, unpacked into a
 // scratch root with dpkg -x, its tools run from there.
+#include "process.h"
+#include "tools.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,19 +21,17 @@ struct Result
 
 Result run(const QString &program, const QStringList &args, int timeoutMs = 600000)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs))
-        return {-1, QString(), QStringLiteral("%1 did not finish").arg(program)};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    ProcessOptions options;
+    options.timeoutMs = timeoutMs;
+    const ProcessResult r = runProgram(program, args, options);
+    return {r.exitCode, r.out, r.err};
 }
 
 TEST(Package, InstallsIntoAScratchRootAndItsToolsRunFromThere)
 {
-    for (const char *tool : {"cpack", "dpkg", "dpkg-deb"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    VORAN_REQUIRE_TOOL("cpack");
+    VORAN_REQUIRE_TOOL("dpkg");
+    VORAN_REQUIRE_TOOL("dpkg-deb");
     QTemporaryDir dir;
     const Result packed = run("cpack", {"-G", "DEB", "--config", VORAN_BUILD_DIR "/CPackConfig.cmake", "-B", dir.filePath("pkg")});
     ASSERT_EQ(packed.status, 0) << packed.out.toStdString() << packed.err.toStdString();

@@ -1,6 +1,7 @@
 // voran-host (the library seen from a plain C host) and voran-sql, run as processes.
 #include "printers.h"
 #include "process.h"
+#include "tools.h"
 #include "suitefixture.h"
 
 #include <QFileInfo>
@@ -36,9 +37,9 @@ QStringList hostArgs(const SuiteFixture &suite, const QString &password, const Q
 
 TEST(SharedLibrary, ExportsExactlyTheFiveFunctions)
 {
+    VORAN_REQUIRE_TOOL("nm");
     const ProcessResult nm = runProgram(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kLib});
-    if (nm.exitCode != 0 && nm.out.isEmpty())
-        GTEST_SKIP() << "nm not available: " << nm.err.toStdString();
+    ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
     QSet<QString> names;
     for (const QString &line : nm.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -1,5 +1,7 @@
 // voran-render r08 as a newcomer runs it: a PDF and a page dump from the sample plant,
 // the window's message and a failing status when nothing is found.
+#include "process.h"
+
 #include "platform/suitedb/sampleplant.h"
 
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,14 +43,13 @@ protected:
 
     static Result render(QStringList args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VORAN_ROLE_PASSWORD", voran::suitedb::SamplePlant::kDevelopmentRolePassword);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(VORAN_RENDER_EXE, args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        ProcessOptions options;
+        options.env.insert("VORAN_ROLE_PASSWORD", voran::suitedb::SamplePlant::kDevelopmentRolePassword);
+        options.env.insert("QT_QPA_PLATFORM", "offscreen");
+        options.timeoutMs = 120000;
+        const ProcessResult r = runProgram(VORAN_RENDER_EXE, args, options);
+        EXPECT_FALSE(r.timedOut) << r.err.toStdString();
+        return {r.exitCode, r.out, r.err};
     }
     static QStringList session()
     {

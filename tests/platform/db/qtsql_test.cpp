@@ -1,6 +1,8 @@
 // The production backend (QtSqlBackend) driven through a real Qt SQL driver: QSQLITE,
 // chosen by VORAN_SQL_DRIVER exactly as the plant chooses QOCI. Expected values are
 // read back with the sqlite3 library directly, never through the backend under test.
+#include "tools.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/qtsqlbackend.h"
@@ -22,7 +24,7 @@ class QtSql : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        if (!voran::test::installed(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")), QStringLiteral("the QSQLITE driver")))
             GTEST_SKIP() << "the QSQLITE driver (libqt6sql6-sqlite) is not installed";
         qputenv("VORAN_SQL_DRIVER", "QSQLITE");
         ASSERT_TRUE(dir.isValid());

@@ -1,5 +1,6 @@
 // Texts in fixed cells: wrapping between codes, fonts that shrink to fit, and cut
 // texts that end with "…".
+#include "printers.h"
 #include "reporttestutil.h"
 
 #include "platform/engine/reporterror.h"
@@ -9,8 +10,6 @@
 
 using namespace voran::engine;
 using namespace voran::engine::test;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

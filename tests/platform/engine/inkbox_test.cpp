@@ -1,6 +1,8 @@
 // Every text item paints inside the box layout gave it, on every device: images at
 // screen and printer resolutions (the viewer's and --png's path) and the PDF.
+#include "process.h"
 #include "reporttestutil.h"
+#include "tools.h"
 
 #include "platform/engine/output.h"
 #include "platform/engine/painter.h"
@@ -15,7 +17,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -181,9 +182,8 @@ TEST(TextInk, EveryTextPaintsInsideItsLayoutBoxOnImagesAndInThePdf)
     }
 
     // The PDF: each text alone on a page cut around its box, drawn by poppler.
+    VORAN_REQUIRE_TOOL("pdftoppm");
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-    if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     QTemporaryDir dir;
     const QString pdf = dir.filePath("texts.pdf");
     {
@@ -207,10 +207,10 @@ TEST(TextInk, EveryTextPaintsInsideItsLayoutBoxOnImagesAndInThePdf)
         p.end();
     }
     const double dpi = 600;
-    QProcess proc;
-    proc.start(pdftoppm, {"-r", QString::number(dpi), "-gray", pdf, dir.filePath("p")});
-    ASSERT_TRUE(proc.waitForFinished(120000));
-    ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    ProcessOptions options;
+    options.timeoutMs = 120000;
+    const ProcessResult drawn = runProgram(pdftoppm, {"-r", QString::number(dpi), "-gray", pdf, dir.filePath("p")}, options);
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
     QStringList pages = QDir(dir.path()).entryList({"p-*.pgm"}, QDir::Files, QDir::Name);
     ASSERT_EQ(size_t(pages.size()), texts.size());
     const double k = units::pxPerMm(dpi);

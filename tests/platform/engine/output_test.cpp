@@ -1,4 +1,6 @@
+#include "process.h"
 #include "reporttestutil.h"
+#include "tools.h"
 
 #include "platform/engine/output.h"
 #include "platform/engine/pagedump.h"
@@ -22,7 +24,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,19 +66,19 @@ DataSet rowsOf(int n)
 
 QString run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    ProcessOptions options;
+    options.timeoutMs = 30000;
+    const ProcessResult r = runProgram(program, args, options);
+    EXPECT_EQ(r.exitCode, 0) << program.toStdString() << ": " << r.err.toStdString();
+    return r.out;
 }
 
 } // namespace
 
 TEST(ReportOutput, PdfHoldsRealTextWhereTheLayoutPutIt)
 {
+    VORAN_REQUIRE_TOOL("pdftotext");
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath("list.pdf");
     DataSet data = rowsOf(50);
@@ -102,8 +103,8 @@ TEST(ReportOutput, PdfHoldsRealTextWhereTheLayoutPutIt)
     EXPECT_NEAR(units::ptToMm(m.captured(3).toDouble()), title->x + title->w, 0.3);
     EXPECT_NEAR(units::ptToMm(m.captured(2).toDouble()), title->y, 1.5);
 
-    const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
-    if (!pdffonts.isEmpty()) {
+    if (voran::test::haveTool("pdffonts")) {
+        const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
         const QString fonts = run(pdffonts, {path});
         // Arial is drawn with Liberation Sans, embedded.
         EXPECT_TRUE(fonts.contains(QRegularExpression(R"(LiberationSans\s.*\syes\s)"))) << fonts.toStdString();
@@ -115,9 +116,8 @@ TEST(ReportOutput, PdfHoldsRealTextWhereTheLayoutPutIt)
 
 TEST(ReportOutput, PrinterGetsOnlyThePagesInItsRange)
 {
+    VORAN_REQUIRE_TOOL("pdftotext");
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     DataSet data = rowsOf(80);
     auto rep = listReport(data);
     auto doc = layout(*rep, fixedOptions());
@@ -328,8 +328,8 @@ TEST(ReportOutput, CompleteFilesReplaceTheOldOnes)
     const QByteArray written = readAll(pdf);
     EXPECT_TRUE(written.startsWith("%PDF-"));
     EXPECT_TRUE(written.trimmed().endsWith("%%EOF"));
-    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
-    if (!pdfinfo.isEmpty()) {
+    if (voran::test::haveTool("pdfinfo")) {
+        const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
         EXPECT_TRUE(run(pdfinfo, {pdf}).contains(QRegularExpression("Pages:\\s+2\\n"))) << run(pdfinfo, {pdf}).toStdString();
     }
 
@@ -359,10 +359,10 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsNamed)
 
 TEST(ReportOutput, ArchivalPdfIsPdfA1bWithTitleAuthorAndEmbeddedFonts)
 {
+    VORAN_REQUIRE_TOOL("pdfinfo");
+    VORAN_REQUIRE_TOOL("pdffonts");
     const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
     const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
-    if (pdfinfo.isEmpty() || pdffonts.isEmpty())
-        GTEST_SKIP() << "pdfinfo/pdffonts (poppler-utils) are not installed";
     DataSet data = rowsOf(60);
     auto rep = listReport(data);
     auto doc = layout(*rep, fixedOptions());

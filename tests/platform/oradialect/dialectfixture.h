@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printers.h"
+
 #include "platform/oradialect/functioncatalog.h"
 #include "platform/oradialect/dialectsession.h"
 #include "platform/oradialect/translator.h"
@@ -14,14 +16,6 @@
 #include <vector>
 
 struct sqlite3;
-
-QT_BEGIN_NAMESPACE
-// readable failure messages
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace voran::oradialect::test {
 

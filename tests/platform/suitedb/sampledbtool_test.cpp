@@ -1,5 +1,6 @@
 // The voran-sampledb command line: its options, errors and exit codes.
 
+#include "process.h"
 #include "suitedbfixture.h"
 
 #include "platform/db/error.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace voran::suitedb::test {
 namespace {
@@ -20,16 +20,15 @@ struct ToolRun
 
 ToolRun sampledb(const QStringList &arguments, const QString &rolePasswordEnv = QString())
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("VORAN_ROLE_PASSWORD"));
+    ProcessOptions options;
+    options.env.remove(QStringLiteral("VORAN_ROLE_PASSWORD"));
     if (!rolePasswordEnv.isEmpty())
-        env.insert(QStringLiteral("VORAN_ROLE_PASSWORD"), rolePasswordEnv);
-    p.setProcessEnvironment(env);
-    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sampledb")), arguments);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+        options.env.insert(QStringLiteral("VORAN_ROLE_PASSWORD"), rolePasswordEnv);
+    options.timeoutMs = 120000;
+    const ProcessResult r =
+        runProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sampledb")), arguments, options);
+    EXPECT_FALSE(r.timedOut) << r.err.toStdString();
+    return {r.exitCode, r.out, r.err};
 }
 
 TEST(SampleDbTool, RefusesBadCommandLines)

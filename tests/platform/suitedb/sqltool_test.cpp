@@ -1,13 +1,13 @@
 // voran-sql as a shell: scripts piped through it, cut into statements, printed as tab-
 // separated or CSV rows, stopping (or going on) at an error with its statement and line.
 
+#include "process.h"
 #include "suitedbfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace voran::suitedb::test {
 namespace {
@@ -20,18 +20,15 @@ struct ToolRun
 
 ToolRun voranSql(const QStringList &arguments, const QString &input = QString(), const QString &driver = QString())
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORAN_ROLE_PASSWORD"), kRolePassword);
+    ProcessOptions options;
+    options.env.insert(QStringLiteral("VORAN_ROLE_PASSWORD"), kRolePassword);
     if (!driver.isEmpty())
-        env.insert(QStringLiteral("VORAN_SQL_DRIVER"), driver);
-    p.setProcessEnvironment(env);
-    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sql")), arguments);
-    p.write(input.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+        options.env.insert(QStringLiteral("VORAN_SQL_DRIVER"), driver);
+    options.input = input.toUtf8();
+    const ProcessResult r =
+        runProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sql")), arguments, options);
+    EXPECT_FALSE(r.timedOut) << r.err.toStdString();
+    return {r.exitCode, r.out, r.err};
 }
 
 class SqlTool : public SuiteDbTest

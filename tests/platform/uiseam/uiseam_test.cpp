@@ -1,3 +1,5 @@
+#include "stderrcapture.h"
+
 #include "platform/uiseam/uiseam.h"
 
 #include <QAbstractButton>
@@ -15,43 +17,6 @@
 #include <unistd.h>
 
 using namespace voran::framework;
-
-namespace {
-
-// Captures what is written to file descriptor 2 while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = dup(2);
-        dup2(m_file.handle(), 2);
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
-
-} // namespace
 
 TEST(UiSeam, RecordingSeamRecordsKindTextAndWindowAndRestoresThePreviousSeam)
 {

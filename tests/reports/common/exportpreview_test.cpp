@@ -1,5 +1,7 @@
 // The preview's "Exporta" (Ctrl+E): the file name comes through the UI seam; the
 // workbook of the run shown, a PDF/A, and a path that cannot be written.
+#include "process.h"
+#include "tools.h"
 #include "xlsxreader.h"
 
 #include "app/headlessrunner.h"
@@ -26,7 +28,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -53,10 +54,11 @@ int itemsNamed(const voran::engine::Document &document, const QString &name)
 
 QString pdfMeta(const QString &path)
 {
-    QProcess p;
-    p.start(QStandardPaths::findExecutable("pdfinfo"), {"-meta", path});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    ProcessOptions options;
+    options.timeoutMs = 30000;
+    const ProcessResult r = runProgram(QStandardPaths::findExecutable("pdfinfo"), {"-meta", path}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out;
 }
 
 TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWrite)
@@ -130,7 +132,7 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     EXPECT_EQ(rows, printedRows);
 
     ASSERT_TRUE(QFile::exists(pdfa + ".pdf"));
-    if (!QStandardPaths::findExecutable("pdfinfo").isEmpty()) {
+    if (voran::test::haveTool("pdfinfo")) {
         const QString meta = pdfMeta(pdfa + ".pdf");
         EXPECT_TRUE(meta.contains("pdfaid:part=\"1\"")) << meta.toStdString();
         EXPECT_TRUE(meta.contains("R08 - Mapeamento de Câmaras de Resfriamento")) << meta.toStdString();

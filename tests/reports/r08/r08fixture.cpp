@@ -1,4 +1,5 @@
 #include "r08fixture.h"
+#include "suitequery.h"
 
 #include "reports/common/reportoutput.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
@@ -58,11 +59,7 @@ db::DataSet R08Sample::rows(const QString &sql, const std::vector<std::pair<QStr
 
 QStringList R08Sample::column(const QString &sql, const std::vector<std::pair<QString, db::Value>> &binds)
 {
-    db::DataSet r = rows(sql, binds);
-    QStringList out;
-    for (r.first(); !r.eof(); r.next())
-        out << r.value(0).toString();
-    return out;
+    return test::columnTexts(connection(), sql, binds);
 }
 
 std::unique_ptr<R08Sample::Window> R08Sample::openWindow()

@@ -662,7 +662,7 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
                                     QTimer::singleShot(0, p, [&, p] {
                                         p->activateWindow();
                                         QApplication::setActiveWindow(p);
-                                        (void)QTest::qWaitForWindowActive(p); // offscreen may never say so
+                                        EXPECT_TRUE(QTest::qWaitForWindowActive(p)) << "the preview never became active";
                                         QCoreApplication::processEvents();
                                         EXPECT_EQ(p->viewer()->report(), &window->ppRel());
                                         p->viewer()->finishGeneration();
@@ -715,11 +715,19 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
         for (int p = 0; p < doc->pageCount(); ++p)
             EXPECT_EQ(texts(*doc, p, "ppDBText18"), QStringList({QString::fromUtf8(c.sif)})) << c.line << " page " << p + 1;
     }
-    // Line 1's company prints the issue date and time of printing.
-    const QStringList issued = texts(*line1, 0, "ppSystemVariable2");
+    // Line 1's company prints the issue date and time of printing: a minute between the
+    // moments before and after this print.
+    const QDateTime before = QDateTime::currentDateTime();
+    const auto printed = print(kLine1);
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_TRUE(printed);
+    const QStringList issued = texts(*printed, 0, "ppSystemVariable2");
     ASSERT_EQ(issued.size(), 1);
     EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(issued.first()).hasMatch()) << issued.first().toStdString();
-    EXPECT_TRUE(issued.first().startsWith(QDate::currentDate().toString("dd/MM/yyyy")) || QTime::currentTime() < QTime(0, 5));
+    const QDateTime at = QDateTime::fromString(issued.first(), QStringLiteral("dd/MM/yyyy hh:mm"));
+    ASSERT_TRUE(at.isValid()) << issued.first().toStdString();
+    EXPECT_GE(at, QDateTime(before.date(), QTime(before.time().hour(), before.time().minute()))) << issued.first().toStdString();
+    EXPECT_LE(at, after) << issued.first().toStdString();
 }
 
 // ---- Every chamber of a line, derived from the slaughter records themselves -------------

@@ -93,11 +93,24 @@ TEST(R10LegendLists, AReportRunLeavesOneRowPerHalfAndPerCode)
 TEST(R10LegendLists, WrittenOncePerRunInBatches)
 {
     R10Session session;
+    // The rows from the slaughter records, not from the lists written: two deletes, one
+    // read of the anomalies, then one insert per batch begun.
+    const Expected rowsOfLine1 = expectedLists(session);
+    const int rows = int(rowsOfLine1.key5.size() + rowsOfLine1.key6.size());
+    ASSERT_GT(rows, 100);
+    for (const int batch : {200, 7, rows - 1, rows, rows + 1}) {
+        LegendLists sized(session.connection);
+        if (batch != 200)
+            sized.setBatchSize(batch);
+        sized.startRun();
+        EXPECT_TRUE(sized.rebuild(line1()));
+        EXPECT_EQ(sized.statementsOfLastRebuild(), 3 + (rows + batch - 1) / batch) << "batch of " << batch;
+    }
+
     LegendLists lists(session.connection);
     lists.startRun();
     EXPECT_TRUE(lists.rebuild(line1()));
-    const int rows = session.clausulaIn(5).size() + session.clausulaIn(6).size();
-    EXPECT_LE(lists.statementsOfLastRebuild(), 3 + (rows + 199) / 200);
+    EXPECT_EQ(lists.statementsOfLastRebuild(), 3 + (rows + 199) / 200);
     EXPECT_FALSE(lists.rebuild(line1()));
 
     AnomalyFilter conforme = line1();

@@ -1,4 +1,5 @@
 #include "r10fixture.h"
+#include "suitequery.h"
 
 #include "reports/common/reportoutput.h"
 #include "reports/r10/U_RMapaRegistroPHV6.h"
@@ -70,24 +71,12 @@ R10Session::R10Session(const QString &path, int company)
 {
     prepareEnvironment();
     connection.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
-    connection.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + path);
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("VORAN"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("voran"));
-    connection.setParam(QStringLiteral("DEFAULT COMPANY"), QString::number(company));
-    connection.open();
+    test::openAsVoran(connection, path, company);
 }
 
 QStringList R10Session::column(const QString &oracleSql, const std::vector<std::pair<QString, db::Value>> &params)
 {
-    db::Query q(connection);
-    q.setSql(oracleSql);
-    for (const auto &[name, value] : params)
-        q.setParam(name, value);
-    db::DataSet rows = q.open();
-    QStringList out;
-    for (int r = 0; r < rows.recordCount(); ++r)
-        out << rows.valueAt(r, 0).toString();
-    return out;
+    return test::columnTexts(connection, oracleSql, params);
 }
 
 QStringList R10Session::clausulaIn(int key)

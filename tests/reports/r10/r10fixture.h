@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printers.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
 
@@ -12,12 +14,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Readable failures: texts as text, not as bytes.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace voran::engine {
 class Document;

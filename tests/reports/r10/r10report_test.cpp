@@ -661,14 +661,18 @@ TEST(R10Report, InspectionServiceLineHasThreeSources)
     for (const Case &c : cases) {
         R10Window w(session);
         w.choose(c.line, R10Sample::kDay);
+        const QDate before = QDate::currentDate();
         const PrintedReport report = w.print();
+        const QDate after = QDate::currentDate();
         const QStringList sif = report.strings(QStringLiteral("ppDBText21"));
         ASSERT_EQ(sif.size(), report.pageCount()) << c.line;
         for (const QString &s : sif)
             EXPECT_EQ(s, QString::fromUtf8(c.sif)) << c.line;
-        if (c.line == 1) { // its company prints the issue date
-            for (const QString &d : report.strings(QStringLiteral("ppSystemVariable1")))
-                EXPECT_TRUE(d == QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) || QTime::currentTime() < QTime(0, 5))
+        if (c.line == 1) { // its company prints the issue date: the day of the print
+            const QStringList dates = report.strings(QStringLiteral("ppSystemVariable1"));
+            EXPECT_FALSE(dates.isEmpty());
+            for (const QString &d : dates)
+                EXPECT_TRUE(d == before.toString(QStringLiteral("dd/MM/yyyy")) || d == after.toString(QStringLiteral("dd/MM/yyyy")))
                     << d.toStdString();
         }
     }

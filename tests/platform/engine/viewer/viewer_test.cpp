@@ -27,7 +27,7 @@ TEST(ReportViewer, ShowsPageOneBeforeTheLastPageIsLaidOut)
     EXPECT_TRUE(viewer.isGenerating());
     EXPECT_LT(viewer.pageCount(), 200);
     EXPECT_TRUE(status.first().first().toString().startsWith(QStringLiteral("Gerando página")));
-    QTRY_VERIFY_WITH_TIMEOUT(viewer.isComplete(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isComplete(); }, 60000));
     EXPECT_EQ(viewer.pageCount(), 200);
     EXPECT_EQ(viewer.statusText(), QStringLiteral("Página 1 de 200"));
     EXPECT_EQ(viewer.document()->texts(199).last(), QStringLiteral("Página 200 de 200"));
