@@ -51,7 +51,8 @@ void concatenaDestino(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int64_t id = sqlite3_value_int64(argv[0]);
     const char *band = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%s,%s%s", codes[id % 7], codes[(id / 7) % 7], band && band[0] == 'B' ? ",B" : "");
+    int n = std::snprintf(buf, sizeof buf, "%s,%s%s", codes[id % 7], codes[(id / 7) % 7],
+                          band && band[0] == 'B' ? ",B" : "");
     sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
 }
 
@@ -184,37 +185,45 @@ struct Pair
 };
 
 // The joins and filters the report queries share.
-#define SOURCES_ORACLE                                                                                                  \
-    " FROM VORAN_PEC.REGISTRO_ABATE R"                                                                                  \
-    " JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"                                                 \
-    " JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))" \
-    " JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO"                \
-    " JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"                                                             \
-    " LEFT JOIN VORAN_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = L.CODIGO_EMPRESA"                                        \
-    " WHERE R.DATA_ABATE = :DATA_ABATE"                                                                                 \
-    " AND ((:FILTRARLOTE = 1 AND L.SEQUENCIA IN (SELECT NUMERO FROM VORAN.CLAUSULA_IN WHERE CHAVE = 4)) OR :FILTRARLOTE = 0)"
+#define SOURCES_ORACLE                                                                                                 \
+    " FROM VORAN_PEC.REGISTRO_ABATE R"                                                                                 \
+    " JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"                                                \
+    " JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, "                             \
+    "NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))"                                                               \
+    " JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO"               \
+    " JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"                                                            \
+    " LEFT JOIN VORAN_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = L.CODIGO_EMPRESA"                                       \
+    " WHERE R.DATA_ABATE = :DATA_ABATE"                                                                                \
+    " AND ((:FILTRARLOTE = 1 AND L.SEQUENCIA IN (SELECT NUMERO FROM VORAN.CLAUSULA_IN WHERE CHAVE = 4)) OR "           \
+    ":FILTRARLOTE = 0)"
 
-#define SOURCES_SQLITE                                                                                                  \
-    " FROM \"VORAN_PEC.REGISTRO_ABATE\" R"                                                                              \
-    " JOIN \"VORAN_PEC.LOTE_ABATE\" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"                                             \
-    " JOIN \"VORAN_PEC.DESTINO_ABATE\" DA ON DA.ID_DESTINO_ABATE = IFNULL(R.PROCEDENCIA_CAMARA, IFNULL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))" \
-    " JOIN \"VORAN_MAT.ENDERECO_ALMOXARIFADO\" E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO"            \
-    " JOIN \"VORAN_MAT.CAMARA\" C ON C.ID_CAMARA = E.ID_CAMARA"                                                         \
-    " LEFT JOIN \"VORAN_PEC.PARAMETROS\" PR ON PR.CODIGO_EMPRESA = L.CODIGO_EMPRESA"                                    \
-    " WHERE R.DATA_ABATE = :DATA_ABATE"                                                                                 \
-    " AND ((:FILTRARLOTE = 1 AND L.SEQUENCIA IN (SELECT NUMERO FROM \"VORAN.CLAUSULA_IN\" WHERE CHAVE = 4)) OR :FILTRARLOTE = 0)"
+#define SOURCES_SQLITE                                                                                                 \
+    " FROM \"VORAN_PEC.REGISTRO_ABATE\" R"                                                                             \
+    " JOIN \"VORAN_PEC.LOTE_ABATE\" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"                                            \
+    " JOIN \"VORAN_PEC.DESTINO_ABATE\" DA ON DA.ID_DESTINO_ABATE = IFNULL(R.PROCEDENCIA_CAMARA, "                      \
+    "IFNULL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))"                                                            \
+    " JOIN \"VORAN_MAT.ENDERECO_ALMOXARIFADO\" E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO"           \
+    " JOIN \"VORAN_MAT.CAMARA\" C ON C.ID_CAMARA = E.ID_CAMARA"                                                        \
+    " LEFT JOIN \"VORAN_PEC.PARAMETROS\" PR ON PR.CODIGO_EMPRESA = L.CODIGO_EMPRESA"                                   \
+    " WHERE R.DATA_ABATE = :DATA_ABATE"                                                                                \
+    " AND ((:FILTRARLOTE = 1 AND L.SEQUENCIA IN (SELECT NUMERO FROM \"VORAN.CLAUSULA_IN\" WHERE CHAVE = 4)) OR "       \
+    ":FILTRARLOTE = 0)"
 
-#define ANOMALY_ORACLE " EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ANOMALIA HH WHERE HH.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND HH.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
-#define ANOMALY_SQLITE " EXISTS (SELECT 1 FROM \"VORAN_PEC.HISTORICO_ANOMALIA\" HH WHERE HH.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND HH.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
+#define ANOMALY_ORACLE                                                                                                 \
+    " EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ANOMALIA HH WHERE HH.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND "     \
+    "HH.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
+#define ANOMALY_SQLITE                                                                                                 \
+    " EXISTS (SELECT 1 FROM \"VORAN_PEC.HISTORICO_ANOMALIA\" HH WHERE HH.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND " \
+    "HH.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
 
 const Pair kQueries[] = {
     {"classificado",
      "/*PRG# 8425*/ SELECT T.*, count(1) over() TOTAL_CAMARA FROM ("
-     " /*RASTREADOS BANDA A*/ SELECT DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB') BANDA, 'Carcaças Conforme' TIPO,"
+     " /*RASTREADOS BANDA A*/ SELECT DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB') BANDA, 'Carcaças "
+     "Conforme' TIPO,"
      " R.SEQUENCIA_ABATE, L.SEQUENCIA SEQ_LOTE, NVL(R.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA, DA.SIGLA CLASSIFICACAO,"
      " SUBSTR(VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'A'), 1, 100) STATUS,"
-     " C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA" SOURCES_ORACLE " AND NOT" ANOMALY_ORACLE
-     " UNION ALL"
+     " C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA" SOURCES_ORACLE " AND NOT" ANOMALY_ORACLE " UNION ALL"
      " SELECT DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0), 1, 'A', 'AB') BANDA, 'Carcaças não Conforme' TIPO,"
      " R.SEQUENCIA_ABATE, L.SEQUENCIA SEQ_LOTE, NVL(R.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA, DA.SIGLA CLASSIFICACAO,"
      " SUBSTR(VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'A'), 1, 100) STATUS,"
@@ -223,11 +232,12 @@ const Pair kQueries[] = {
      // hand-written: every ORDER BY key and every || operand is NOT NULL, and the package
      // function never returns '', so SQLite's own operators have Oracle's meaning here
      "SELECT T.*, count(1) OVER () AS TOTAL_CAMARA FROM ("
-     " SELECT CASE IFNULL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 'A' ELSE 'AB' END AS BANDA, 'Carcaças Conforme' AS TIPO,"
-     " R.SEQUENCIA_ABATE, L.SEQUENCIA AS SEQ_LOTE, IFNULL(R.NUMERO_DIA, R.NUMERO_BRINCO) AS NUMERO_DIA, DA.SIGLA AS CLASSIFICACAO,"
+     " SELECT CASE IFNULL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 'A' ELSE 'AB' END AS BANDA, 'Carcaças "
+     "Conforme' AS TIPO,"
+     " R.SEQUENCIA_ABATE, L.SEQUENCIA AS SEQ_LOTE, IFNULL(R.NUMERO_DIA, R.NUMERO_BRINCO) AS NUMERO_DIA, DA.SIGLA AS "
+     "CLASSIFICACAO,"
      " substr(concatena_destino(R.ID_REGISTRO_ABATE, 'A'), 1, 100) AS STATUS,"
-     " C.NUMERO_CAMARA || ' - ' || C.DESCRICAO AS CAMARA" SOURCES_SQLITE " AND NOT" ANOMALY_SQLITE
-     " UNION ALL"
+     " C.NUMERO_CAMARA || ' - ' || C.DESCRICAO AS CAMARA" SOURCES_SQLITE " AND NOT" ANOMALY_SQLITE " UNION ALL"
      " SELECT CASE IFNULL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) WHEN 1 THEN 'A' ELSE 'AB' END, 'Carcaças não Conforme',"
      " R.SEQUENCIA_ABATE, L.SEQUENCIA, IFNULL(R.NUMERO_DIA, R.NUMERO_BRINCO), DA.SIGLA,"
      " substr(concatena_destino(R.ID_REGISTRO_ABATE, 'A'), 1, 100),"
@@ -237,36 +247,39 @@ const Pair kQueries[] = {
      "/*PRG# 8425*/ SELECT CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS, SUM(CLASSIFICADOS) CLASSIFICADOS,"
      " SUM(DESCLASSIFICADOS) DESCLASSIFICADOS, SUM(CLASSIFICADOS) + SUM(DESCLASSIFICADOS) TOTAL_CAMARA FROM ("
      " /*BANDA A*/ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA, DA.SIGLA CLASSIFICACAO_RASTREABILIDADE,"
-     " 1 CLASSIFICADOS, 0 DESCLASSIFICADOS, SUBSTR(VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'A'), 1, 100) STATUS"
-     SOURCES_ORACLE " AND NOT" ANOMALY_ORACLE
-     " UNION ALL"
+     " 1 CLASSIFICADOS, 0 DESCLASSIFICADOS, SUBSTR(VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, "
+     "'A'), 1, 100) STATUS" SOURCES_ORACLE " AND NOT" ANOMALY_ORACLE " UNION ALL"
      " SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO, DA.SIGLA, 0, 1,"
-     " SUBSTR(VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'A'), 1, 100)"
-     SOURCES_ORACLE " AND" ANOMALY_ORACLE
+     " SUBSTR(VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'A'), 1, 100)" SOURCES_ORACLE
+     " AND" ANOMALY_ORACLE
      ") GROUP BY CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS ORDER BY CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS",
      "SELECT CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS, SUM(CLASSIFICADOS) AS CLASSIFICADOS,"
      " SUM(DESCLASSIFICADOS) AS DESCLASSIFICADOS, SUM(CLASSIFICADOS) + SUM(DESCLASSIFICADOS) AS TOTAL_CAMARA FROM ("
      " SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO AS CAMARA, DA.SIGLA AS CLASSIFICACAO_RASTREABILIDADE,"
-     " 1 AS CLASSIFICADOS, 0 AS DESCLASSIFICADOS, substr(concatena_destino(R.ID_REGISTRO_ABATE, 'A'), 1, 100) AS STATUS"
-     SOURCES_SQLITE " AND NOT" ANOMALY_SQLITE
-     " UNION ALL"
-     " SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO, DA.SIGLA, 0, 1, substr(concatena_destino(R.ID_REGISTRO_ABATE, 'A'), 1, 100)"
-     SOURCES_SQLITE " AND" ANOMALY_SQLITE
+     " 1 AS CLASSIFICADOS, 0 AS DESCLASSIFICADOS, substr(concatena_destino(R.ID_REGISTRO_ABATE, 'A'), 1, 100) AS "
+     "STATUS" SOURCES_SQLITE " AND NOT" ANOMALY_SQLITE " UNION ALL"
+     " SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO, DA.SIGLA, 0, 1, substr(concatena_destino(R.ID_REGISTRO_ABATE, "
+     "'A'), 1, 100)" SOURCES_SQLITE " AND" ANOMALY_SQLITE
      ") GROUP BY CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS ORDER BY CAMARA, CLASSIFICACAO_RASTREABILIDADE, STATUS"},
     {"itens",
-     "SELECT /*PRG#8431*/ DISTINCT T.*, COUNT(*) OVER (PARTITION BY T.DESCRICAO_CAMARA, T.STATUS ORDER BY T.DESCRICAO_CAMARA, T.STATUS) TOTAL_CABECAS"
-     " FROM (SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO DESCRICAO_CAMARA, L.SEQUENCIA LOTE, R.SEQUENCIA_ABATE SEQUENCIAL,"
+     "SELECT /*PRG#8431*/ DISTINCT T.*, COUNT(*) OVER (PARTITION BY T.DESCRICAO_CAMARA, T.STATUS ORDER BY "
+     "T.DESCRICAO_CAMARA, T.STATUS) TOTAL_CABECAS"
+     " FROM (SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO DESCRICAO_CAMARA, L.SEQUENCIA LOTE, R.SEQUENCIA_ABATE "
+     "SEQUENCIAL,"
      " R.SEQUENCIA_ABATE || '-' || DECODE(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 1, 'A', 'AB') SEQUENCIA_ABATE,"
-     " NVL(R.RESULTADO_CLASSIFICACAO, 'NC') STATUS, NVL(R.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA"
-     SOURCES_ORACLE
-     " AND ((:SITUACAO = 0 AND R.RESULTADO_CLASSIFICACAO = 'EX') OR (:SITUACAO = 1 AND R.RESULTADO_CLASSIFICACAO <> 'EX') OR :SITUACAO = 2)"
+     " NVL(R.RESULTADO_CLASSIFICACAO, 'NC') STATUS, NVL(R.NUMERO_DIA, R.NUMERO_BRINCO) NUMERO_DIA" SOURCES_ORACLE
+     " AND ((:SITUACAO = 0 AND R.RESULTADO_CLASSIFICACAO = 'EX') OR (:SITUACAO = 1 AND R.RESULTADO_CLASSIFICACAO <> "
+     "'EX') OR :SITUACAO = 2)"
      ") T ORDER BY T.LOTE, T.SEQUENCIAL",
-     "SELECT DISTINCT T.*, COUNT(*) OVER (PARTITION BY T.DESCRICAO_CAMARA, T.STATUS ORDER BY T.DESCRICAO_CAMARA, T.STATUS) AS TOTAL_CABECAS"
-     " FROM (SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO AS DESCRICAO_CAMARA, L.SEQUENCIA AS LOTE, R.SEQUENCIA_ABATE AS SEQUENCIAL,"
-     " R.SEQUENCIA_ABATE || '-' || CASE PR.UTILIZA_DESCLASSIFICACAO_BANDA WHEN 1 THEN 'A' ELSE 'AB' END AS SEQUENCIA_ABATE,"
-     " IFNULL(R.RESULTADO_CLASSIFICACAO, 'NC') AS STATUS, IFNULL(R.NUMERO_DIA, R.NUMERO_BRINCO) AS NUMERO_DIA"
-     SOURCES_SQLITE
-     " AND ((:SITUACAO = 0 AND R.RESULTADO_CLASSIFICACAO = 'EX') OR (:SITUACAO = 1 AND R.RESULTADO_CLASSIFICACAO <> 'EX') OR :SITUACAO = 2)"
+     "SELECT DISTINCT T.*, COUNT(*) OVER (PARTITION BY T.DESCRICAO_CAMARA, T.STATUS ORDER BY T.DESCRICAO_CAMARA, "
+     "T.STATUS) AS TOTAL_CABECAS"
+     " FROM (SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO AS DESCRICAO_CAMARA, L.SEQUENCIA AS LOTE, "
+     "R.SEQUENCIA_ABATE AS SEQUENCIAL,"
+     " R.SEQUENCIA_ABATE || '-' || CASE PR.UTILIZA_DESCLASSIFICACAO_BANDA WHEN 1 THEN 'A' ELSE 'AB' END AS "
+     "SEQUENCIA_ABATE,"
+     " IFNULL(R.RESULTADO_CLASSIFICACAO, 'NC') AS STATUS, IFNULL(R.NUMERO_DIA, R.NUMERO_BRINCO) AS "
+     "NUMERO_DIA" SOURCES_SQLITE " AND ((:SITUACAO = 0 AND R.RESULTADO_CLASSIFICACAO = 'EX') OR (:SITUACAO = 1 AND "
+                                 "R.RESULTADO_CLASSIFICACAO <> 'EX') OR :SITUACAO = 2)"
      ") T ORDER BY T.LOTE, T.SEQUENCIAL"},
 };
 
@@ -334,7 +347,8 @@ int main()
     if (sqlite3_open(":memory:", &db) != SQLITE_OK)
         die("cannot open database");
     catalog.install(db);
-    sqlite3_create_function_v2(db, "concatena_destino", 2, SQLITE_UTF8, nullptr, concatenaDestino, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "concatena_destino", 2, SQLITE_UTF8, nullptr, concatenaDestino, nullptr, nullptr,
+                               nullptr);
     generate(db);
     std::printf("registrations: %d\n", kRegistrations);
 
@@ -359,7 +373,8 @@ int main()
         const Result t0 = runQuery(db, translator.translate(oracle)->sql);
         const Result h0 = runQuery(db, hand);
         if (t0.rows != h0.rows || t0.checksum != h0.checksum)
-            die(std::string("results differ for ") + q.name + ": " + std::to_string(t0.rows) + " vs " + std::to_string(h0.rows) + " rows");
+            die(std::string("results differ for ") + q.name + ": " + std::to_string(t0.rows) + " vs "
+                + std::to_string(h0.rows) + " rows");
         std::vector<double> translated, handwritten;
         for (int i = 0; i < kRuns; ++i) {
             QElapsedTimer timer;

@@ -97,10 +97,7 @@ int takeRepeat(QStringList &args)
     return ok && n >= 1 && n <= 50 ? n : -1;
 }
 
-bool takeFlag(QStringList &args, const QString &flag)
-{
-    return args.removeAll(flag) > 0;
-}
+bool takeFlag(QStringList &args, const QString &flag) { return args.removeAll(flag) > 0; }
 
 // Statement text -> the name of the resource it was read from ("r08/Q_Relatorio"): the
 // report windows keep every statement as a resource ":/<report>/sql/<name>.sql".
@@ -169,10 +166,13 @@ int main(int argc, char **argv)
         write(stderr, QStringLiteral("voran-bench-report: --repeat takes a number of rounds from 1 to 50\n"));
         return 2;
     }
-    const voran::reports::HeadlessReport *report = args.isEmpty() ? nullptr : voran::reports::findHeadlessReport(args.first());
+    const voran::reports::HeadlessReport *report =
+        args.isEmpty() ? nullptr : voran::reports::findHeadlessReport(args.first());
     if (!report) {
-        write(stderr, QStringLiteral("usage: voran-bench-report %1 --db PATH [--user U --password P] [--line ID --date DD/MM/YYYY] [--repeat N] [--statements]\n")
-                          .arg(voran::reports::headlessReportNames().join(QLatin1Char('|'))));
+        write(stderr,
+              QStringLiteral("usage: voran-bench-report %1 --db PATH [--user U --password P] [--line ID --date "
+                             "DD/MM/YYYY] [--repeat N] [--statements]\n")
+                  .arg(voran::reports::headlessReportNames().join(QLatin1Char('|'))));
         return 2;
     }
     voran::reports::RenderOptions options;
@@ -240,7 +240,8 @@ int main(int argc, char **argv)
             QStringList previewMessages;
             const double firstPage = voran::library::previewFirstPageMs(*window, &previewMessages);
             if (firstPage < 0)
-                throw std::runtime_error(("the preview showed no page: " + previewMessages.join(QLatin1Char('\n'))).toStdString());
+                throw std::runtime_error(
+                    ("the preview showed no page: " + previewMessages.join(QLatin1Char('\n'))).toStdString());
             firstPages.push_back(firstPage);
         }
         window.reset();
@@ -260,7 +261,11 @@ int main(int argc, char **argv)
         line("ratio", median(ratios), 2);
 
         if (perStatement) {
-            struct Row { QString name; StatementFigures f; };
+            struct Row
+            {
+                QString name;
+                StatementFigures f;
+            };
             std::vector<Row> rows;
             for (const auto &[name, last] : roundFigures.back()) {
                 std::vector<double> ms, cpuMs;
@@ -274,12 +279,21 @@ int main(int argc, char **argv)
             qsizetype width = 9;
             for (const Row &r : rows)
                 width = std::max(width, r.name.size());
-            write(stdout, QStringLiteral("\n%1 %2 %3 %4 %5\n").arg(QStringLiteral("statement"), -int(width))
-                              .arg(QStringLiteral("runs"), 6).arg(QStringLiteral("rows"), 9).arg(QStringLiteral("ms"), 9)
-                              .arg(QStringLiteral("cpu_ms"), 9));
+            write(stdout,
+                  QStringLiteral("\n%1 %2 %3 %4 %5\n")
+                      .arg(QStringLiteral("statement"), -int(width))
+                      .arg(QStringLiteral("runs"), 6)
+                      .arg(QStringLiteral("rows"), 9)
+                      .arg(QStringLiteral("ms"), 9)
+                      .arg(QStringLiteral("cpu_ms"), 9));
             for (const Row &r : rows)
-                write(stdout, QStringLiteral("%1 %2 %3 %4 %5\n").arg(r.name, -int(width)).arg(r.f.runs, 6)
-                                  .arg(r.f.rows, 9).arg(r.f.ms, 9, 'f', 1).arg(r.f.cpuMs, 9, 'f', 1));
+                write(stdout,
+                      QStringLiteral("%1 %2 %3 %4 %5\n")
+                          .arg(r.name, -int(width))
+                          .arg(r.f.runs, 6)
+                          .arg(r.f.rows, 9)
+                          .arg(r.f.ms, 9, 'f', 1)
+                          .arg(r.f.cpuMs, 9, 'f', 1));
         }
     } catch (const std::exception &e) {
         write(stderr, QStringLiteral("voran-bench-report: %1\n").arg(QString::fromUtf8(e.what())));

@@ -91,38 +91,53 @@ int main(int argc, char **argv)
         nls.execSql();
 
         // One row per half carcass in an opening, as R10 prints them; the side is the item's band.
-        const QString halves = QStringLiteral(
-            " FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM HI JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = HI.ID_REGISTRO_ABATE");
+        const QString halves =
+            QStringLiteral(" FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM HI JOIN VORAN_PEC.REGISTRO_ABATE R ON "
+                           "R.ID_REGISTRO_ABATE = HI.ID_REGISTRO_ABATE");
         const double rows = double(scalar(c, QStringLiteral("SELECT COUNT(*)") + halves));
         print("rows_per_pass", rows, "%.0f");
-        const double baseline = medianMs([&] { scalar(c, QStringLiteral("SELECT COUNT(DECODE(HI.BANDA, 1, 'A', 'B'))") + halves); });
+        const double baseline =
+            medianMs([&] { scalar(c, QStringLiteral("SELECT COUNT(DECODE(HI.BANDA, 1, 'A', 'B'))") + halves); });
         print("baseline_pass_ms", baseline, "%.2f");
 
-        struct Function { const char *name; const char *expression; };
+        struct Function
+        {
+            const char *name;
+            const char *expression;
+        };
         const Function functions[] = {
             {"concatena_destino_camara", "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, DECODE(HI.BANDA, 1, 'A', 'B'))"},
-            {"concatena_destino", "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, DECODE(HI.BANDA, 1, 'A', 'B'))"},
+            {"concatena_destino",
+             "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, DECODE(HI.BANDA, 1, 'A', 'B'))"},
             {"concatena_destino_1arg", "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE)"},
-            {"concatena_anomalias_ponto_ctrl", "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'PH', 0, 0, DECODE(HI.BANDA, 1, 'A', 'B'))"},
-            {"concat_anomalias_maior_q_ponto", "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(R.ID_REGISTRO_ABATE, 'CAM', 0, 1, DECODE(HI.BANDA, 1, 'A', 'B'))"},
+            {"concatena_anomalias_ponto_ctrl",
+             "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'PH', 0, 0, "
+             "DECODE(HI.BANDA, 1, 'A', 'B'))"},
+            {"concat_anomalias_maior_q_ponto",
+             "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(R.ID_REGISTRO_ABATE, 'CAM', 0, 1, "
+             "DECODE(HI.BANDA, 1, 'A', 'B'))"},
             {"nome_pecuarista_lote", "voran_pec.pkg_lote_abate.nome_pecuarista_lote(R.ID_LOTE_ABATE)"},
             {"propriedade_rural_lote", "voran_pec.pkg_lote_abate.propriedade_rural_lote(R.ID_LOTE_ABATE)"},
             {"permissao_empresa", "VORAN.PERMISSAO_EMPRESA(R.CODIGO_EMPRESA)"},
-            {"total_abatido_rastreado", "VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE)"},
+            {"total_abatido_rastreado",
+             "VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:ID_LINHA_PRODUCAO, :DATA_ABATE)"},
         };
         for (const Function &f : functions) {
             const QString sql = QStringLiteral("SELECT COUNT(%1)").arg(QLatin1String(f.expression)) + halves;
             const double ms = medianMs([&] { scalar(c, sql, options.firstDate); });
             const QByteArray name = QByteArray(f.name);
             print((name + "_pass_ms").constData(), ms, "%.2f");
-            print((name + "_us_per_row").constData(), std::max(0.0, ms - baseline) * 1000.0 / std::max(rows, 1.0), "%.2f");
+            print((name + "_us_per_row").constData(), std::max(0.0, ms - baseline) * 1000.0 / std::max(rows, 1.0),
+                  "%.2f");
         }
 
         // The heaviest report statements, for the main line of the day.
         const QString sqlDir = QStringLiteral(VORAN_SOURCE_DIR "/src/reports");
         const std::pair<const char *, const char *> statements[] = {
-            {"r08_q_relatorio_ms", "r08/sql/Q_Relatorio.sql"}, {"r08_q_resumo_ms", "r08/sql/Q_Resumo.sql"},
-            {"r10_q_relatorio_ms", "r10/sql/Q_Relatorio.sql"}, {"r10_q_anomalias_ms", "r10/sql/Q_Anomalias.sql"},
+            {"r08_q_relatorio_ms", "r08/sql/Q_Relatorio.sql"},
+            {"r08_q_resumo_ms", "r08/sql/Q_Resumo.sql"},
+            {"r10_q_relatorio_ms", "r10/sql/Q_Relatorio.sql"},
+            {"r10_q_anomalias_ms", "r10/sql/Q_Anomalias.sql"},
         };
         for (const auto &[name, path] : statements) {
             QFile f(QDir(sqlDir).filePath(QLatin1String(path)));

@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkParse(QString::fromLatin1(bytes));
 
     // The first byte picks the codeset, the rest is the text.
-    static const char *const codesets[] = {"UTF-8", "ISO-8859-1", "ISO-8859-15", "CP1252", "CP850", "KOI8-R",
-                                           "UTF-16", "UTF-7", "ISO-2022-JP", "SHIFT_JIS", "GB18030", "EUC-JP",
-                                           "BIG5", "ANSI_X3.4-1968", "", "NO-SUCH-CODESET"};
+    static const char *const codesets[] = {
+        "UTF-8",       "ISO-8859-1", "ISO-8859-15", "CP1252", "CP850", "KOI8-R",         "UTF-16", "UTF-7",
+        "ISO-2022-JP", "SHIFT_JIS",  "GB18030",     "EUC-JP", "BIG5",  "ANSI_X3.4-1968", "",       "NO-SUCH-CODESET"};
     const size_t single = 6; // the first six are single-byte codesets
     const size_t pick = size ? data[0] % (sizeof codesets / sizeof *codesets) : 0;
     const QByteArray text = size ? bytes.mid(1) : QByteArray();

@@ -20,10 +20,7 @@ using namespace voran::oradialect;
 
 namespace {
 
-void constantFunction(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    sqlite3_result_int(ctx, 7);
-}
+void constantFunction(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 7); }
 
 struct Env
 {
@@ -53,13 +50,17 @@ struct Env
         catalog.install(db);
         sqlite3_exec(db,
                      "CREATE TABLE T (ID NUMBER(10), X VARCHAR2(20), D DATE, V NUMBER(10,2));"
-                     "INSERT INTO T VALUES (1, 'a', '2024-03-05 00:00:00', 1.5), (2, NULL, NULL, NULL), (3, 'Ção', '2024-02-29 23:59:59', -7);"
-                     "CREATE TABLE \"VORAN.CLAUSULA_IN\" (CHAVE NUMBER(5), NUMERO NUMBER(10), CARACTER VARCHAR2(100), DATA DATE);",
+                     "INSERT INTO T VALUES (1, 'a', '2024-03-05 00:00:00', 1.5), (2, NULL, NULL, NULL), (3, 'Ção', "
+                     "'2024-02-29 23:59:59', -7);"
+                     "CREATE TABLE \"VORAN.CLAUSULA_IN\" (CHAVE NUMBER(5), NUMERO NUMBER(10), CARACTER VARCHAR2(100), "
+                     "DATA DATE);",
                      nullptr, nullptr, nullptr);
         // a runaway statement (recursive WITH, huge joins) is cut short
-        sqlite3_progress_handler(db, 1000, [](void *budget) { return --*static_cast<int *>(budget) < 0 ? 1 : 0; }, &budget);
-        const char *modelSql = "SELECT ORA_TO_CHAR(?1, ?2), ORA_TO_CHAR(-0.005, ?2), ORA_TO_CHAR('2024-03-05 13:04:05', ?2), "
-                               "ORA_TO_DATE(?2, ?2), ORA_TO_NUMBER(?2, ?2), ORA_TO_DATE(?2, 'DD/MM/YYYY HH24:MI:SS')";
+        sqlite3_progress_handler(
+            db, 1000, [](void *budget) { return --*static_cast<int *>(budget) < 0 ? 1 : 0; }, &budget);
+        const char *modelSql =
+            "SELECT ORA_TO_CHAR(?1, ?2), ORA_TO_CHAR(-0.005, ?2), ORA_TO_CHAR('2024-03-05 13:04:05', ?2), "
+            "ORA_TO_DATE(?2, ?2), ORA_TO_NUMBER(?2, ?2), ORA_TO_DATE(?2, 'DD/MM/YYYY HH24:MI:SS')";
         if (sqlite3_prepare_v2(db, modelSql, -1, &models, nullptr) != SQLITE_OK)
             std::abort();
         translator = new Translator(catalog);
@@ -89,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // whatever a statement writes is undone, so runs stay independent
             sqlite3_exec(env->db, "SAVEPOINT fuzz", nullptr, nullptr, nullptr);
             env->budget = 200;
-            for (int rows = 0; rows < 50 && sqlite3_step(stmt) == SQLITE_ROW; ++rows) {
-            }
+            for (int rows = 0; rows < 50 && sqlite3_step(stmt) == SQLITE_ROW; ++rows) { }
             sqlite3_finalize(stmt);
             stmt = nullptr;
             sqlite3_exec(env->db, "ROLLBACK TO fuzz; RELEASE fuzz", nullptr, nullptr, nullptr);
@@ -104,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sqlite3_bind_double(m, 1, 1234.5678);
     sqlite3_bind_text(m, 2, reinterpret_cast<const char *>(data), int(size), SQLITE_TRANSIENT);
     env->budget = 200;
-    while (sqlite3_step(m) == SQLITE_ROW) {
-    }
+    while (sqlite3_step(m) == SQLITE_ROW) { }
     sqlite3_reset(m);
     return 0;
 }

@@ -31,28 +31,22 @@ using namespace voran::oradialect;
 namespace {
 
 enum Query {
-    CharOfText,      // TO_CHAR(value, model): a date when the value is one, else a number
+    CharOfText, // TO_CHAR(value, model): a date when the value is one, else a number
     CharOfTextNls,
-    CharOfReal,      // TO_CHAR(CAST(value AS REAL), model)
-    NumberOf,        // TO_NUMBER(text, model)
+    CharOfReal, // TO_CHAR(CAST(value AS REAL), model)
+    NumberOf,   // TO_NUMBER(text, model)
     NumberOfNls,
-    DateOf,          // TO_DATE(text, model)
+    DateOf, // TO_DATE(text, model)
     DateOfNls,
-    CharOfDate,      // TO_CHAR(date, model)
-    CharOfNumber,    // TO_CHAR(number, model)
+    CharOfDate,   // TO_CHAR(date, model)
+    CharOfNumber, // TO_CHAR(number, model)
     QueryCount
 };
 
 const char *const querySql[QueryCount] = {
-    "SELECT ORA_TO_CHAR(?3, ?1)",
-    "SELECT ORA_TO_CHAR(?3, ?1, ?4)",
-    "SELECT ORA_TO_CHAR(CAST(?3 AS REAL), ?1)",
-    "SELECT ORA_TO_NUMBER(?2, ?1)",
-    "SELECT ORA_TO_NUMBER(?2, ?1, ?4)",
-    "SELECT ORA_TO_DATE(?2, ?1)",
-    "SELECT ORA_TO_DATE(?2, ?1, ?4)",
-    "SELECT ORA_TO_CHAR(?5, ?1)",
-    "SELECT ORA_TO_CHAR(?6, ?1)",
+    "SELECT ORA_TO_CHAR(?3, ?1)",     "SELECT ORA_TO_CHAR(?3, ?1, ?4)",   "SELECT ORA_TO_CHAR(CAST(?3 AS REAL), ?1)",
+    "SELECT ORA_TO_NUMBER(?2, ?1)",   "SELECT ORA_TO_NUMBER(?2, ?1, ?4)", "SELECT ORA_TO_DATE(?2, ?1)",
+    "SELECT ORA_TO_DATE(?2, ?1, ?4)", "SELECT ORA_TO_CHAR(?5, ?1)",       "SELECT ORA_TO_CHAR(?6, ?1)",
 };
 
 struct Env
@@ -99,8 +93,7 @@ void bindText(sqlite3_stmt *stmt, int index, std::string_view text)
     sqlite3_bind_text(stmt, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-Outcome run(Env &env, Query q, const Input &in, std::optional<std::string_view> date = {},
-            const Outcome *number = nullptr)
+Outcome run(Env &env, Query q, const Input &in, std::optional<std::string_view> date = {}, const Outcome *number = nullptr)
 {
     sqlite3_stmt *stmt = env.stmts[q];
     sqlite3_reset(stmt);
@@ -190,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (char &c : upperModel)
         c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     // TM and EEEE read any number but write only as many digits as they show
-    const bool readsAnyNumber = upperModel.find("TM") != std::string::npos || upperModel.find("EEEE") != std::string::npos;
+    const bool readsAnyNumber =
+        upperModel.find("TM") != std::string::npos || upperModel.find("EEEE") != std::string::npos;
     if (number.ok && !readsAnyNumber) {
         // written back and read again: the same number
         const Outcome written = run(*env, CharOfNumber, in, {}, &number);
@@ -201,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // compared as numbers: results are doubles, written with 15 significant digits
             const double a = number.real, b = reread.real;
             if (reread.ok && std::fabs(a - b) > 1e-14 * std::max(std::fabs(a), std::fabs(b)))
-                fail("TO_NUMBER(TO_CHAR(TO_NUMBER(t, m), m), m) differs from TO_NUMBER(t, m)", in, number.text, reread.text);
+                fail("TO_NUMBER(TO_CHAR(TO_NUMBER(t, m), m), m) differs from TO_NUMBER(t, m)", in, number.text,
+                     reread.text);
         }
     }
 
@@ -221,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // century on reading what it wrote of a year far from today, and one writing the
             // year twice reads the last; only a single four-digit year must come back
             const auto count = [&](char c) { return std::count(upperModel.begin(), upperModel.end(), c); };
-            const bool fourDigitYearOnly = (count('Y') == 4 && count('R') == 0 && upperModel.find("YYYY") != std::string::npos)
+            const bool fourDigitYearOnly =
+                (count('Y') == 4 && count('R') == 0 && upperModel.find("YYYY") != std::string::npos)
                 || (count('Y') == 0 && count('R') == 4 && upperModel.find("RRRR") != std::string::npos);
             const bool shortYear = !fourDigitYearOnly;
             const bool otherYear = reread.ok && reread.text.compare(0, 4, date.text, 0, 4) != 0;

@@ -53,9 +53,8 @@ VORAN_EXPORT void VORAN_CALL Ex_F_RMapeamentoCamaraResfriamentoV6(uint32_t, uint
 
 VORAN_EXPORT void VORAN_CALL Ex_F_RMapaRegistroPHV6(uint32_t, uint32_t modal)
 {
-    voran::library::runExport("Ex_F_RMapaRegistroPHV6", [modal] {
-        voran::library::Ex_F_RMapaRegistroPHV6(voran::library::modalFromFlag(modal));
-    });
+    voran::library::runExport("Ex_F_RMapaRegistroPHV6",
+                              [modal] { voran::library::Ex_F_RMapaRegistroPHV6(voran::library::modalFromFlag(modal)); });
 }
 
 VORAN_EXPORT void VORAN_CALL LibExit(void)

@@ -34,13 +34,9 @@ using namespace voran::reports;
 
 namespace {
 
-[[noreturn]] void fail(const QString &text)
-{
-    throw std::runtime_error(text.toStdString());
-}
+[[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
 
-template<typename T>
-T *control(QWidget *window, const char *name)
+template<typename T> T *control(QWidget *window, const char *name)
 {
     T *w = window->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -107,8 +103,8 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
 
     HeadlessResult result;
     ObserverScope observing;
-    setOutputObserver({[&result](const std::shared_ptr<const engine::Document> &document) { result.document = document; },
-                       {}});
+    setOutputObserver(
+        {[&result](const std::shared_ptr<const engine::Document> &document) { result.document = document; }, {}});
     QElapsedTimer clock;
     clock.start();
     window.B_Imprime()->click();
@@ -128,7 +124,8 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
     return result;
 }
 
-HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_Form7 &window, const RenderOptions &options)
+HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_Form7 &window,
+                             const RenderOptions &options)
 {
     HeadlessResult result = printHeadless(window, options);
     if (result.exitCode == 0 && !options.xlsx.isEmpty()) {
@@ -149,12 +146,13 @@ double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messa
                            auto *preview = qobject_cast<framework::TCF_Preview7 *>(created);
                            if (!preview)
                                return;
-                           QObject::connect(preview->viewer(), &engine::ReportViewer::pagesAdded, preview, [&, preview](int pages) {
-                               if (pages >= 1 && firstPage < 0) {
-                                   firstPage = double(clock.nsecsElapsed()) / 1e6;
-                                   QTimer::singleShot(0, preview, [preview] { preview->B_SairClick(); });
-                               }
-                           });
+                           QObject::connect(
+                               preview->viewer(), &engine::ReportViewer::pagesAdded, preview, [&, preview](int pages) {
+                                   if (pages >= 1 && firstPage < 0) {
+                                       firstPage = double(clock.nsecsElapsed()) / 1e6;
+                                       QTimer::singleShot(0, preview, [preview] { preview->B_SairClick(); });
+                                   }
+                               });
                            // No screen gives the preview the focus by itself: make it active as
                            // a window manager would; its page box then lays out page 1.
                            QTimer::singleShot(0, preview, [preview] {

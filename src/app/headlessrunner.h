@@ -22,7 +22,7 @@ using reports::RenderOptions;
 
 struct HeadlessResult
 {
-    int exitCode = 0;  // 0: printed; 1: nothing printed (message/error says why)
+    int exitCode = 0;     // 0: printed; 1: nothing printed (message/error says why)
     QStringList messages; // message boxes and error boxes the window showed, in order
     std::shared_ptr<const engine::Document> document;
     double clickMs = 0; // from the Imprime click until the last page was printed
@@ -32,7 +32,8 @@ struct HeadlessResult
 // DBSyncXE from the options, creates and shows the window and sets its controls (the
 // busiest line and date for --busiest). Bad options and database failures throw
 // std::exception with a clear text.
-std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessReport &report, const RenderOptions &options);
+std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessReport &report,
+                                                               const RenderOptions &options);
 
 // Presses the window's Imprime with the print dialog answered by a PDF file (--pdf,
 // else a temporary one; with --pdfa the printed document is then written as PDF/A-1b),
@@ -40,7 +41,8 @@ std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessRep
 HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOptions &options);
 
 // printHeadless, then the workbook of the same run (--xlsx) through `report`'s exporter.
-HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_Form7 &window, const RenderOptions &options);
+HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_Form7 &window,
+                             const RenderOptions &options);
 
 // Presses the window's Visualiza and returns the milliseconds until the preview shows
 // page 1 (the preview is made the active window, as on a screen, then closed); a

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 namespace voran::library {
 
 namespace {
@@ -21,16 +20,16 @@ QPointer<QWidget> g_r08;
 QPointer<QWidget> g_r10;
 
 // TDateTime semantics: the readings as they stand, whatever the time zone or DST.
-qint64 wallClockMs(const QDateTime &t)
-{
-    return t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay();
-}
+qint64 wallClockMs(const QDateTime &t) { return t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay(); }
 
 // Ends the modal loop when the window is hidden (closed) or destroyed.
 class ModalWatcher : public QObject
 {
 public:
-    explicit ModalWatcher(QEventLoop &loop) : m_loop(loop) {}
+    explicit ModalWatcher(QEventLoop &loop)
+        : m_loop(loop)
+    {
+    }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Hide)

@@ -11,7 +11,8 @@ namespace voran::library {
 void DBSyncXE(const char *connectionText)
 {
     startUp();
-    session::connectSession(session::Global_Library->DBXConnection, session::ConnectionText::parse(session::decodeSystemText(connectionText)));
+    session::connectSession(session::Global_Library->DBXConnection,
+                            session::ConnectionText::parse(session::decodeSystemText(connectionText)));
 }
 
 void DBSyncXE(const QString &connectionText)

@@ -11,21 +11,21 @@
  * itself: on 32-bit x86 that is regparm(3) with the callee popping its stack arguments
  * (SetEmpresa's double). Other targets have a single convention. */
 #if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
-#  define VORAN_CALL __attribute__((regparm(3), stdcall))
+#    define VORAN_CALL __attribute__((regparm(3), stdcall))
 #else
-#  define VORAN_CALL
+#    define VORAN_CALL
 #endif
 
 #if defined(_WIN32)
-#  if defined(VORAN_REPORTS_BUILDING)
-#    define VORAN_EXPORT __declspec(dllexport)
-#  else
-#    define VORAN_EXPORT __declspec(dllimport)
-#  endif
+#    if defined(VORAN_REPORTS_BUILDING)
+#        define VORAN_EXPORT __declspec(dllexport)
+#    else
+#        define VORAN_EXPORT __declspec(dllimport)
+#    endif
 #elif defined(__GNUC__) || defined(__clang__)
-#  define VORAN_EXPORT __attribute__((visibility("default")))
+#    define VORAN_EXPORT __attribute__((visibility("default")))
 #else
-#  define VORAN_EXPORT
+#    define VORAN_EXPORT
 #endif
 
 #ifdef __cplusplus
@@ -44,10 +44,10 @@ VORAN_EXPORT void VORAN_CALL Ex_F_RMapaRegistroPHV6(uint32_t ignored, uint32_t m
 /* Ends the library: destroys its windows and closes the session. */
 VORAN_EXPORT void VORAN_CALL LibExit(void);
 
-typedef void (VORAN_CALL *VoranDBSyncXEFn)(uint32_t, uint32_t, const char *);
-typedef void (VORAN_CALL *VoranSetEmpresaFn)(double);
-typedef void (VORAN_CALL *VoranReportFn)(uint32_t, uint32_t);
-typedef void (VORAN_CALL *VoranLibExitFn)(void);
+typedef void(VORAN_CALL *VoranDBSyncXEFn)(uint32_t, uint32_t, const char *);
+typedef void(VORAN_CALL *VoranSetEmpresaFn)(double);
+typedef void(VORAN_CALL *VoranReportFn)(uint32_t, uint32_t);
+typedef void(VORAN_CALL *VoranLibExitFn)(void);
 
 #ifdef __cplusplus
 }

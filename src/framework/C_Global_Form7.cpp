@@ -22,7 +22,10 @@ namespace {
 class KeyPreview : public QObject
 {
 public:
-    explicit KeyPreview(std::function<bool(QObject *, QEvent *)> handler) : m_handler(std::move(handler)) {}
+    explicit KeyPreview(std::function<bool(QObject *, QEvent *)> handler)
+        : m_handler(std::move(handler))
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *event) override { return m_handler(watched, event); }
 
 private:
@@ -101,7 +104,8 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     for (QWidget *w : {d->ui.Panel_ToolBar, d->ui.Panel_TopToolBar, d->ui.ToolBar1, d->ui.Panel_Separator_1})
         paintWhite(w);
 
-    d->keyPreview = std::make_unique<KeyPreview>([this](QObject *watched, QEvent *event) { return previewKey(watched, event); });
+    d->keyPreview =
+        std::make_unique<KeyPreview>([this](QObject *watched, QEvent *event) { return previewKey(watched, event); });
     qApp->installEventFilter(d->keyPreview.get());
 }
 
@@ -177,11 +181,8 @@ void TCF_Global_Form7::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        QWidget::keyPressEvent(event);
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Escape: QWidget::keyPressEvent(event); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 

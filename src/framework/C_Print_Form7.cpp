@@ -100,8 +100,8 @@ void TCF_Print_Form7::executaGuardado(const ClickHandler &handler, QObject *send
         this);
 }
 
-void TCF_Print_Form7::B_VisualizaClick(QObject *) {}
-void TCF_Print_Form7::B_ImprimeClick(QObject *) {}
+void TCF_Print_Form7::B_VisualizaClick(QObject *) { }
+void TCF_Print_Form7::B_ImprimeClick(QObject *) { }
 
 void TCF_Print_Form7::B_SairClick(QObject *) { close(); }
 

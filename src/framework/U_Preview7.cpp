@@ -114,8 +114,10 @@ void TCF_Preview7::buildWindow()
     bar->setSpacing(0);
 
     B_Sair = toolButton(toolBar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QSize(65, 50));
-    B_Imprime = toolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), QSize(65, 50));
-    B_Exporta = toolButton(toolBar, "B_Exporta", QStringLiteral("&Exporta"), QStringLiteral("Exportar o relatório (planilha, PDF, PDF/A)"), QSize(65, 50));
+    B_Imprime = toolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
+                           QSize(65, 50));
+    B_Exporta = toolButton(toolBar, "B_Exporta", QStringLiteral("&Exporta"),
+                           QStringLiteral("Exportar o relatório (planilha, PDF, PDF/A)"), QSize(65, 50));
     navyBold(B_Sair);
     navyBold(B_Imprime);
     navyBold(B_Exporta);
@@ -134,8 +136,10 @@ void TCF_Preview7::buildWindow()
     QWidget *panel2 = p2->parentWidget();
     auto *pages = new QHBoxLayout;
     pages->setSpacing(1);
-    SpeedButton3 = toolButton(panel2, "SpeedButton3", QStringLiteral("|◀"), QStringLiteral("Primeira página"), QSize(27, 24));
-    SpeedButton4 = toolButton(panel2, "SpeedButton4", QStringLiteral("◀"), QStringLiteral("Página anterior"), QSize(27, 24));
+    SpeedButton3 =
+        toolButton(panel2, "SpeedButton3", QStringLiteral("|◀"), QStringLiteral("Primeira página"), QSize(27, 24));
+    SpeedButton4 =
+        toolButton(panel2, "SpeedButton4", QStringLiteral("◀"), QStringLiteral("Página anterior"), QSize(27, 24));
     NumEdit1 = new TNumEdit(panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setFixedSize(34, 24);
@@ -148,10 +152,13 @@ void TCF_Preview7::buildWindow()
     numFont.setBold(true);
     numFont.setPointSize(10);
     NumEdit1->setFont(numFont);
-    SpeedButton5 = toolButton(panel2, "SpeedButton5", QStringLiteral("▶"), QStringLiteral("Próxima página"), QSize(27, 24));
-    SpeedButton6 = toolButton(panel2, "SpeedButton6", QStringLiteral("▶|"), QStringLiteral("Última página"), QSize(27, 24));
-    for (QWidget *w : {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4), static_cast<QWidget *>(NumEdit1),
-                       static_cast<QWidget *>(SpeedButton5), static_cast<QWidget *>(SpeedButton6)})
+    SpeedButton5 =
+        toolButton(panel2, "SpeedButton5", QStringLiteral("▶"), QStringLiteral("Próxima página"), QSize(27, 24));
+    SpeedButton6 =
+        toolButton(panel2, "SpeedButton6", QStringLiteral("▶|"), QStringLiteral("Última página"), QSize(27, 24));
+    for (QWidget *w :
+         {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4), static_cast<QWidget *>(NumEdit1),
+          static_cast<QWidget *>(SpeedButton5), static_cast<QWidget *>(SpeedButton6)})
         pages->addWidget(w);
     p2->addLayout(pages);
     p4->addWidget(panel2);
@@ -162,9 +169,10 @@ void TCF_Preview7::buildWindow()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->setMinimumWidth(124);
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"), QStringLiteral("Tamanho Normal"),
-                               QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
-                               QStringLiteral("100%"), QStringLiteral("150%")});
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
     p3->addWidget(AdrockComboBox1);
     p4->addWidget(panel3);
 
@@ -175,8 +183,10 @@ void TCF_Preview7::buildWindow()
     edtLocalizar = new QLineEdit(findPanel);
     edtLocalizar->setObjectName(QStringLiteral("edtLocalizar"));
     edtLocalizar->setToolTip(QStringLiteral("Localizar texto no relatório (Enter: próxima ocorrência)"));
-    auto *findPrev = toolButton(findPanel, "btnLocalizarAnterior", QStringLiteral("▲"), QStringLiteral("Ocorrência anterior"), QSize(22, 22));
-    auto *findNext = toolButton(findPanel, "btnLocalizarProxima", QStringLiteral("▼"), QStringLiteral("Próxima ocorrência"), QSize(22, 22));
+    auto *findPrev = toolButton(findPanel, "btnLocalizarAnterior", QStringLiteral("▲"),
+                                QStringLiteral("Ocorrência anterior"), QSize(22, 22));
+    auto *findNext = toolButton(findPanel, "btnLocalizarProxima", QStringLiteral("▼"),
+                                QStringLiteral("Próxima ocorrência"), QSize(22, 22));
     findRow->addWidget(edtLocalizar);
     findRow->addWidget(findPrev);
     findRow->addWidget(findNext);
@@ -235,12 +245,15 @@ void TCF_Preview7::buildWindow()
     addItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_Imprime->click(); });
     addItem("Exporta1", QStringLiteral("Exporta"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { B_Exporta->click(); });
     PopupMenu1->addSeparator();
-    addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G), [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
-    addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+    addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+            [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
+    addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+            [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
     PopupMenu1->addSeparator();
     addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_Sair->click(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
 
     connect(NumEdit1, &TNumEdit::entered, this, &TCF_Preview7::NumEdit1Enter);
     connect(NumEdit1, &TNumEdit::exited, this, [this] { runHandler([this] { NumEdit1Exit(); }, this); });
@@ -325,10 +338,12 @@ void TCF_Preview7::NumEdit1Enter()
 {
     if (m_executed)
         return;
-    runHandler([this] {
-        ppViewer1->generate();
-        m_executed = true;
-    }, this);
+    runHandler(
+        [this] {
+            ppViewer1->generate();
+            m_executed = true;
+        },
+        this);
 }
 
 void TCF_Preview7::NumEdit1Exit()
@@ -340,7 +355,8 @@ void TCF_Preview7::NumEdit1Exit()
     const double value = NumEdit1->Value();
     const double whole = std::trunc(value);
     if (whole > double(std::numeric_limits<qint32>::max()) || whole < double(std::numeric_limits<qint32>::min()))
-        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::number(whole, 'f', 0)).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::number(whole, 'f', 0)).toStdString());
     ppViewer1->gotoPage(int(whole));
 }
 
@@ -350,48 +366,49 @@ void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *event)
     QScrollBar *h = ppViewer1->horizontalScrollBar();
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrlAlone = mods == Qt::ControlModifier;
-    runHandler([&] {
-        switch (event->key()) {
-        case Qt::Key_Return: case Qt::Key_Enter:
-            NumEdit1Exit();
-            break;
-        case Qt::Key_PageUp:
-            if (v->value() != 0) {
-                v->setValue(v->value() - 10 * v->singleStep());
-            } else if (ppViewer1->absolutePageNo() > 1) {
-                ppViewer1->priorPage();
-                v->setValue(v->maximum());
-            }
-            break;
-        case Qt::Key_PageDown:
-            if (v->value() == v->maximum()) {
-                if (ppViewer1->absolutePageNo() < ppViewer1->pageCount() || ppViewer1->isGenerating()) {
-                    ppViewer1->nextPage();
-                    v->setValue(0);
+    runHandler(
+        [&] {
+            switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: NumEdit1Exit(); break;
+            case Qt::Key_PageUp:
+                if (v->value() != 0) {
+                    v->setValue(v->value() - 10 * v->singleStep());
+                } else if (ppViewer1->absolutePageNo() > 1) {
+                    ppViewer1->priorPage();
+                    v->setValue(v->maximum());
                 }
-            } else {
-                v->setValue(v->value() + 10 * v->singleStep());
+                break;
+            case Qt::Key_PageDown:
+                if (v->value() == v->maximum()) {
+                    if (ppViewer1->absolutePageNo() < ppViewer1->pageCount() || ppViewer1->isGenerating()) {
+                        ppViewer1->nextPage();
+                        v->setValue(0);
+                    }
+                } else {
+                    v->setValue(v->value() + 10 * v->singleStep());
+                }
+                break;
+            case Qt::Key_End:
+                if (ctrlAlone)
+                    ppViewer1->lastPage();
+                else
+                    v->setValue(v->maximum());
+                break;
+            case Qt::Key_Home:
+                if (ctrlAlone)
+                    ppViewer1->firstPage();
+                else
+                    v->setValue(0);
+                break;
+            case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
+            case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
+            case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
+            case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
+            default: break;
             }
-            break;
-        case Qt::Key_End:
-            if (ctrlAlone)
-                ppViewer1->lastPage();
-            else
-                v->setValue(v->maximum());
-            break;
-        case Qt::Key_Home:
-            if (ctrlAlone)
-                ppViewer1->firstPage();
-            else
-                v->setValue(0);
-            break;
-        case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
-        case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
-        case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
-        case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
-        default: break;
-        }
-    }, this);
+        },
+        this);
 }
 
 void TCF_Preview7::AdrockComboBox1Change()

@@ -19,7 +19,7 @@ class Report;
 class ReportViewer;
 class OutlinePanel;
 class ThumbnailStrip;
-}
+} // namespace voran::engine
 
 namespace voran::framework {
 

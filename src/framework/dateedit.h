@@ -24,10 +24,10 @@ public:
     explicit DateEdit(QWidget *parent = nullptr);
     ~DateEdit() override;
 
-    QDate date() const;            // null when empty
+    QDate date() const;              // null when empty
     void setDate(const QDate &date); // an invalid date empties the box
     bool isEmpty() const { return date().isNull(); }
-    QString text() const;          // "dd/mm/yyyy", or "" when empty
+    QString text() const; // "dd/mm/yyyy", or "" when empty
     void clear();
 
     void showCalendar();

@@ -31,7 +31,7 @@ struct DBLookupComboBox::Private
     QString keyField;
     QString listField;
     db::Value key;
-    bool syncing = false;   // the index changes by program, not by the user
+    bool syncing = false; // the index changes by program, not by the user
     bool listOpen = false;
     bool closePending = false; // the list has closed; closeUp follows the choice, if any
 

@@ -35,18 +35,13 @@ QChar typedCharacter(const QKeyEvent *event)
         return {};
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QChar(13);
-    case Qt::Key_Backspace:
-        return kBackspace;
-    case Qt::Key_Escape:
-        return QChar(27);
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Backspace: return kBackspace;
+    case Qt::Key_Escape: return QChar(27);
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-    case Qt::Key_Delete:
-        return {};
-    default:
-        break;
+    case Qt::Key_Delete: return {};
+    default: break;
     }
     if (mods & Qt::ControlModifier) {
         if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
@@ -146,7 +141,7 @@ void TNumEdit::FiltraTecla(QChar &key)
     if (key == QLatin1Char(',') || key == QLatin1Char('.'))
         key = separator;
     const bool accepted = isDigit(key) || key == separator || key == QLatin1Char('-') || key == kBackspace
-                          || key == kCopy || key == kPaste || key == kCut;
+        || key == kCopy || key == kPaste || key == kCut;
     const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
     const bool inFrontOfMinus = Value() < 0 && selStart == 0 && !hasSelectedText() && key != QLatin1Char('-');
     if (!accepted || inFrontOfMinus || (key == separator && m_decimals == 0)) {
@@ -238,7 +233,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QKeyEvent replaced(QEvent::KeyPress, key == typed ? event->key() : int(Qt::Key_unknown), Qt::NoModifier, QString(key));
+    QKeyEvent replaced(QEvent::KeyPress, key == typed ? event->key() : int(Qt::Key_unknown), Qt::NoModifier,
+                       QString(key));
     QLineEdit::keyPressEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
 }

@@ -28,7 +28,7 @@ public:
     Qt::Alignment Alignment() const { return alignment() & Qt::AlignHorizontal_Mask; }
     void setAlignment(Qt::Alignment alignment); // left, right or centre
     int Decimals() const { return m_decimals; }
-    void setDecimals(int decimals);             // 0..255
+    void setDecimals(int decimals); // 0..255
     double MaxValue() const { return m_maxValue; }
     void setMaxValue(double value) { m_maxValue = value; }
     double MinValue() const { return m_minValue; }
@@ -48,10 +48,10 @@ public:
     QString paintedText() const;
 
 signals:
-    void entered();              // the focus arrived (after the text was rewritten)
-    void exited();               // the focus left with a value in range
+    void entered();                 // the focus arrived (after the text was rewritten)
+    void exited();                  // the focus left with a value in range
     void keyDown(QKeyEvent *event); // every key press, before the box handles it
-    void beeped();               // a refused key, or out of range without a handler
+    void beeped();                  // a refused key, or out of range without a handler
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

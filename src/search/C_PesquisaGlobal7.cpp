@@ -31,7 +31,11 @@ struct WaitCursor
 
 struct TF_PesquisaGlobal7::Private
 {
-    explicit Private(db::Connection &c) : query(c), cdsMain(&query) {}
+    explicit Private(db::Connection &c)
+        : query(c)
+        , cdsMain(&query)
+    {
+    }
 
     Ui::TF_PesquisaGlobal7 ui;
     db::Query query;
@@ -94,7 +98,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *pare
     grid->horizontalHeader()->setSectionsClickable(true);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->viewport()->installEventFilter(this);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { DBGrid1TitleClick(column); });
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { DBGrid1TitleClick(column); });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (d->syncing || !current.isValid() || !d->cdsMain.isOpen())
             return;
@@ -122,10 +127,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *pare
     connect(ui.Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
 }
 
-TF_PesquisaGlobal7::~TF_PesquisaGlobal7()
-{
-    d->ui.DBGrid1->setModel(nullptr);
-}
+TF_PesquisaGlobal7::~TF_PesquisaGlobal7() { d->ui.DBGrid1->setModel(nullptr); }
 
 const db::DataSet &TF_PesquisaGlobal7::list() const { return d->cdsMain; }
 QStringList TF_PesquisaGlobal7::statement() const { return d->query.sql(); }
@@ -139,7 +141,11 @@ db::Value TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defa
                                    pgStyle Style, const QString &OrderField)
 {
     Ui::TF_PesquisaGlobal7 &ui = d->ui;
-    struct CloseList { db::DataSet &list; ~CloseList() { list.close(); } } closeList{d->cdsMain};
+    struct CloseList
+    {
+        db::DataSet &list;
+        ~CloseList() { list.close(); }
+    } closeList{d->cdsMain};
 
     d->cdsMain.close();
     QStringList lines = wrapStatement(SQL, QString());
@@ -192,26 +198,30 @@ void TF_PesquisaGlobal7::reopen()
 void TF_PesquisaGlobal7::B_LocalizaClick()
 {
     d->lastRows = -1;
-    framework::runHandler([this] {
-        Ui::TF_PesquisaGlobal7 &ui = d->ui;
-        {
-            WaitCursor wait;
-            const CaseChoice choice = d->caseChoice();
-            QStringList lines = d->query.sql();
-            const Predicate predicate = Predicado(ui.ComboBox2->currentText(), searchValue(ui.Word_Search->text(), choice));
-            placeCondition(lines, QStringLiteral("WHERE ") + searchColumn(ui.ComboBox1->currentText(), choice)
-                                      + QLatin1Char(' ') + predicate.sql);
-            d->query.setSql(lines);
-            d->query.clearParams();
-            d->query.setParam(kSearchParam, db::Value::fromText(predicate.value));
-            reopen();
-        }
-        d->lastRows = d->cdsMain.recordCount();
-        if (d->lastRows == 1)
-            B_OKClick();
-        else if (d->lastRows >= 2)
-            d->cdsMain.first();
-    }, this);
+    framework::runHandler(
+        [this] {
+            Ui::TF_PesquisaGlobal7 &ui = d->ui;
+            {
+                WaitCursor wait;
+                const CaseChoice choice = d->caseChoice();
+                QStringList lines = d->query.sql();
+                const Predicate predicate =
+                    Predicado(ui.ComboBox2->currentText(), searchValue(ui.Word_Search->text(), choice));
+                placeCondition(lines,
+                               QStringLiteral("WHERE ") + searchColumn(ui.ComboBox1->currentText(), choice)
+                                   + QLatin1Char(' ') + predicate.sql);
+                d->query.setSql(lines);
+                d->query.clearParams();
+                d->query.setParam(kSearchParam, db::Value::fromText(predicate.value));
+                reopen();
+            }
+            d->lastRows = d->cdsMain.recordCount();
+            if (d->lastRows == 1)
+                B_OKClick();
+            else if (d->lastRows >= 2)
+                d->cdsMain.first();
+        },
+        this);
 }
 
 void TF_PesquisaGlobal7::Localizar1Click()
@@ -223,25 +233,24 @@ void TF_PesquisaGlobal7::Localizar1Click()
 
 void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 {
-    framework::runHandler([this, column] {
-        if (!d->cdsMain.isOpen() || column < 0 || column >= d->cdsMain.fieldCount())
-            return;
-        WaitCursor wait;
-        QStringList lines = d->query.sql();
-        placeOrdering(lines, QStringLiteral("ORDER BY ") + quoteIdentifier(d->cdsMain.field(column).name));
-        d->query.setSql(lines);
-        reopen();
-    }, this);
+    framework::runHandler(
+        [this, column] {
+            if (!d->cdsMain.isOpen() || column < 0 || column >= d->cdsMain.fieldCount())
+                return;
+            WaitCursor wait;
+            QStringList lines = d->query.sql();
+            placeOrdering(lines, QStringLiteral("ORDER BY ") + quoteIdentifier(d->cdsMain.field(column).name));
+            d->query.setSql(lines);
+            reopen();
+        },
+        this);
 }
 
 void TF_PesquisaGlobal7::B_OKClick() { accept(); }
 void TF_PesquisaGlobal7::B_CancelaClick() { reject(); }
 void TF_PesquisaGlobal7::DBGrid1DblClick() { B_OKClick(); }
 
-void TF_PesquisaGlobal7::Word_SearchChange()
-{
-    d->ui.B_Localiza->setEnabled(!d->ui.Word_Search->text().isEmpty());
-}
+void TF_PesquisaGlobal7::Word_SearchChange() { d->ui.B_Localiza->setEnabled(!d->ui.Word_Search->text().isEmpty()); }
 
 bool TF_PesquisaGlobal7::eventFilter(QObject *watched, QEvent *event)
 {

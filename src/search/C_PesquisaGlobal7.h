@@ -11,7 +11,7 @@
 namespace voran::db {
 class Connection;
 class DataSet;
-}
+} // namespace voran::db
 
 namespace voran::search {
 

@@ -27,7 +27,12 @@ const QString kAtivo = QStringLiteral("ATIVO");
 
 struct TF_PesquisaGlobal7Report::Private
 {
-    explicit Private(db::Connection &c) : connection(c), query(c), cdsMain(&query) {}
+    explicit Private(db::Connection &c)
+        : connection(c)
+        , query(c)
+        , cdsMain(&query)
+    {
+    }
 
     db::Connection &connection;
     Ui::TF_PesquisaGlobal7Report ui;
@@ -40,13 +45,13 @@ struct TF_PesquisaGlobal7Report::Private
     SearchActions actions;
 
     bool vAtualizandoCheck = false;
-    bool showing = false;          // FormShow runs: a single row does not close the dialog
+    bool showing = false; // FormShow runs: a single row does not close the dialog
     bool multiple = false;
     bool situationShown = false;
     bool sizeToContents = false;
     int activeColumn = -1;
     bool syncing = false;
-    int lastRows = -1;             // rows found by the last search; -1 when it did not run
+    int lastRows = -1; // rows found by the last search; -1 when it did not run
 
     void bindParams(const TParametrosPesquisa &p, const QString *searchValue)
     {
@@ -195,10 +200,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
     InicializaParametros();
 }
 
-TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report()
-{
-    d->ui.cxGrid1->setModel(nullptr);
-}
+TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report() { d->ui.cxGrid1->setModel(nullptr); }
 
 db::Connection &TF_PesquisaGlobal7Report::connection() const { return d->connection; }
 const db::DataSet &TF_PesquisaGlobal7Report::list() const { return d->cdsMain; }
@@ -209,10 +211,7 @@ Predicate TF_PesquisaGlobal7Report::Predicado(const QString &operador, const QSt
     return search::Predicado(operador, valor);
 }
 
-void TF_PesquisaGlobal7Report::InicializaParametros()
-{
-    parametrosPesquisa = TParametrosPesquisa{};
-}
+void TF_PesquisaGlobal7Report::InicializaParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
 
 void TF_PesquisaGlobal7Report::MontaConsulta()
 {
@@ -252,7 +251,8 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
         ui.ComboBox1->clear();
         ui.ComboBox1->addItems(names);
         if (d->activeColumn >= 0)
-            ui.ComboBox1->removeItem(ui.ComboBox1->findText(names.at(d->activeColumn), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+            ui.ComboBox1->removeItem(
+                ui.ComboBox1->findText(names.at(d->activeColumn), Qt::MatchFixedString | Qt::MatchCaseSensitive));
 
         d->sizeToContents = ui.ComboBox1->count() > 3;
         d->applyColumns();
@@ -308,7 +308,11 @@ void TF_PesquisaGlobal7Report::FormShow()
     ui.Word_Search->setFocus();
     ui.Word_Search->selectAll();
     d->showing = true;
-    struct Done { bool &flag; ~Done() { flag = false; } } done{d->showing};
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{d->showing};
     runSearch(); // a failure here means there is nothing to show: Open gives up
 }
 
@@ -323,19 +327,23 @@ void TF_PesquisaGlobal7Report::runSearch()
     }
     MontaConsulta();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor { ~RestoreCursor() { QApplication::restoreOverrideCursor(); } } restore;
+    struct RestoreCursor
+    {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
 
     const CaseChoice choice = d->caseChoice();
     QStringList lines = d->query.sql();
     const Predicate predicate = Predicado(ui.ComboBox2->currentText(), searchValue(ui.Word_Search->text(), choice));
-    placeCondition(lines, QStringLiteral("WHERE ") + searchColumn(ui.ComboBox1->currentText(), choice)
-                              + QLatin1Char(' ') + predicate.sql);
+    placeCondition(lines,
+                   QStringLiteral("WHERE ") + searchColumn(ui.ComboBox1->currentText(), choice) + QLatin1Char(' ')
+                       + predicate.sql);
     if (d->situationShown) {
         const bool ativos = ui.chkAtivos->isChecked();
         const bool inativos = ui.chkInativos->isChecked();
-        lines << (ativos && !inativos   ? QStringLiteral("AND %1 = 1").arg(p.nomeCampoAtivo)
-                  : !ativos && inativos ? QStringLiteral("AND %1 = 0").arg(p.nomeCampoAtivo)
-                                        : QString());
+        lines << (ativos && !inativos       ? QStringLiteral("AND %1 = 1").arg(p.nomeCampoAtivo)
+                      : !ativos && inativos ? QStringLiteral("AND %1 = 0").arg(p.nomeCampoAtivo)
+                                            : QString());
     }
     d->cdsMain.close();
     d->query.setSql(lines);
@@ -383,22 +391,24 @@ void TF_PesquisaGlobal7Report::situationClick()
 
 void TF_PesquisaGlobal7Report::setTicks(int mode)
 {
-    framework::runHandler([this, mode] {
-        db::DataSet &list = d->cdsMain;
-        if (!list.isOpen() || list.isEmpty())
-            return;
-        const db::DataSet::Bookmark remembered = list.bookmark();
-        // Ticking re-sorts a grid sorted by the check column: take the order first.
-        for (int row : d->rowsInDisplayOrder()) {
-            list.moveTo(row + 1);
-            const qint64 old = list.value(kSel).toInt64();
-            const qint64 now = mode == 1 ? 1 : mode == 0 ? 0 : (old == 0 ? 1 : 0);
-            list.edit();
-            list.setValue(kSel, db::Value::fromInt64(now));
-            list.post();
-        }
-        list.gotoBookmark(remembered);
-    }, this);
+    framework::runHandler(
+        [this, mode] {
+            db::DataSet &list = d->cdsMain;
+            if (!list.isOpen() || list.isEmpty())
+                return;
+            const db::DataSet::Bookmark remembered = list.bookmark();
+            // Ticking re-sorts a grid sorted by the check column: take the order first.
+            for (int row : d->rowsInDisplayOrder()) {
+                list.moveTo(row + 1);
+                const qint64 old = list.value(kSel).toInt64();
+                const qint64 now = mode == 1 ? 1 : mode == 0 ? 0 : (old == 0 ? 1 : 0);
+                list.edit();
+                list.setValue(kSel, db::Value::fromInt64(now));
+                list.post();
+            }
+            list.gotoBookmark(remembered);
+        },
+        this);
 }
 
 void TF_PesquisaGlobal7Report::b_SelecionarTodosClick() { setTicks(1); }
@@ -407,17 +417,19 @@ void TF_PesquisaGlobal7Report::b_InverterSelecaoClick() { setTicks(-1); }
 
 void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
 {
-    framework::runHandler([this] {
-        db::DataSet &list = d->cdsMain;
-        if (!list.isOpen() || list.isEmpty())
-            return;
-        if (d->multiple) {
-            list.edit();
-            list.setValue(kSel, db::Value::fromInt64(1));
-            list.post();
-        }
-        B_OKClick();
-    }, this);
+    framework::runHandler(
+        [this] {
+            db::DataSet &list = d->cdsMain;
+            if (!list.isOpen() || list.isEmpty())
+                return;
+            if (d->multiple) {
+                list.edit();
+                list.setValue(kSel, db::Value::fromInt64(1));
+                list.post();
+            }
+            B_OKClick();
+        },
+        this);
 }
 
 bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)

@@ -14,7 +14,7 @@
 namespace voran::db {
 class Connection;
 class DataSet;
-}
+} // namespace voran::db
 
 namespace voran::search {
 
@@ -22,11 +22,11 @@ namespace voran::search {
 // after every use.
 struct TParametrosPesquisa
 {
-    QString Sql;               // first output column SEL in multiple mode
-    int ResultField = 1;       // not read by the dialog
-    int DefaultField = 2;      // 1-based, in the search-field list
-    int DefaultOperator = 3;   // 1-based, in the operator list ("Contendo")
-    QString nomeCampoAtivo;    // empty: detected from Sql
+    QString Sql;                  // first output column SEL in multiple mode
+    int ResultField = 1;          // not read by the dialog
+    int DefaultField = 2;         // 1-based, in the search-field list
+    int DefaultOperator = 3;      // 1-based, in the operator list ("Contendo")
+    QString nomeCampoAtivo;       // empty: detected from Sql
     pgStyle Style = pgWordSearch; // not read by the dialog
     bool utilizaMultiplasSelecao = false;
     // Values for the statement's named parameters (:NAME); the caller binds here what

@@ -24,13 +24,13 @@ const QString kTodas = QStringLiteral("<Todas>");
 const QString kTodos = QStringLiteral("<Todos>");
 
 // Destinations of type 'P' not yet listed under the search key.
-const QString kDestinosSql = QStringLiteral(
-    "select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo ATIVO\n"
-    "  from voran_pec.destino_abate d\n"
-    " where d.tipo_destino = 'P'\n"
-    "   and not exists (select 1 from voran.clausula_in c\n"
-    "                    where c.chave = :CHAVE_PESQUISA and c.caracter = d.sigla)\n"
-    " order by prioridade");
+const QString kDestinosSql =
+    QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo ATIVO\n"
+                   "  from voran_pec.destino_abate d\n"
+                   " where d.tipo_destino = 'P'\n"
+                   "   and not exists (select 1 from voran.clausula_in c\n"
+                   "                    where c.chave = :CHAVE_PESQUISA and c.caracter = d.sigla)\n"
+                   " order by prioridade");
 
 // Cooling chambers of the line's company, opened for the slaughter date, not yet listed.
 const QString kCamarasSql = QStringLiteral(
@@ -49,28 +49,22 @@ const QString kCamarasSql = QStringLiteral(
 
 // Lots of the line's company slaughtered on the date, not yet listed. A lot's date may
 // carry the time it was recorded: compared by its day.
-const QString kLotesSql = QStringLiteral(
-    "select 0 SEL, l.sequencia \"Sequência\",\n"
-    "       '( '||l.sequencia||' )'||voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)"
-    "||' - '||voran_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) \"Propriedade Rural\"\n"
-    "  from voran_pec.lote_abate l, voran_pec.ordem_compra_gado o\n"
-    " where l.id_ordem_compra_gado = o.id_ordem_compra_gado\n"
-    "   and o.codigo_empresa = :CODIGO_EMPRESA\n"
-    "   and trunc(l.data) = :DATA_ABATE\n"
-    "   and not exists (select 1 from voran.clausula_in c\n"
-    "                    where c.chave = :CHAVE_PESQUISA and c.numero = l.sequencia)\n"
-    " order by l.sequencia");
+const QString kLotesSql =
+    QStringLiteral("select 0 SEL, l.sequencia \"Sequência\",\n"
+                   "       '( '||l.sequencia||' )'||voran_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)"
+                   "||' - '||voran_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) \"Propriedade Rural\"\n"
+                   "  from voran_pec.lote_abate l, voran_pec.ordem_compra_gado o\n"
+                   " where l.id_ordem_compra_gado = o.id_ordem_compra_gado\n"
+                   "   and o.codigo_empresa = :CODIGO_EMPRESA\n"
+                   "   and trunc(l.data) = :DATA_ABATE\n"
+                   "   and not exists (select 1 from voran.clausula_in c\n"
+                   "                    where c.chave = :CHAVE_PESQUISA and c.numero = l.sequencia)\n"
+                   " order by l.sequencia");
 
-bool isBlank(const QString &line)
-{
-    return line.trimmed().isEmpty();
-}
+bool isBlank(const QString &line) { return line.trimmed().isEmpty(); }
 
 // A date editor's value counts only when it is after the zero date (30/12/1899).
-bool hasDate(const QDate &date)
-{
-    return date.isValid() && date > QDate(1899, 12, 30);
-}
+bool hasDate(const QDate &date) { return date.isValid() && date > QDate(1899, 12, 30); }
 
 } // namespace
 
@@ -164,10 +158,7 @@ bool FilterField::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-QStringList FilterField::memoLines() const
-{
-    return m_memo->toPlainText().split(QLatin1Char('\n'));
-}
+QStringList FilterField::memoLines() const { return m_memo->toPlainText().split(QLatin1Char('\n')); }
 
 db::Connection &FilterField::connection() const
 {
@@ -234,9 +225,7 @@ FilterField::Statement FilterField::searchStatement() const
     // Without a date nothing matches the date condition, so nothing is offered.
     const db::Value day = hasDate(date) ? db::Value::fromDate(date) : db::Value();
     switch (m_config.search) {
-    case FilterSearch::Destinos:
-        s.sql = kDestinosSql;
-        break;
+    case FilterSearch::Destinos: s.sql = kDestinosSql; break;
     case FilterSearch::Camaras:
         s.sql = kCamarasSql;
         s.params.emplace_back(QStringLiteral("CODIGO_EMPRESA"), company);

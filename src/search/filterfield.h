@@ -52,12 +52,12 @@ public:
     struct Config
     {
         FilterSearch search = FilterSearch::Destinos;
-        int searchKey = 3;        // VORAN.CLAUSULA_IN key written before the search
-        int reportKey = 3;        // key written by fill()
+        int searchKey = 3; // VORAN.CLAUSULA_IN key written before the search
+        int reportKey = 3; // key written by fill()
         Storage storage = Storage::Text;
         QString blankScopeText = QStringLiteral("<Todas>");
-        bool f3 = true;           // F3 in the memo runs the search
-        qint16 *flag = nullptr;   // window field set by fill(): 1 when a code is listed
+        bool f3 = true;                // F3 in the memo runs the search
+        qint16 *flag = nullptr;        // window field set by fill(): 1 when a code is listed
         QString *headerText = nullptr; // window field set by fill(): the codes for the page header
     };
     // The instances of the two report windows.
@@ -70,8 +70,8 @@ public:
     {
         db::Connection *connection = nullptr;       // null: the library's DBXConnection
         TF_PesquisaGlobal7Report *dialog = nullptr; // null: the library's shared dialog
-        std::function<QDate()> slaughterDate;        // the date editor's date; null when empty
-        std::function<db::Value()> company;          // CODIGO_EMPRESA of the current production line
+        std::function<QDate()> slaughterDate;       // the date editor's date; null when empty
+        std::function<db::Value()> company;         // CODIGO_EMPRESA of the current production line
     };
 
     FilterField(QPlainTextEdit *memo, QAbstractButton *button, QLabel *scopeLabel, const Config &config,

@@ -7,8 +7,8 @@ namespace voran::search {
 QStringList searchOperators()
 {
     return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
 }
 
 Predicate Predicado(const QString &operador, const QString &valor)
@@ -21,7 +21,7 @@ Predicate Predicado(const QString &operador, const QString &valor)
         return {QStringLiteral("LIKE ") + bind, v + QLatin1Char('%')};
     if (operador == QLatin1String("Finalizado"))
         return {QStringLiteral("LIKE ") + bind, QLatin1Char('%') + v};
-    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
                                             QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     if (comparisons.contains(operador))
         return {operador + QLatin1Char(' ') + bind, v};
@@ -58,11 +58,8 @@ QString searchValue(const QString &text, CaseChoice choice)
 
 QStringList wrapStatement(const QString &sql, const QString &alias)
 {
-    return {QStringLiteral("SELECT * FROM ("),
-            sql,
-            alias.isEmpty() ? QStringLiteral(")") : QStringLiteral(") ") + alias,
-            kWhereMarker,
-            kOrderByMarker};
+    return {QStringLiteral("SELECT * FROM ("), sql,
+            alias.isEmpty() ? QStringLiteral(")") : QStringLiteral(") ") + alias, kWhereMarker, kOrderByMarker};
 }
 
 int lastLineContaining(const QStringList &lines, const QString &marker)

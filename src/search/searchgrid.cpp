@@ -13,14 +13,11 @@ namespace voran::search {
 QString valueText(const db::Value &value)
 {
     switch (value.kind()) {
-    case db::Value::Kind::DateTime:
-        return FormatSettings::library().formatDateTime(value.toDateTime());
+    case db::Value::Kind::DateTime: return FormatSettings::library().formatDateTime(value.toDateTime());
     case db::Value::Kind::Float32:
     case db::Value::Kind::Float64:
-    case db::Value::Kind::Currency:
-        return FormatSettings::library().formatFloat(value.toDouble());
-    default:
-        return value.toString();
+    case db::Value::Kind::Currency: return FormatSettings::library().formatFloat(value.toDouble());
+    default: return value.toString();
     }
 }
 

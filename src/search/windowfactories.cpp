@@ -27,24 +27,12 @@ SharedDialogSource &sharedSource()
 
 } // namespace
 
-QWidget *newTF_PesquisaGlobal7(QWidget *owner)
-{
-    return new TF_PesquisaGlobal7(dialogConnection(), owner);
-}
+QWidget *newTF_PesquisaGlobal7(QWidget *owner) { return new TF_PesquisaGlobal7(dialogConnection(), owner); }
 
-QWidget *newTF_PesquisaGlobal7Report(QWidget *owner)
-{
-    return new TF_PesquisaGlobal7Report(dialogConnection(), owner);
-}
+QWidget *newTF_PesquisaGlobal7Report(QWidget *owner) { return new TF_PesquisaGlobal7Report(dialogConnection(), owner); }
 
-void setSharedReportDialogSource(SharedDialogSource source)
-{
-    sharedSource() = source;
-}
+void setSharedReportDialogSource(SharedDialogSource source) { sharedSource() = source; }
 
-QWidget *sharedReportDialog()
-{
-    return sharedSource() ? sharedSource()() : nullptr;
-}
+QWidget *sharedReportDialog() { return sharedSource() ? sharedSource()() : nullptr; }
 
 } // namespace voran::search

@@ -47,7 +47,8 @@ QString hostProgramFolder()
 
 } // namespace
 
-TGlobal_Library::TGlobal_Library(QObject *parent) : QObject(parent)
+TGlobal_Library::TGlobal_Library(QObject *parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("Global_Library"));
     DBXConnection.setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
@@ -61,10 +62,7 @@ TGlobal_Library::~TGlobal_Library()
     DBXConnection.close();
 }
 
-void TGlobal_Library::FormCreate()
-{
-    SQLconectionThreads.close();
-}
+void TGlobal_Library::FormCreate() { SQLconectionThreads.close(); }
 
 void TGlobal_Library::DBXConnectionAfterConnect(db::Connection &connection)
 {
@@ -105,10 +103,7 @@ void TGlobal_Library::runSetEmpresa(db::Connection &connection, double codigo_em
     query.execSql();
 }
 
-void TGlobal_Library::SetEmpresa(double codigo_empresa)
-{
-    runSetEmpresa(DBXConnection, codigo_empresa);
-}
+void TGlobal_Library::SetEmpresa(double codigo_empresa) { runSetEmpresa(DBXConnection, codigo_empresa); }
 
 void TGlobal_Library::SaveLog(const QString &msg, const QString &Nome)
 {

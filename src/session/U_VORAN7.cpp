@@ -67,15 +67,24 @@ const char *clausulaInColumn(db::Value::Kind kind)
 {
     using K = db::Value::Kind;
     switch (kind) {
-    case K::Int16: case K::Int32: case K::Float32: case K::Float64: case K::Currency: case K::UInt8:
-        return "NUMERO";
-    case K::DateTime:
-        return "DATA";
-    case K::AnsiText: case K::WideText:
-        return "CARACTER";
-    case K::Null: case K::Empty: case K::Bool: case K::Int8: case K::UInt16: case K::UInt32:
-    case K::Int64: case K::UInt64: case K::Blob:
-        return nullptr;
+    case K::Int16:
+    case K::Int32:
+    case K::Float32:
+    case K::Float64:
+    case K::Currency:
+    case K::UInt8: return "NUMERO";
+    case K::DateTime: return "DATA";
+    case K::AnsiText:
+    case K::WideText: return "CARACTER";
+    case K::Null:
+    case K::Empty:
+    case K::Bool:
+    case K::Int8:
+    case K::UInt16:
+    case K::UInt32:
+    case K::Int64:
+    case K::UInt64:
+    case K::Blob: return nullptr;
     }
     return nullptr;
 }
@@ -89,8 +98,8 @@ void InsertClausulaIn(db::Connection &connection, int Chave, const db::Value &Va
     if (!column)
         throw std::runtime_error("Tipo de dado inválido!");
     db::Query query(connection);
-    query.setSql(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, %1) VALUES (:CHAVE, :DADOS)")
-                     .arg(QLatin1String(column)));
+    query.setSql(
+        QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, %1) VALUES (:CHAVE, :DADOS)").arg(QLatin1String(column)));
     query.setParam(QStringLiteral("CHAVE"), db::Value::fromInt32(Chave));
     query.setParam(QStringLiteral("DADOS"), dados);
     query.execSql();

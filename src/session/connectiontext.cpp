@@ -3,12 +3,12 @@
 #include <QRegularExpression>
 
 #if defined(_WIN32)
-#  include <windows.h>
-#  include <string>
+#    include <windows.h>
+#    include <string>
 #else
-#  include <iconv.h>
-#  include <langinfo.h>
-#  include <locale.h>
+#    include <iconv.h>
+#    include <langinfo.h>
+#    include <locale.h>
 #endif
 
 #include <cerrno>

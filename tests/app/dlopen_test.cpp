@@ -20,7 +20,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-
 namespace {
 
 // The library's messages (headless seam lines) in what was written to stderr; Qt's own
@@ -88,8 +87,11 @@ TEST(DlopenedLibrary, HostSequenceFromBadPasswordToUnload)
 {
     SuiteFixture suite;
     SuiteFixture::useRolePassword();
-    const QByteArray bad = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=VORAN\r\nPASSWORD=errada\r\n").arg(suite.server()).toLocal8Bit();
-    const QByteArray good = QStringLiteral("server name=%1\nuser name=VORAN\npassword=voran\ndefault company=2\n").arg(suite.server()).toLocal8Bit();
+    const QByteArray bad =
+        QStringLiteral("SERVER NAME=%1\r\nUSER NAME=VORAN\r\nPASSWORD=errada\r\n").arg(suite.server()).toLocal8Bit();
+    const QByteArray good = QStringLiteral("server name=%1\nuser name=VORAN\npassword=voran\ndefault company=2\n")
+                                .arg(suite.server())
+                                .toLocal8Bit();
 
     void *lib = dlopen(VORAN_REPORTS_LIB, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();

@@ -10,12 +10,13 @@ TEST(ClockCheck, WholeMillisecondsWithAnInclusiveThreeHourTolerance)
 {
     const QDateTime local(QDate(2024, 3, 5), QTime(22, 30, 0, 250));
     const qint64 h3 = 3LL * 3600 * 1000;
-    const struct {
+    const struct
+    {
         qint64 serverAheadMs;
         bool agree;
     } cases[] = {
         {0, true},
-        {h3, true},          // crosses midnight
+        {h3, true}, // crosses midnight
         {-h3, true},
         {h3 + 1, false},
         {-h3 - 1, false},

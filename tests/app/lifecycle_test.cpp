@@ -40,7 +40,11 @@ int g_probeShows = 0;
 class ProbeWindow : public QWidget
 {
 public:
-    explicit ProbeWindow(QWidget *owner) : QWidget(owner) { setObjectName(QStringLiteral("Probe")); }
+    explicit ProbeWindow(QWidget *owner)
+        : QWidget(owner)
+    {
+        setObjectName(QStringLiteral("Probe"));
+    }
     int shows = 0;
 
 protected:
@@ -114,10 +118,12 @@ protected:
         LibExit();
         installWindowFactories();
     }
-    void sync(const QString &extra = QStringLiteral("DEFAULT COMPANY=1"), const QString &password = QStringLiteral("voran"))
+    void sync(const QString &extra = QStringLiteral("DEFAULT COMPANY=1"),
+              const QString &password = QStringLiteral("voran"))
     {
         runExport("DBSyncXE", [&] {
-            DBSyncXE(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=VORAN\r\nPASSWORD=%2\r\n%3").arg(suite.server(), password, extra));
+            DBSyncXE(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=VORAN\r\nPASSWORD=%2\r\n%3")
+                         .arg(suite.server(), password, extra));
         });
     }
     static double workingCompany()
@@ -153,11 +159,10 @@ TEST_F(Library, StartUpAndLibExitInTheirOrder)
 
     startUp(); // idempotent
     LibExit();
-    EXPECT_EQ(g_events, (QStringList{QStringLiteral("create F_PesquisaGlobal7 (Global_Library exists)"),
-                                     QStringLiteral("create F_PesquisaGlobal7Report"),
-                                     QStringLiteral("destroy F_PesquisaGlobal7"),
-                                     QStringLiteral("destroy F_PesquisaGlobal7Report"),
-                                     QStringLiteral("destroy Global_Library")}));
+    EXPECT_EQ(g_events,
+              (QStringList{QStringLiteral("create F_PesquisaGlobal7 (Global_Library exists)"),
+                           QStringLiteral("create F_PesquisaGlobal7Report"), QStringLiteral("destroy F_PesquisaGlobal7"),
+                           QStringLiteral("destroy F_PesquisaGlobal7Report"), QStringLiteral("destroy Global_Library")}));
     EXPECT_EQ(Global_Library, nullptr);
     EXPECT_EQ(F_PesquisaGlobal7(), nullptr);
     EXPECT_EQ(applicationWindow(), nullptr);
@@ -166,7 +171,9 @@ TEST_F(Library, StartUpAndLibExitInTheirOrder)
 // The class names the suite's people know, as the real windows carry them.
 TEST_F(Library, WindowsCarryTheirFinalClassNames)
 {
-    auto className = [](QWidget *w) { return QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1); };
+    auto className = [](QWidget *w) {
+        return QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+    };
     installWindowFactories();
     startUp();
     EXPECT_EQ(className(F_PesquisaGlobal7()), QStringLiteral("TF_PesquisaGlobal7"));
@@ -237,7 +244,8 @@ TEST_F(Library, ExportsAfterLibExitAreRefusedAndStartNothing)
     LibExit();
     ASSERT_FALSE(isStarted());
     const QString refused = QStringLiteral("A biblioteca não foi iniciada: chame DBSyncXE primeiro.");
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void()> call;
     } exports[] = {
@@ -274,7 +282,8 @@ TEST_F(Library, SecondDBSyncXEGoodThenBadWithModelessWindowsOpen)
     ASSERT_NE(imprime, nullptr);
 
     runExport("DBSyncXE", [&] {
-        DBSyncXE(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=3").arg(second.server()));
+        DBSyncXE(
+            QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=3").arg(second.server()));
     });
     ASSERT_EQ(lastError(), QString());
     EXPECT_EQ(workingCompany(), 3.0);

@@ -39,7 +39,7 @@ struct LookupWindow
     db::DataSet lines;
     QWidget window;
     DBLookupComboBox *lookup = new DBLookupComboBox(&window);
-    QList<int> closeUpRows;   // current row of the data set when closeUp arrived
+    QList<int> closeUpRows; // current row of the data set when closeUp arrived
     QList<double> closeUpKeys;
 
     explicit LookupWindow(int rows = 3)

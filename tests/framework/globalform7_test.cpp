@@ -114,7 +114,8 @@ TEST(GlobalForm7, FixedFrameWithWhiteToolBarStrip)
     EXPECT_EQ(form.ToolBar1()->geometry(), QRect(0, 5, 508, 30));
     EXPECT_EQ(form.Bevel_Panel()->geometry(), QRect(0, 34, 508, 3));
     for (QWidget *strip : {form.Panel_ToolBar(), form.Panel_TopToolBar(), form.ToolBar1()})
-        EXPECT_EQ(strip->grab().toImage().pixelColor(strip->width() / 2, 2), QColor(Qt::white)) << qPrintable(strip->objectName());
+        EXPECT_EQ(strip->grab().toImage().pixelColor(strip->width() / 2, 2), QColor(Qt::white))
+            << qPrintable(strip->objectName());
     const QRect screen = form.screen()->availableGeometry();
     EXPECT_LE(std::abs(form.frameGeometry().center().x() - screen.center().x()), 2);
 }

@@ -68,8 +68,8 @@ TEST(NumEdit, TypingSequences)
     {
         const char *name;
         int decimals;
-        const char *start;   // nullptr: enter the box with Tab (value 0, all selected)
-        int caret;           // -1: all selected
+        const char *start; // nullptr: enter the box with Tab (value 0, all selected)
+        int caret;         // -1: all selected
         const char *keys;
         const char *text;
         int caretAfter;
@@ -149,8 +149,8 @@ TEST(NumEdit, TextoParaValor)
         const char *text;
         double value;
     } cases[] = {
-        {"1.234,50", 1234.5}, {"abc", 0}, {"", 0}, {"-12,5", -12.5}, {"-abc", 0},
-        {"1,2,3", 1.23},      {"12-3", 123}, {" 7 ", 7}, {"-0,00", 0}, {",5", 0.5},
+        {"1.234,50", 1234.5}, {"abc", 0},    {"", 0},    {"-12,5", -12.5}, {"-abc", 0},
+        {"1,2,3", 1.23},      {"12-3", 123}, {" 7 ", 7}, {"-0,00", 0},     {",5", 0.5},
     };
     for (const Case &c : cases) {
         const double v = TNumEdit::TextoParaValor(QString::fromLatin1(c.text));

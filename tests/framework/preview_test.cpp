@@ -134,7 +134,8 @@ TEST_F(Preview, PageNumberTooLargeForAnIntegerIsAConversionError)
         QTest::keyClick(pageBox(p), Qt::Key_Return);
         EXPECT_EQ(p.viewer()->absolutePageNo(), 2);
         ASSERT_FALSE(seam.texts(framework::MessageKind::Error).isEmpty());
-        EXPECT_EQ(seam.texts(framework::MessageKind::Error).first(), QStringLiteral("'99999999999' não é um valor inteiro válido"));
+        EXPECT_EQ(seam.texts(framework::MessageKind::Error).first(),
+                  QStringLiteral("'99999999999' não é um valor inteiro válido"));
         EXPECT_EQ(pageBox(p)->Value(), 2.0) << "the box shows the page on screen again";
     });
 }
@@ -237,19 +238,22 @@ TEST_F(Preview, MenuShortcutsWorkFromEveryControl)
 // Enter or leaving the box the box shows that page, never the typed number.
 TEST_F(Preview, OutOfRangePageNumbersLeaveTheBoxShowingThePageOnScreen)
 {
-    const struct {
+    const struct
+    {
         const char *typed;
         int from;
         int shown;
         bool byEnter;
     } cases[] = {
-        {"99", 6, 6, true}, {"99", 2, 6, false}, {"-3", 4, 1, true}, {"-3", 4, 1, false}, {"0", 3, 1, true}, {"7", 1, 6, true},
+        {"99", 6, 6, true},  {"99", 2, 6, false}, {"-3", 4, 1, true},
+        {"-3", 4, 1, false}, {"0", 3, 1, true},   {"7", 1, 6, true},
     };
     runInPreview([&](TCF_Preview7 &p) {
         waitForAllPages(p);
         auto *zoom = p.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
         for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(c.typed) + " from page " + std::to_string(c.from) + (c.byEnter ? " by Enter" : " by Tab"));
+            SCOPED_TRACE(std::string(c.typed) + " from page " + std::to_string(c.from)
+                         + (c.byEnter ? " by Enter" : " by Tab"));
             p.viewer()->gotoPage(c.from);
             TNumEdit *box = pageBox(p);
             box->setFocus();
@@ -345,7 +349,8 @@ TEST_F(Preview, GenerationErrorIsShownAndTheNextEntryGeneratesAgain)
     });
     runInPreview([&](TCF_Preview7 &p) {
         EXPECT_FALSE(p.Executed());
-        EXPECT_EQ(seam.texts(framework::MessageKind::Error), QStringList{QStringLiteral("ORA-00942: table or view does not exist")});
+        EXPECT_EQ(seam.texts(framework::MessageKind::Error),
+                  QStringList{QStringLiteral("ORA-00942: table or view does not exist")});
         auto *zoom = p.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
         zoom->setFocus();
         pageBox(p)->setFocus();
@@ -361,7 +366,9 @@ namespace {
 class PreviewingWindow : public framework::TCF_Print_Form7
 {
 public:
-    explicit PreviewingWindow(QWidget *owner, engine::Report &report) : framework::TCF_Print_Form7(owner), m_report(report)
+    explicit PreviewingWindow(QWidget *owner, engine::Report &report)
+        : framework::TCF_Print_Form7(owner)
+        , m_report(report)
     {
         setWindowFlag(Qt::Window, true);
     }

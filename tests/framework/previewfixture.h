@@ -41,7 +41,8 @@ inline db::DataSet listRows(int rows, int perGroup)
         cells.push_back(db::Value::fromText(QStringLiteral("Câmara %1").arg((i - 1) / perGroup + 1)));
     }
     db::DataSet ds;
-    ds.reset({{QStringLiteral("V"), db::Value::Kind::WideText}, {QStringLiteral("G"), db::Value::Kind::WideText}}, std::move(cells));
+    ds.reset({{QStringLiteral("V"), db::Value::Kind::WideText}, {QStringLiteral("G"), db::Value::Kind::WideText}},
+             std::move(cells));
     return ds;
 }
 

@@ -162,8 +162,9 @@ TEST(PrintForm7, ButtonsAcceleratorsAndMenuItemsReachTheBoundHandlerThroughTheGu
     }
     w.Visualiza1Click(nullptr);
 
-    EXPECT_EQ(w.senders, (QStringList{QStringLiteral("B_Visualiza"), QStringLiteral("B_Imprime"), QStringLiteral("B_Visualiza"),
-                                      QStringLiteral("B_Imprime"), QStringLiteral("B_Imprime"), QStringLiteral("B_Visualiza")}));
+    EXPECT_EQ(w.senders,
+              (QStringList{QStringLiteral("B_Visualiza"), QStringLiteral("B_Imprime"), QStringLiteral("B_Visualiza"),
+                           QStringLiteral("B_Imprime"), QStringLiteral("B_Imprime"), QStringLiteral("B_Visualiza")}));
 }
 
 TEST(PrintForm7, PopupMenuIsBuiltButNotAttached)
@@ -172,9 +173,11 @@ TEST(PrintForm7, PopupMenuIsBuiltButNotAttached)
     ASSERT_TRUE(showActive(&w));
     QStringList items;
     for (QAction *action : w.Print_PopupMenu()->actions())
-        items << (action->isSeparator() ? QStringLiteral("-") : action->text() + QLatin1Char(' ') + action->shortcut().toString());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("&Visualiza Ctrl+I"), QStringLiteral("&Imprime Ctrl+P"), QStringLiteral("-"),
-                                  QStringLiteral("&Sair Ctrl+F4")}));
+        items << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->text() + QLatin1Char(' ') + action->shortcut().toString());
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("&Visualiza Ctrl+I"), QStringLiteral("&Imprime Ctrl+P"), QStringLiteral("-"),
+                           QStringLiteral("&Sair Ctrl+F4")}));
 
     QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);

@@ -38,10 +38,10 @@ struct Fault
 
 bool isControl(const QWidget *w)
 {
-    return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
-        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-        || qobject_cast<const QAbstractScrollArea *>(w) || w->inherits("voran::framework::DateEdit")
-        || w->inherits("voran::framework::TNumEdit");
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w)
+        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractScrollArea *>(w)
+        || w->inherits("voran::framework::DateEdit") || w->inherits("voran::framework::TNumEdit");
 }
 
 // A control that is part of another control (a combo box's line edit, a table's
@@ -76,7 +76,8 @@ QSize needed(const QWidget *w)
         const QFontMetrics fm(g->font());
         return QSize(fm.horizontalAdvance(g->title()) + fm.averageCharWidth() * 2, fm.height());
     }
-    return w->minimumSizeHint().expandedTo(qobject_cast<const QLabel *>(w) ? w->sizeHint() : w->minimumSizeHint())
+    return w->minimumSizeHint()
+        .expandedTo(qobject_cast<const QLabel *>(w) ? w->sizeHint() : w->minimumSizeHint())
         .expandedTo(qobject_cast<const QAbstractButton *>(w) ? w->sizeHint() : QSize());
 }
 
@@ -101,12 +102,13 @@ std::vector<Fault> check(QWidget *window, const QString &label)
         if (hasCaption(w) && !insideControl(w, window)) {
             const QSize need = needed(w);
             if (w->width() < need.width() || w->height() < need.height())
-                faults.push_back({label, QStringLiteral("%1 is %2x%3 but needs %4x%5")
-                                             .arg(nameOf(w))
-                                             .arg(w->width())
-                                             .arg(w->height())
-                                             .arg(need.width())
-                                             .arg(need.height())});
+                faults.push_back({label,
+                                  QStringLiteral("%1 is %2x%3 but needs %4x%5")
+                                      .arg(nameOf(w))
+                                      .arg(w->width())
+                                      .arg(w->height())
+                                      .arg(need.width())
+                                      .arg(need.height())});
         }
         if (!isControl(w) || insideControl(w, window))
             continue;
@@ -144,7 +146,8 @@ protected:
         library::initialise();
         suitedb::SamplePlant::write(path, options);
         qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
-        library::DBSyncXE(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
+        library::DBSyncXE(
+            QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
     }
     static void TearDownTestSuite()
     {
@@ -161,7 +164,8 @@ QTemporaryDir *WindowFit::dir = nullptr;
 TEST_F(WindowFit, EveryWindowFitsItsCaptionsAtDesktopFontsAndScales)
 {
     const std::vector<WindowCase> windows = {
-        {"TCF_Global_Form7", [] {
+        {"TCF_Global_Form7",
+         [] {
              auto *w = new framework::TCF_Global_Form7;
              w->resize(615, 335);
              return w;
@@ -187,7 +191,10 @@ TEST_F(WindowFit, EveryWindowFitsItsCaptionsAtDesktopFontsAndScales)
             ADD_FAILURE() << f.family << " is not installed (scripts/bootstrap installs it)";
             continue;
         }
-        const QString at = QStringLiteral("%1 %2 pt, scale %3").arg(QString::fromLatin1(f.family)).arg(f.points).arg(qApp->devicePixelRatio());
+        const QString at = QStringLiteral("%1 %2 pt, scale %3")
+                               .arg(QString::fromLatin1(f.family))
+                               .arg(f.points)
+                               .arg(qApp->devicePixelRatio());
         for (const WindowCase &c : windows) {
             QWidget *w = c.make();
             ASSERT_NE(w, nullptr) << c.name;
@@ -226,8 +233,8 @@ TEST_F(WindowFit, DesignedFontKeepsTheDesignedSize)
     const Designed windows[] = {
         {"R08", [] { return library::createWindow(library::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08"); },
          QSize(508, 435), true},
-        {"R10", [] { return library::createWindow(library::windowFactories().rMapaRegistroPHV6, "R10"); }, QSize(560, 502),
-         true},
+        {"R10", [] { return library::createWindow(library::windowFactories().rMapaRegistroPHV6, "R10"); },
+         QSize(560, 502), true},
     };
     for (const Designed &d : windows) {
         QWidget *w = d.make();

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 using namespace voran;
-using search::FilterField;
 using framework::MessageKind;
+using search::FilterField;
 
 namespace {
 
@@ -66,10 +66,7 @@ protected:
         ran = driver.ran();
     }
 
-    template<class T> T *inDialog(const char *name) const
-    {
-        return dialog->findChild<T *>(QString::fromLatin1(name));
-    }
+    template<class T> T *inDialog(const char *name) const { return dialog->findChild<T *>(QString::fromLatin1(name)); }
     QStringList offered() const { return shownColumn(inDialog<QTableView>("cxGrid1"), 1); }
     void confirm() { inDialog<QToolButton>("B_OK")->click(); }
     void cancel() { inDialog<QToolButton>("B_Cancela")->click(); }
@@ -135,7 +132,8 @@ TEST_F(FilterFields, LotSearchNeedsASlaughterDate)
     date = QDate();
     searchWith([] {});
     EXPECT_FALSE(ran);
-    EXPECT_EQ(seam.texts(MessageKind::Warning), QStringList{"Atenção! Informe a Data do Abate antes de informar o Lote. "});
+    EXPECT_EQ(seam.texts(MessageKind::Warning),
+              QStringList{"Atenção! Informe a Data do Abate antes de informar o Lote. "});
     EXPECT_EQ(db.clausulaIn(4, "NUMERO"), QStringList{"99"}); // nothing written
 }
 
@@ -183,7 +181,12 @@ TEST_F(FilterFields, ASingleOfferedRowIsAppendedEvenUnticked)
 
 TEST_F(FilterFields, ALineThatIsNotAWholeNumberStopsTheSearchKeepingTheRowsWritten)
 {
-    struct Case { const char *memo; QStringList written; const char *error; } cases[] = {
+    struct Case
+    {
+        const char *memo;
+        QStringList written;
+        const char *error;
+    } cases[] = {
         {"1\nabc\n2", {"1"}, "'abc' is not a valid integer value"},
         {"3\n12 ", {"3"}, "'12 ' is not a valid integer value"},
         {"99999999999", {}, "'99999999999' is not a valid integer value"},
@@ -214,7 +217,14 @@ TEST_F(FilterFields, ALineThatIsNotAWholeNumberStopsTheSearchKeepingTheRowsWritt
 TEST_F(FilterFields, ChamberSearchOffersTheCompanysChambersOpenedOnTheDate)
 {
     make(FilterField::camarasR08());
-    struct Case { QDate day; int company; const char *memo; bool inactive; QStringList chambers; } cases[] = {
+    struct Case
+    {
+        QDate day;
+        int company;
+        const char *memo;
+        bool inactive;
+        QStringList chambers;
+    } cases[] = {
         {SearchDatabase::kDay, 1, "", false, {"101", "102"}},
         {SearchDatabase::kDay, 1, "", true, {"101", "102", "103"}},
         {SearchDatabase::kDay, 1, "102", false, {"101"}},
@@ -254,8 +264,15 @@ TEST_F(FilterFields, FillRoutinesWriteTheReportKeyFlagAndHeaderText)
         const char *error;
     } cases[] = {
         {"blank destinations", &FilterField::destinos, "  \n\n ", 3, "CARACTER", {}, 0, "<Todas>", nullptr},
-        {"destinations as typed", &FilterField::destinos, "CHN\n\n UE \nCHN", 3, "CARACTER", {"CHN", " UE ", "CHN"}, 1,
-         "CHN,  UE , CHN", nullptr},
+        {"destinations as typed",
+         &FilterField::destinos,
+         "CHN\n\n UE \nCHN",
+         3,
+         "CARACTER",
+         {"CHN", " UE ", "CHN"},
+         1,
+         "CHN,  UE , CHN",
+         nullptr},
         {"blank lots", &FilterField::lotes, "", 4, "NUMERO", {}, 0, "<Todas>", nullptr},
         {"lots", &FilterField::lotes, " 12\n3", 4, "NUMERO", {"12", "3"}, 1, " 12, 3", nullptr},
         {"interrupted lots", &FilterField::lotes, "1\nx\n2", 4, "NUMERO", {"1"}, 1, "1", "'x' is not a valid integer value"},
@@ -265,8 +282,9 @@ TEST_F(FilterFields, FillRoutinesWriteTheReportKeyFlagAndHeaderText)
         SCOPED_TRACE(c.name);
         flag = -1;
         header = QStringLiteral("antes");
-        session::InsertClausulaIn(db.connection, c.key, c.column == QLatin1String("NUMERO") ? db::Value::fromInt32(7)
-                                                                                           : db::Value::fromText("old"));
+        session::InsertClausulaIn(db.connection, c.key,
+                                  c.column == QLatin1String("NUMERO") ? db::Value::fromInt32(7)
+                                                                      : db::Value::fromText("old"));
         QPlainTextEdit edit;
         QToolButton b;
         QLabel l;
@@ -305,7 +323,12 @@ TEST_F(FilterFields, R08ChambersFillKeyOneWithoutFlagOrHeader)
 
 TEST_F(FilterFields, F3InTheMemoSearchesAndLeavingTheMemoRefreshesTheLabel)
 {
-    struct Case { const char *name; FilterField::Config config; const char *blank; } cases[] = {
+    struct Case
+    {
+        const char *name;
+        FilterField::Config config;
+        const char *blank;
+    } cases[] = {
         {"destinations", FilterField::destinos(&flag, &header), "<Todas>"},
         {"lots", FilterField::lotes(&flag, &header), "<Todos>"},
         {"R08 chambers", FilterField::camarasR08(), "<Todas>"},
@@ -326,7 +349,8 @@ TEST_F(FilterFields, F3InTheMemoSearchesAndLeavingTheMemoRefreshesTheLabel)
         EXPECT_EQ(label->text(), QString::fromUtf8(c.blank));
 
         memo->setFocus();
-        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)}) {
+        for (Qt::KeyboardModifiers mods :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)}) {
             ModalDriver driver(dialog.get(), [&] { cancel(); });
             QTest::keyClick(memo, Qt::Key_F3, mods);
             EXPECT_TRUE(driver.ran());

@@ -24,17 +24,14 @@ using search::TF_PesquisaGlobal7;
 namespace {
 
 // Type 'P' destinations by priority: CHN, MI, UE, RUS, EUA.
-const QString kDestinos = QStringLiteral(
-    "select d.prioridade \"Prioridade\", d.sigla \"Sigla código\", d.descricao \"Descrição\" "
-    "from voran_pec.destino_abate d where d.tipo_destino = 'P' order by d.prioridade");
+const QString kDestinos =
+    QStringLiteral("select d.prioridade \"Prioridade\", d.sigla \"Sigla código\", d.descricao \"Descrição\" "
+                   "from voran_pec.destino_abate d where d.tipo_destino = 'P' order by d.prioridade");
 
 class SingleSearch : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dialog = std::make_unique<TF_PesquisaGlobal7>(db.connection);
-    }
+    void SetUp() override { dialog = std::make_unique<TF_PesquisaGlobal7>(db.connection); }
 
     template<class T> T *child(const char *name) const
     {
@@ -97,7 +94,12 @@ TEST_F(SingleSearch, ReturnsTheCurrentRowsValueTypedOrNull)
 
 TEST_F(SingleSearch, ASingleFoundRowClosesTheDialogAndSeveralKeepTheFirstCurrent)
 {
-    struct Case { const char *text; bool identical; QStringList rows; } cases[] = {
+    struct Case
+    {
+        const char *text;
+        bool identical;
+        QStringList rows;
+    } cases[] = {
         {"ina", false, {"CHN"}},
         {"HILTON", false, {"MI", "UE"}},
         {"HILTON", true, {}},
@@ -131,16 +133,18 @@ TEST_F(SingleSearch, ASingleFoundRowClosesTheDialogAndSeveralKeepTheFirstCurrent
 TEST_F(SingleSearch, PlainStyleHidesTheSearchAndF3DoesNothing)
 {
     QStringList before, after;
-    const db::Value v = open([&] {
-        EXPECT_FALSE(child<QFrame>("Panel1")->isVisible());
-        EXPECT_FALSE(child<QToolButton>("B_Localiza")->isVisible());
-        EXPECT_TRUE(grid()->hasFocus());
-        before = dialog->statement();
-        QTest::keyClick(grid(), Qt::Key_F3);
-        after = dialog->statement();
-        QTest::keyClick(grid(), Qt::Key_Down);
-        QTest::keyClick(grid(), Qt::Key_Return);
-    }, 2, search::pgSingle);
+    const db::Value v = open(
+        [&] {
+            EXPECT_FALSE(child<QFrame>("Panel1")->isVisible());
+            EXPECT_FALSE(child<QToolButton>("B_Localiza")->isVisible());
+            EXPECT_TRUE(grid()->hasFocus());
+            before = dialog->statement();
+            QTest::keyClick(grid(), Qt::Key_F3);
+            after = dialog->statement();
+            QTest::keyClick(grid(), Qt::Key_Down);
+            QTest::keyClick(grid(), Qt::Key_Return);
+        },
+        2, search::pgSingle);
     EXPECT_EQ(after, before);
     EXPECT_EQ(v.toString(), QStringLiteral("MI"));
 }
@@ -177,18 +181,20 @@ TEST_F(SingleSearch, TheOrderFieldOrdersTheFirstList)
 
 TEST_F(SingleSearch, ARowIdColumnIsHiddenAndNotSearchableButCountsForTheResult)
 {
-    const QString withRowId = QStringLiteral(
-        "select d.id_destino_abate \"ROWID\", d.sigla \"Sigla\", d.descricao \"Descrição\" from voran_pec.destino_abate d "
-        "where d.tipo_destino = 'P' order by d.prioridade");
+    const QString withRowId = QStringLiteral("select d.id_destino_abate \"ROWID\", d.sigla \"Sigla\", d.descricao "
+                                             "\"Descrição\" from voran_pec.destino_abate d "
+                                             "where d.tipo_destino = 'P' order by d.prioridade");
     QStringList fields;
     bool hidden = false;
-    const db::Value v = open([&] {
-        QComboBox *box = child<QComboBox>("ComboBox1");
-        for (int i = 0; i < box->count(); ++i)
-            fields << box->itemText(i);
-        hidden = grid()->isColumnHidden(0);
-        QTest::keyClick(grid(), Qt::Key_Return);
-    }, 2, search::pgWordSearch, QString(), withRowId);
+    const db::Value v = open(
+        [&] {
+            QComboBox *box = child<QComboBox>("ComboBox1");
+            for (int i = 0; i < box->count(); ++i)
+                fields << box->itemText(i);
+            hidden = grid()->isColumnHidden(0);
+            QTest::keyClick(grid(), Qt::Key_Return);
+        },
+        2, search::pgWordSearch, QString(), withRowId);
     EXPECT_EQ(fields, (QStringList{"Sigla", "Descrição"}));
     EXPECT_TRUE(hidden);
     EXPECT_EQ(v.toString(), QStringLiteral("CHN"));
@@ -212,7 +218,8 @@ TEST(SearchPanel, SearchBoxAndCaseChoicesSitSideBySideInBothDialogs)
         QWidget *panel = dialog->findChild<QWidget *>(QStringLiteral("Panel1"));
         ASSERT_NE(panel, nullptr);
         std::vector<QWidget *> widgets;
-        for (const char *name : {"ComboBox1", "ComboBox2", "Word_Search", "RadioMaiuscula", "RadioMinuscula", "RadioIdentico"}) {
+        for (const char *name :
+             {"ComboBox1", "ComboBox2", "Word_Search", "RadioMaiuscula", "RadioMinuscula", "RadioIdentico"}) {
             QWidget *w = panel->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(w, nullptr) << name;
             widgets.push_back(w);

@@ -21,15 +21,15 @@
 #include <gtest/gtest.h>
 
 using namespace voran;
-using search::TF_PesquisaGlobal7Report;
 using framework::MessageKind;
+using search::TF_PesquisaGlobal7Report;
 
 namespace {
 
 // Active destinations by priority: CHN, MI, UE, EUA; RUS is inactive (priority 4).
-const QString kDestinos = QStringLiteral(
-    "select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo ATIVO "
-    "from voran_pec.destino_abate d where d.tipo_destino = 'P' order by d.prioridade");
+const QString kDestinos =
+    QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo ATIVO "
+                   "from voran_pec.destino_abate d where d.tipo_destino = 'P' order by d.prioridade");
 
 class MultiSearch : public ::testing::Test
 {
@@ -126,7 +126,12 @@ TEST_F(MultiSearch, ShowsTheListReadyToSearchAndReturnsTickedCodesInStatementOrd
 
 TEST_F(MultiSearch, SearchFollowsTheCaseChoiceAndASingleRowClosesTheDialog)
 {
-    struct Case { const char *radio; const char *text; QStringList rows; } cases[] = {
+    struct Case
+    {
+        const char *radio;
+        const char *text;
+        QStringList rows;
+    } cases[] = {
         {"RadioMaiuscula", "hilton", {"MI", "UE"}},
         {"RadioMinuscula", "HILTON", {"MI", "UE"}},
         {"RadioIdentico", "hilton", {"MI"}},
@@ -244,11 +249,16 @@ TEST_F(MultiSearch, SituationBoxesFilterRowsWithoutClosingAndNeitherTickedRunsNo
 
 TEST_F(MultiSearch, CellColoursMarkTheCurrentRowAndInactiveRows)
 {
-    struct Pixels { int current = 0; int red = 0; };
+    struct Pixels
+    {
+        int current = 0;
+        int red = 0;
+    };
     auto measure = [&](int row) {
         QTableView *view = grid();
         const QImage image = view->viewport()->grab().toImage();
-        const QRect cells = view->visualRect(view->model()->index(row, 1)).united(view->visualRect(view->model()->index(row, 2)));
+        const QRect cells =
+            view->visualRect(view->model()->index(row, 1)).united(view->visualRect(view->model()->index(row, 2)));
         Pixels p;
         const qreal scale = image.devicePixelRatio();
         for (int y = cells.top() + 1; y < cells.bottom(); ++y) {
@@ -271,24 +281,26 @@ TEST_F(MultiSearch, CellColoursMarkTheCurrentRowAndInactiveRows)
         rows.push_back(measure(3));
     });
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_GT(rows[0].current, 100);   // current row on the dark blue
+    EXPECT_GT(rows[0].current, 100); // current row on the dark blue
     EXPECT_EQ(rows[0].red, 0);
     for (int r : {1, 2, 4}) {
         EXPECT_EQ(rows[size_t(r)].current, 0) << r;
         EXPECT_EQ(rows[size_t(r)].red, 0) << r;
     }
-    EXPECT_GT(rows[3].red, 5);         // inactive: red text
+    EXPECT_GT(rows[3].red, 5); // inactive: red text
     EXPECT_GT(rows[5].current, 100);
     EXPECT_EQ(rows[5].red, 0);
 
     // Without the situation panel an inactive row is drawn like any other.
-    const QString noActiveColumn = QStringLiteral(
-        "select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\" from voran_pec.destino_abate d "
-        "where d.sigla in ('RUS', 'CHN') order by d.prioridade");
-    open([&] {
-        EXPECT_FALSE(child<QFrame>("pnlAtivo")->isVisible());
-        withoutSituation = {measure(0), measure(1)};
-    }, noActiveColumn);
+    const QString noActiveColumn =
+        QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\" from voran_pec.destino_abate d "
+                       "where d.sigla in ('RUS', 'CHN') order by d.prioridade");
+    open(
+        [&] {
+            EXPECT_FALSE(child<QFrame>("pnlAtivo")->isVisible());
+            withoutSituation = {measure(0), measure(1)};
+        },
+        noActiveColumn);
     ASSERT_EQ(withoutSituation.size(), 2u);
     EXPECT_EQ(withoutSituation[1].red, 0);
 }
@@ -346,7 +358,8 @@ TEST_F(MultiSearch, ASearchFailureIsShownAndTheDialogStays)
     const auto result = open([&] {
         auto *backend = dynamic_cast<db::EmbeddedBackend *>(db.connection.backend());
         ASSERT_NE(backend, nullptr);
-        ASSERT_EQ(sqlite3_exec(backend->handle(), "ALTER TABLE \"VORAN_PEC.DESTINO_ABATE\" RENAME TO GONE", nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(backend->handle(), "ALTER TABLE \"VORAN_PEC.DESTINO_ABATE\" RENAME TO GONE", nullptr,
+                               nullptr, nullptr),
                   SQLITE_OK);
         QTest::keyClick(child<QLineEdit>("Word_Search"), Qt::Key_Return);
         stillOpen = dialog->isVisible();
@@ -368,14 +381,13 @@ TEST_F(MultiSearch, SearchTextWithQuotesFindsExactlyTheRowsHoldingIt)
     db.execute(QStringLiteral(
         "INSERT INTO VORAN_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, ATIVO, PRIORIDADE) "
         "VALUES (8, 'ANG', 'Boi d''Angola \"Premium\"', 'P', 1, 7)"));
-    struct Case { const char *text; QStringList rows; } cases[] = {
-        {"d'Oeste", {"DOE"}},
-        {"'", {"DOE", "ANG"}},
-        {"\"Premium\"", {"ANG"}},
-        {"d'A", {"ANG"}},
-        {"x' OR '1'='1", {}},
-        {"' OR 1=1 --", {}},
-        {"\") OR (\"1\"=\"1", {}},
+    struct Case
+    {
+        const char *text;
+        QStringList rows;
+    } cases[] = {
+        {"d'Oeste", {"DOE"}}, {"'", {"DOE", "ANG"}}, {"\"Premium\"", {"ANG"}},  {"d'A", {"ANG"}},
+        {"x' OR '1'='1", {}}, {"' OR 1=1 --", {}},   {"\") OR (\"1\"=\"1", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -398,5 +410,6 @@ TEST_F(MultiSearch, SearchTextWithQuotesFindsExactlyTheRowsHoldingIt)
     }
     EXPECT_TRUE(seam.messages().empty()) << seam.texts(MessageKind::Error).join(u'|').toStdString();
     // The rows are still there: the texts changed nothing.
-    EXPECT_EQ(db.column(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.DESTINO_ABATE")), QStringList{QStringLiteral("8")});
+    EXPECT_EQ(db.column(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.DESTINO_ABATE")),
+              QStringList{QStringLiteral("8")});
 }

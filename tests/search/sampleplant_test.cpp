@@ -51,10 +51,7 @@ protected:
         window.resize(300, 150);
     }
 
-    QStringList values(const QString &sql)
-    {
-        return test::columnTexts(connection, sql);
-    }
+    QStringList values(const QString &sql) { return test::columnTexts(connection, sql); }
 
     struct Field
     {
@@ -127,16 +124,17 @@ TEST_F(SamplePlantSearch, DestinationsChosenInTheDialogReachTheReportKey)
 // of that day all the same.
 TEST_F(SamplePlantSearch, LotsDatedWithATimeOfDayAreOfferedOnTheirDay)
 {
-    const QStringList lots = values(QStringLiteral(
-        "select to_char(l.sequencia) from voran_pec.lote_abate l "
-        "join voran_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado "
-        "where o.codigo_empresa = 2 and l.data >= to_date('05/03/2024', 'dd/mm/yyyy') "
-        "and l.data < to_date('06/03/2024', 'dd/mm/yyyy') order by l.sequencia"));
+    const QStringList lots =
+        values(QStringLiteral("select to_char(l.sequencia) from voran_pec.lote_abate l "
+                              "join voran_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                              "where o.codigo_empresa = 2 and l.data >= to_date('05/03/2024', 'dd/mm/yyyy') "
+                              "and l.data < to_date('06/03/2024', 'dd/mm/yyyy') order by l.sequencia"));
     ASSERT_FALSE(lots.isEmpty());
-    EXPECT_EQ(values(QStringLiteral("select count(*) from voran_pec.lote_abate l "
-                                    "join voran_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado "
-                                    "where o.codigo_empresa = 2 and l.data <> trunc(l.data)")),
-              QStringList{QString::number(lots.size())})
+    EXPECT_EQ(
+        values(QStringLiteral("select count(*) from voran_pec.lote_abate l "
+                              "join voran_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                              "where o.codigo_empresa = 2 and l.data <> trunc(l.data)")),
+        QStringList{QString::number(lots.size())})
         << "the sample's lots of company 2 carry no time";
     const Field lot = make(FilterField::lotes(&flag, &header), suitedb::SamplePlant::kCompanyWithoutBands);
     EXPECT_EQ(chooseAll(lot), lots);

@@ -8,7 +8,12 @@ using namespace voran::search;
 
 TEST(Predicado, EveryOperatorBindsTheTrimmedValue)
 {
-    struct Case { const char *op; const char *sql; const char *value; } cases[] = {
+    struct Case
+    {
+        const char *op;
+        const char *sql;
+        const char *value;
+    } cases[] = {
         {"Contendo", "LIKE :VALOR_PESQUISA", "%abc%"},
         {"Iniciado", "LIKE :VALOR_PESQUISA", "abc%"},
         {"Finalizado", "LIKE :VALOR_PESQUISA", "%abc"},
@@ -39,8 +44,9 @@ TEST(SearchClause, ConditionAndOrderingReplaceWhatSitsBetweenTheMarkers)
     placeCondition(lines, QStringLiteral("WHERE \"A\" = :V"));
     placeOrdering(lines, QStringLiteral("ORDER BY \"A\""));
     placeCondition(lines, QStringLiteral("WHERE \"A\" <> :V"));
-    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select 1 A from dual", ") T", kWhereMarker,
-                                  "WHERE \"A\" <> :V", kOrderByMarker, "ORDER BY \"A\""}));
+    EXPECT_EQ(lines,
+              (QStringList{"SELECT * FROM (", "select 1 A from dual", ") T", kWhereMarker, "WHERE \"A\" <> :V",
+                           kOrderByMarker, "ORDER BY \"A\""}));
     placeOrdering(lines, QStringLiteral("ORDER BY \"B\""));
     EXPECT_EQ(lines.mid(3), (QStringList{kWhereMarker, "WHERE \"A\" <> :V", kOrderByMarker, "ORDER BY \"B\""}));
 

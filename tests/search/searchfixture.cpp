@@ -69,16 +69,12 @@ void SearchDatabase::execute(const QString &oracleSql)
     q.execSql();
 }
 
-QStringList SearchDatabase::column(const QString &oracleSql)
-{
-    return test::columnTexts(connection, oracleSql);
-}
+QStringList SearchDatabase::column(const QString &oracleSql) { return test::columnTexts(connection, oracleSql); }
 
 QStringList SearchDatabase::clausulaIn(int key, const char *valueColumn)
 {
-    return column(QStringLiteral("SELECT %1 FROM VORAN.CLAUSULA_IN WHERE CHAVE = %2")
-                      .arg(QLatin1String(valueColumn))
-                      .arg(key));
+    return column(
+        QStringLiteral("SELECT %1 FROM VORAN.CLAUSULA_IN WHERE CHAVE = %2").arg(QLatin1String(valueColumn)).arg(key));
 }
 
 struct ModalDriver::Private
@@ -115,10 +111,7 @@ ModalDriver::ModalDriver(QDialog *dialog, std::function<void()> script)
     d->timer.start();
 }
 
-ModalDriver::~ModalDriver()
-{
-    delete d;
-}
+ModalDriver::~ModalDriver() { delete d; }
 
 QStringList shownColumn(QTableView *view, int column)
 {

@@ -65,7 +65,8 @@ void recordNls(sqlite3_context *ctx, int, sqlite3_value **)
 void recordCompany(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const bool isDouble = sqlite3_value_type(argv[0]) == SQLITE_FLOAT;
-    g_calls.push_back("SET_EMPRESA " + std::to_string(sqlite3_value_double(argv[0])) + (isDouble ? " double" : " not double"));
+    g_calls.push_back("SET_EMPRESA " + std::to_string(sqlite3_value_double(argv[0]))
+                      + (isDouble ? " double" : " not double"));
     sqlite3_result_null(ctx);
 }
 
@@ -75,21 +76,22 @@ void registerRecordingProcedures()
     if (done)
         return;
     done = true;
-    voran::db::EmbeddedBackend::addExtension(QStringLiteral("library-test-recording"), [](voran::db::EmbeddedBackend::OpenContext &c) {
-        if (!c.connection.param(QStringLiteral("Database")).contains(QLatin1String("recording")))
-            return;
-        auto procedure = [&](const char *name, int args, voran::oradialect::FunctionDef::Impl impl) {
-            voran::oradialect::FunctionDef f;
-            f.oracleName = QString::fromLatin1(name);
-            f.minArgs = f.maxArgs = args;
-            f.procedure = true;
-            f.impl = impl;
-            c.catalog.add(f);
-        };
-        procedure("SYS.SET_ROLE", 2, recordRole);
-        procedure("VORAN.SET_NLS_PARAMETERS", 0, recordNls);
-        procedure("VORAN.PKG_VORAN.SET_EMPRESA", 1, recordCompany);
-    });
+    voran::db::EmbeddedBackend::addExtension(
+        QStringLiteral("library-test-recording"), [](voran::db::EmbeddedBackend::OpenContext &c) {
+            if (!c.connection.param(QStringLiteral("Database")).contains(QLatin1String("recording")))
+                return;
+            auto procedure = [&](const char *name, int args, voran::oradialect::FunctionDef::Impl impl) {
+                voran::oradialect::FunctionDef f;
+                f.oracleName = QString::fromLatin1(name);
+                f.minArgs = f.maxArgs = args;
+                f.procedure = true;
+                f.impl = impl;
+                c.catalog.add(f);
+            };
+            procedure("SYS.SET_ROLE", 2, recordRole);
+            procedure("VORAN.SET_NLS_PARAMETERS", 0, recordNls);
+            procedure("VORAN.PKG_VORAN.SET_EMPRESA", 1, recordCompany);
+        });
 }
 
 class RecordingSetUp : public ::testing::Test
@@ -129,9 +131,10 @@ protected:
     }
     void connect(TGlobal_Library &module, const QString &extraLines = QString())
     {
-        connectSession(module.DBXConnection,
-                       ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\n%2")
-                                                 .arg(suite.server(), extraLines)));
+        connectSession(
+            module.DBXConnection,
+            ConnectionText::parse(
+                QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\n%2").arg(suite.server(), extraLines)));
     }
     static Value scalar(Connection &c, const QString &sql)
     {
@@ -172,9 +175,10 @@ TEST_F(RecordingSetUp, EveryReconnectionRunsTheSetUpWithTheCompanyOfTheParameter
     module.SetEmpresa(9);
     module.DBXConnection.close();
     module.DBXConnection.open();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{roleCall(), "SET_NLS_PARAMETERS", "SET_EMPRESA 4.000000 double",
-                                                 "SET_EMPRESA 9.000000 double", roleCall(), "SET_NLS_PARAMETERS",
-                                                 "SET_EMPRESA 4.000000 double"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{roleCall(), "SET_NLS_PARAMETERS", "SET_EMPRESA 4.000000 double",
+                                        "SET_EMPRESA 9.000000 double", roleCall(), "SET_NLS_PARAMETERS",
+                                        "SET_EMPRESA 4.000000 double"}));
     EXPECT_EQ(module.DBXConnection.param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("4"))
         << "SetEmpresa leaves the parameter alone";
 }
@@ -197,10 +201,12 @@ TEST_F(RecordingSetUp, RoleFailureStopsTheSetUpAndReachesTheCaller)
 
 TEST_F(RecordingSetUp, RolePasswordSettingMissingOrUnsafeFailsNamingTheSetting)
 {
-    const struct {
+    const struct
+    {
         const char *value;
         bool set;
-    } cases[] = {{nullptr, false}, {"", true}, {"lowercase", true}, {"ABC' OR 1=1", true}, {"ABC DEF", true}, {"ÁBC", true}};
+    } cases[] = {{nullptr, false},      {"", true},        {"lowercase", true},
+                 {"ABC' OR 1=1", true}, {"ABC DEF", true}, {"ÁBC", true}};
     for (const auto &c : cases) {
         if (c.set)
             qputenv("VORAN_ROLE_PASSWORD", c.value);
@@ -249,26 +255,32 @@ TEST_F(SuiteSession, SessionIsSetUpWithTheCompanyAndTheLanguageSettings)
 {
     TGlobal_Library module;
     connect(module, QStringLiteral("DEFAULT COMPANY=12"));
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 12.0);
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT TO_CHAR(1.5) FROM DUAL")).toString(), QStringLiteral("1,5"));
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(),
+              12.0);
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT TO_CHAR(1.5) FROM DUAL")).toString(),
+              QStringLiteral("1,5"));
 
     module.SetEmpresa(2);
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 2.0);
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(),
+              2.0);
 }
 
 TEST_F(SuiteSession, WithoutDefaultCompanyTheWorkingCompanyIsZero)
 {
     TGlobal_Library module;
     connect(module);
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 0.0);
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(),
+              0.0);
 }
 
 TEST_F(SuiteSession, WrongUserPasswordOrRolePasswordFailsTheOpen)
 {
     TGlobal_Library module;
-    EXPECT_THROW(connectSession(module.DBXConnection,
-                                ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=errada").arg(suite.server()))),
-                 voran::db::Error);
+    EXPECT_THROW(
+        connectSession(module.DBXConnection,
+                       ConnectionText::parse(
+                           QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=errada").arg(suite.server()))),
+        voran::db::Error);
     EXPECT_FALSE(module.DBXConnection.isOpen());
 
     qputenv("VORAN_ROLE_PASSWORD", "WRONGROLEPASSWORD");
@@ -303,10 +315,12 @@ TEST_F(SuiteSession, ClausulaInListsAreWrittenByKind)
     voran::db::DataSet rows = q.open();
     QStringList got;
     for (rows.first(); !rows.eof(); rows.next())
-        got << QStringList{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()}
+        got << QStringList{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                           rows.value(3).toString()}
                    .join(QLatin1Char('|'));
-    EXPECT_EQ(got, (QStringList{QStringLiteral("1|101||"), QStringLiteral("1|102.5||"), QStringLiteral("3|||CN"),
-                                QStringLiteral("3|||UE"), QStringLiteral("4||2024-03-05 00:00:00|")}));
+    EXPECT_EQ(got,
+              (QStringList{QStringLiteral("1|101||"), QStringLiteral("1|102.5||"), QStringLiteral("3|||CN"),
+                           QStringLiteral("3|||UE"), QStringLiteral("4||2024-03-05 00:00:00|")}));
 
     DeleteClausulaIn(c, 1);
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN WHERE CHAVE = 1")).toInt64(), 0);
@@ -315,7 +329,8 @@ TEST_F(SuiteSession, ClausulaInListsAreWrittenByKind)
 
 TEST_F(SuiteSession, LogoIsTheWorkingCompanysBmpOrNothing)
 {
-    const struct {
+    const struct
+    {
         int company;
         bool hasLogo;
     } cases[] = {{1, true}, {2, false}, {3, false}, {99, false}};
@@ -368,7 +383,8 @@ TEST_F(SuiteSession, DigitFirstRolePasswordOpensTheSuiteSession)
     qputenv("VORAN_ROLE_PASSWORD", "9ROLE2026");
     TGlobal_Library module;
     connect(module, QStringLiteral("DEFAULT COMPANY=3"));
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 3.0);
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(),
+              3.0);
 
     // The old password no longer opens it, and the error names the setting only.
     SuiteFixture::useRolePassword();
@@ -390,11 +406,13 @@ TEST_F(SuiteSession, MissingEmbeddedFileIsNamedAndNotCreated)
     for (const QString &server : {QStringLiteral("sqlite:") + missing, QStringLiteral("sqlite:")}) {
         TGlobal_Library module;
         try {
-            connectSession(module.DBXConnection,
-                           ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran").arg(server)));
+            connectSession(
+                module.DBXConnection,
+                ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran").arg(server)));
             ADD_FAILURE() << "opened " << server.toStdString();
         } catch (const voran::db::Error &e) {
-            EXPECT_TRUE(e.message().contains(server.mid(7).isEmpty() ? QStringLiteral("sqlite:<caminho>") : missing)) << e.what();
+            EXPECT_TRUE(e.message().contains(server.mid(7).isEmpty() ? QStringLiteral("sqlite:<caminho>") : missing))
+                << e.what();
             EXPECT_FALSE(e.message().contains(QLatin1String("SET_ROLE"))) << e.what();
         }
         EXPECT_FALSE(module.DBXConnection.isOpen());
@@ -412,14 +430,20 @@ TEST_F(SuiteSession, FailedReconnectKeepsTheWorkingSession)
     module.SetEmpresa(2); // session state a reopen would lose
     InsertClausulaIn(module.DBXConnection, 4, Value::fromInt32(17));
 
-    const struct {
+    const struct
+    {
         const char *what;
         QString text;
         const char *roleSetting;
     } bad[] = {
-        {"wrong user password", QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=errada").arg(second.server()), nullptr},
-        {"missing file", QStringLiteral("SERVER NAME=sqlite:%1/nada.db\nUSER NAME=VORAN\nPASSWORD=voran").arg(QFileInfo(second.path()).path()), nullptr},
-        {"wrong role password", QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran").arg(second.server()), "OUTRASENHA1"},
+        {"wrong user password", QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=errada").arg(second.server()),
+         nullptr},
+        {"missing file",
+         QStringLiteral("SERVER NAME=sqlite:%1/nada.db\nUSER NAME=VORAN\nPASSWORD=voran")
+             .arg(QFileInfo(second.path()).path()),
+         nullptr},
+        {"wrong role password", QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran").arg(second.server()),
+         "OUTRASENHA1"},
     };
     for (const auto &b : bad) {
         SCOPED_TRACE(b.what);
@@ -429,14 +453,21 @@ TEST_F(SuiteSession, FailedReconnectKeepsTheWorkingSession)
         SuiteFixture::useRolePassword();
         ASSERT_TRUE(module.DBXConnection.isOpen());
         EXPECT_EQ(module.DBXConnection.param(QStringLiteral("Database")), suite.server()) << "the parameters stay too";
-        EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 2.0);
-        EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN WHERE CHAVE = 4")).toInt64(), 1)
+        EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(),
+                  2.0);
+        EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN WHERE CHAVE = 4"))
+                      .toInt64(),
+                  1)
             << "the very same session";
     }
 
-    connectSession(module.DBXConnection,
-                   ConnectionText::parse(QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=3").arg(second.server())));
+    connectSession(
+        module.DBXConnection,
+        ConnectionText::parse(
+            QStringLiteral("SERVER NAME=%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=3").arg(second.server())));
     EXPECT_EQ(module.DBXConnection.param(QStringLiteral("Database")), second.server());
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(), 3.0);
-    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN")).toInt64(), 0) << "a new session";
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")).toDouble(),
+              3.0);
+    EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN")).toInt64(), 0)
+        << "a new session";
 }

@@ -16,7 +16,8 @@ using voran::db::Value;
 
 TEST(ConnectionText, KeysValuesAndLineBreaks)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString text;
         QString key;
@@ -25,19 +26,23 @@ TEST(ConnectionText, KeysValuesAndLineBreaks)
         {"upper key", QStringLiteral("SERVER NAME=ORCL"), QStringLiteral("SERVER NAME"), QStringLiteral("ORCL")},
         {"lower key", QStringLiteral("server name=ORCL"), QStringLiteral("SERVER NAME"), QStringLiteral("ORCL")},
         {"mixed key", QStringLiteral("User Name=voran"), QStringLiteral("USER NAME"), QStringLiteral("voran")},
-        {"value keeps later equals", QStringLiteral("PASSWORD=a=b=c"), QStringLiteral("PASSWORD"), QStringLiteral("a=b=c")},
+        {"value keeps later equals", QStringLiteral("PASSWORD=a=b=c"), QStringLiteral("PASSWORD"),
+         QStringLiteral("a=b=c")},
         {"space after equals is value", QStringLiteral("PASSWORD= x "), QStringLiteral("PASSWORD"), QStringLiteral(" x ")},
         {"space before equals is another key", QStringLiteral("PASSWORD =x"), QStringLiteral("PASSWORD"), QString()},
         {"leading space is another key", QStringLiteral(" PASSWORD=x"), QStringLiteral("PASSWORD"), QString()},
-        {"first occurrence wins", QStringLiteral("USER NAME=a\nuser name=b"), QStringLiteral("USER NAME"), QStringLiteral("a")},
+        {"first occurrence wins", QStringLiteral("USER NAME=a\nuser name=b"), QStringLiteral("USER NAME"),
+         QStringLiteral("a")},
         {"CR", QStringLiteral("X=1\rUSER NAME=cr"), QStringLiteral("USER NAME"), QStringLiteral("cr")},
         {"CRLF", QStringLiteral("X=1\r\nUSER NAME=crlf\r\n"), QStringLiteral("USER NAME"), QStringLiteral("crlf")},
         {"LF", QStringLiteral("X=1\nUSER NAME=lf"), QStringLiteral("USER NAME"), QStringLiteral("lf")},
         {"blank lines", QStringLiteral("\n\r\n\nUSER NAME=u\n\n"), QStringLiteral("USER NAME"), QStringLiteral("u")},
         {"absent key", QStringLiteral("SERVER NAME=ORCL"), QStringLiteral("DEFAULT COMPANY"), QString()},
         {"empty value", QStringLiteral("DEFAULT COMPANY="), QStringLiteral("DEFAULT COMPANY"), QString()},
-        {"line without equals ignored", QStringLiteral("DEFAULT COMPANY\nDEFAULT COMPANY=7"), QStringLiteral("DEFAULT COMPANY"), QStringLiteral("7")},
-        {"unknown keys ignored", QStringLiteral("HOST=x\nDEFAULT COMPANY=3"), QStringLiteral("DEFAULT COMPANY"), QStringLiteral("3")},
+        {"line without equals ignored", QStringLiteral("DEFAULT COMPANY\nDEFAULT COMPANY=7"),
+         QStringLiteral("DEFAULT COMPANY"), QStringLiteral("7")},
+        {"unknown keys ignored", QStringLiteral("HOST=x\nDEFAULT COMPANY=3"), QStringLiteral("DEFAULT COMPANY"),
+         QStringLiteral("3")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ConnectionText::parse(c.text).value(c.key), c.expected) << c.name;
@@ -57,17 +62,16 @@ TEST(ConnectionText, EightBitTextIsDecodedFromTheSystemEncoding)
 TEST(InsertClausulaIn, KindsPickTheValueColumn)
 {
     using K = Value::Kind;
-    const struct {
+    const struct
+    {
         K kind;
         const char *column;
     } cases[] = {
-        {K::Int16, "NUMERO"}, {K::Int32, "NUMERO"}, {K::Float32, "NUMERO"}, {K::Float64, "NUMERO"},
-        {K::Currency, "NUMERO"}, {K::UInt8, "NUMERO"},
-        {K::DateTime, "DATA"},
-        {K::AnsiText, "CARACTER"}, {K::WideText, "CARACTER"},
-        {K::Null, nullptr}, {K::Empty, nullptr}, {K::Bool, nullptr}, {K::Int8, nullptr},
-        {K::UInt16, nullptr}, {K::UInt32, nullptr}, {K::Int64, nullptr}, {K::UInt64, nullptr},
-        {K::Blob, nullptr},
+        {K::Int16, "NUMERO"},      {K::Int32, "NUMERO"}, {K::Float32, "NUMERO"}, {K::Float64, "NUMERO"},
+        {K::Currency, "NUMERO"},   {K::UInt8, "NUMERO"}, {K::DateTime, "DATA"},  {K::AnsiText, "CARACTER"},
+        {K::WideText, "CARACTER"}, {K::Null, nullptr},   {K::Empty, nullptr},    {K::Bool, nullptr},
+        {K::Int8, nullptr},        {K::UInt16, nullptr}, {K::UInt32, nullptr},   {K::Int64, nullptr},
+        {K::UInt64, nullptr},      {K::Blob, nullptr},
     };
     for (const auto &c : cases) {
         const char *column = clausulaInColumn(c.kind);
@@ -124,12 +128,15 @@ TEST(SaveLog, WritesNothingWhenTheFolderCannotBeCreated)
 
 TEST(SessionSetUp, CompanyTextReadWithTheLibraryNumberFormat)
 {
-    const struct {
+    const struct
+    {
         QString text;
         double company;
     } cases[] = {
-        {QStringLiteral("12"), 12.0}, {QString(), 0.0}, {QStringLiteral("abc"), 0.0},
-        {QStringLiteral("1,5"), 1.5}, {QStringLiteral(" 12"), 12.0}, {QStringLiteral("12x"), 0.0}, {QStringLiteral("12.5"), 0.0},
+        {QStringLiteral("12"), 12.0},  {QString(), 0.0},
+        {QStringLiteral("abc"), 0.0},  {QStringLiteral("1,5"), 1.5},
+        {QStringLiteral(" 12"), 12.0}, {QStringLiteral("12x"), 0.0},
+        {QStringLiteral("12.5"), 0.0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TGlobal_Library::companyFromText(c.text), c.company) << c.text.toStdString();

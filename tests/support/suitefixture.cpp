@@ -28,16 +28,14 @@ FixedLocalClock::FixedLocalClock(const QDateTime &local)
     : m_local(local)
 {
     g_fixedLocalClock = &m_local;
-    voran::db::EmbeddedBackend::addExtension(QStringLiteral("test-fixed-local-clock"), [](voran::db::EmbeddedBackend::OpenContext &c) {
-        if (const QDateTime *clock = g_fixedLocalClock)
-            c.session.clock = [local = *clock] { return local; };
-    });
+    voran::db::EmbeddedBackend::addExtension(QStringLiteral("test-fixed-local-clock"),
+                                             [](voran::db::EmbeddedBackend::OpenContext &c) {
+                                                 if (const QDateTime *clock = g_fixedLocalClock)
+                                                     c.session.clock = [local = *clock] { return local; };
+                                             });
 }
 
-FixedLocalClock::~FixedLocalClock()
-{
-    g_fixedLocalClock = nullptr;
-}
+FixedLocalClock::~FixedLocalClock() { g_fixedLocalClock = nullptr; }
 
 SuiteFixture::SuiteFixture()
 {
@@ -51,9 +49,10 @@ SuiteFixture::SuiteFixture()
     admin.setRolePassword(QString::fromLatin1(kRolePassword));
     QImage logo(4, 3, QImage::Format_RGB32);
     logo.fill(Qt::red);
-    admin.execute(QStringLiteral("INSERT INTO \"VORAN_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES "
-                                 "(1, 'Frigorífico Um', X'%1'), (2, 'Frigorífico Dois', NULL), (3, 'Frigorífico Três', X'%2')")
-                      .arg(hexOf(logo, "BMP"), hexOf(logo, "PNG")));
+    admin.execute(
+        QStringLiteral("INSERT INTO \"VORAN_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES "
+                       "(1, 'Frigorífico Um', X'%1'), (2, 'Frigorífico Dois', NULL), (3, 'Frigorífico Três', X'%2')")
+            .arg(hexOf(logo, "BMP"), hexOf(logo, "PNG")));
 }
 
 void SuiteFixture::setClockOffset(qint64 milliseconds)
@@ -61,7 +60,4 @@ void SuiteFixture::setClockOffset(qint64 milliseconds)
     voran::suitedb::SuiteAdmin(m_path).setClockOffset(milliseconds);
 }
 
-void SuiteFixture::useRolePassword()
-{
-    qputenv("VORAN_ROLE_PASSWORD", kRolePassword);
-}
+void SuiteFixture::useRolePassword() { qputenv("VORAN_ROLE_PASSWORD", kRolePassword); }

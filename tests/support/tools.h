@@ -24,7 +24,8 @@ inline bool installed(bool present, const QString &what)
 // Whether `program` is on PATH (see installed()).
 inline bool haveTool(const char *program)
 {
-    return installed(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), QString::fromLatin1(program));
+    return installed(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(),
+                     QString::fromLatin1(program));
 }
 
 } // namespace voran::test

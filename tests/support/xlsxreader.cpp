@@ -19,7 +19,8 @@ QByteArray member(const QString &path, const QString &name, QString *error)
             if (!unzip.waitForFinished(10000))
                 qFatal("unzip could not be stopped");
         }
-        *error = QStringLiteral("unzip -p %1 %2 failed: %3").arg(path, name, QString::fromUtf8(unzip.readAllStandardError()));
+        *error =
+            QStringLiteral("unzip -p %1 %2 failed: %3").arg(path, name, QString::fromUtf8(unzip.readAllStandardError()));
         return {};
     }
     return unzip.readAllStandardOutput();

@@ -11,9 +11,9 @@ namespace xlsxtest {
 
 struct Cell
 {
-    QString type;    // "s" shared string, "n" number, "str", "b", ...
-    QString value;   // the text of a string, the number as written
-    QString format;  // the number format code ("General", "0.00", "dd/mm/yyyy hh:mm", ...)
+    QString type;   // "s" shared string, "n" number, "str", "b", ...
+    QString value;  // the text of a string, the number as written
+    QString format; // the number format code ("General", "0.00", "dd/mm/yyyy hh:mm", ...)
     bool bold = false;
     bool isEmpty() const { return type.isEmpty(); }
     double number() const { return value.toDouble(); }
@@ -22,9 +22,9 @@ struct Cell
 struct Sheet
 {
     QString name;
-    QString xml;                  // the sheet's own XML, for panes, filters and widths
-    QVector<QVector<Cell>> rows;  // row 0 is the header; empty rows stay empty
-    QVector<double> widths;       // column widths as written (0 when not set)
+    QString xml;                 // the sheet's own XML, for panes, filters and widths
+    QVector<QVector<Cell>> rows; // row 0 is the header; empty rows stay empty
+    QVector<double> widths;      // column widths as written (0 when not set)
 };
 
 struct Workbook

@@ -79,7 +79,8 @@ QString sameRow(const QVector<Item> &items, const Item &anchor, const QString &n
 {
     const bool right = anchor.x > 148.5;
     for (const Item &i : items)
-        if (i.name == name && i.page == anchor.page && (!twoColumns || (i.x > 148.5) == right) && std::abs(i.y - anchor.y) < 0.6)
+        if (i.name == name && i.page == anchor.page && (!twoColumns || (i.x > 148.5) == right)
+            && std::abs(i.y - anchor.y) < 0.6)
             return i.text;
     return QString();
 }
@@ -167,8 +168,10 @@ protected:
         QStringList quoted;
         for (const QString &a : args)
             quoted << "'" + a + "'";
-        return run("/bin/sh", {"-c", QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
-                                         .arg(kb * 2).arg(VORAN_RENDER_EXE, quoted.join(' '))});
+        return run(
+            "/bin/sh",
+            {"-c",
+             QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3").arg(kb * 2).arg(VORAN_RENDER_EXE, quoted.join(' '))});
     }
     // voran-render killed by the system in the middle of writing (SIGXFSZ past `kb` KiB).
     static Result renderKilledWhileWriting(int kb, const QStringList &args)
@@ -176,12 +179,16 @@ protected:
         QStringList quoted;
         for (const QString &a : args)
             quoted << "'" + a + "'";
-        return run("/bin/sh", {"-c", QStringLiteral("ulimit -f %1; exec '%2' %3").arg(kb * 2).arg(VORAN_RENDER_EXE, quoted.join(' '))});
+        return run(
+            "/bin/sh",
+            {"-c", QStringLiteral("ulimit -f %1; exec '%2' %3").arg(kb * 2).arg(VORAN_RENDER_EXE, quoted.join(' '))});
     }
     static QStringList session(const char *report)
     {
-        return {report, "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password", "voran",
-                "--company", "1", "--busiest"};
+        return {report,     "--server",  "sqlite:" + dir->filePath("plant.db"),
+                "--user",   "VORAN",     "--password",
+                "voran",    "--company", "1",
+                "--busiest"};
     }
 
     static QTemporaryDir *dir;
@@ -205,8 +212,9 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     // Half carcasses: every printed row (lot, sequence, band, habilitation under its
     // chamber) is a row of the sheet, and no other.
     const Sheet &halves = book.sheets[0];
-    ASSERT_EQ(header(halves), (QStringList{"Câmara", "Descrição da Câmara", "Data Fechamento", "Maturação", "Lote", "Seq.",
-                                           "Banda", "Habilitação", "SISBOV", "Motivo Desclassificação", "Conforme Para"}));
+    ASSERT_EQ(header(halves),
+              (QStringList{"Câmara", "Descrição da Câmara", "Data Fechamento", "Maturação", "Lote", "Seq.", "Banda",
+                           "Habilitação", "SISBOV", "Motivo Desclassificação", "Conforme Para"}));
     using Row = std::tuple<QString, QString, QString, QString, QString>;
     std::vector<Row> printed, exported;
     QStringList printedChambers, exportedChambers;
@@ -254,7 +262,8 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
             continue;
         const QString shown = sameRow(items, seq, "ppDBText4").trimmed();
         for (int row = 1; row <= n && !shown.isEmpty(); ++row) {
-            if (at(halves.rows[row], 5).value == seq.text && at(halves.rows[row], 4).value == sameRow(items, seq, "ppDBText23")
+            if (at(halves.rows[row], 5).value == seq.text
+                && at(halves.rows[row], 4).value == sameRow(items, seq, "ppDBText23")
                 && at(halves.rows[row], 6).value == sameRow(items, seq, "ppDBText7")) {
                 EXPECT_TRUE(at(halves.rows[row], 10).value.startsWith(shown)) << shown.toStdString();
                 ++statusChecked;
@@ -267,7 +276,8 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     // The header row: bold, frozen, filtered; columns sized to their content.
     for (const Cell &c : halves.rows[0])
         EXPECT_TRUE(c.bold) << c.value.toStdString();
-    EXPECT_TRUE(halves.xml.contains(QRegularExpression(R"(<pane ySplit="1"[^>]*state="frozen")"))) << halves.xml.left(600).toStdString();
+    EXPECT_TRUE(halves.xml.contains(QRegularExpression(R"(<pane ySplit="1"[^>]*state="frozen")")))
+        << halves.xml.left(600).toStdString();
     EXPECT_TRUE(halves.xml.contains(QStringLiteral("<autoFilter ref=\"A1:K%1\"/>").arg(n + 1)));
     ASSERT_GE(halves.widths.size(), 11);
     EXPECT_GE(halves.widths[8], 15); // SISBOV numbers are 15 digits
@@ -275,13 +285,15 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
 
     // Summary: the printed rows and the printed totals.
     const Sheet &summary = book.sheets[1];
-    ASSERT_EQ(header(summary), (QStringList{"Câmara", "Habilitação", "Conforme Para", "Motivo Desclassificação", "Total",
-                                            "Desclassificadas Abate", "Habilitadas p/ Exportação"}));
+    ASSERT_EQ(header(summary),
+              (QStringList{"Câmara", "Habilitação", "Conforme Para", "Motivo Desclassificação", "Total",
+                           "Desclassificadas Abate", "Habilitadas p/ Exportação"}));
     const int summaryRows = dataRows(summary);
     EXPECT_EQ(summaryRows, textsOf(items, "ppDBText33").size());
     EXPECT_EQ(at(summary.rows[1], 4).type, "n");
     for (int row = 1; row <= summaryRows; ++row)
-        EXPECT_EQ(at(summary.rows[row], 4).number(), at(summary.rows[row], 5).number() + at(summary.rows[row], 6).number());
+        EXPECT_EQ(at(summary.rows[row], 4).number(),
+                  at(summary.rows[row], 5).number() + at(summary.rows[row], 6).number());
     const QVector<Cell> &totals = summary.rows.value(summaryRows + 2);
     ASSERT_GE(totals.size(), 7);
     EXPECT_EQ(at(totals, 0).value, "Total");
@@ -311,7 +323,8 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
 TEST_F(ExportRender, R08WithoutConformeParaLeavesItOutOfSummaryAndLegends)
 {
     const QString dump = dir->filePath("r08s.json"), xlsx = dir->filePath("r08s.xlsx");
-    const Result r = render(session("r08") << "--sem-conforme-para" << "--dump" << dump << "--xlsx" << xlsx);
+    const Result r = render(session("r08") << "--sem-conforme-para"
+                                           << "--dump" << dump << "--xlsx" << xlsx);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const Workbook book = xlsxtest::readWorkbook(xlsx);
     ASSERT_EQ(book.sheets.size(), 3);
@@ -340,8 +353,9 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     const QVector<Item> items = dumpItems(dump);
 
     const Sheet &ph = book.sheets[0];
-    ASSERT_EQ(header(ph), (QStringList{"Câmara", "Lote", "Seq.", "Banda", "Habilitação", "SISBOV", "pH", "Conforme Para",
-                                       "Motivo Desclassificação", "Início Coleta", "Final Coleta"}));
+    ASSERT_EQ(header(ph),
+              (QStringList{"Câmara", "Lote", "Seq.", "Banda", "Habilitação", "SISBOV", "pH", "Conforme Para",
+                           "Motivo Desclassificação", "Início Coleta", "Final Coleta"}));
     using Row = std::tuple<QString, QString, QString, QString, QString>;
     std::vector<Row> printed, exported;
     for (const Item &seq : items)
@@ -353,7 +367,8 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     int measured = 0;
     for (int row = 1; row <= n; ++row) {
         const QVector<Cell> &c = ph.rows[row];
-        const QString value = !at(c, 6).isEmpty() ? QString::number(at(c, 6).number(), 'f', 2).replace('.', ',') : QString();
+        const QString value =
+            !at(c, 6).isEmpty() ? QString::number(at(c, 6).number(), 'f', 2).replace('.', ',') : QString();
         exported.emplace_back(at(c, 0).value, at(c, 1).value, at(c, 2).value, at(c, 3).value, value);
         if (!at(c, 6).isEmpty()) {
             EXPECT_EQ(at(c, 6).type, "n");
@@ -395,13 +410,15 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     QStringList printedReasons, exportedReasons;
     for (const Item &code : items)
         if (code.name == "ppDBText30")
-            printedReasons << code.text + "|" + sameRow(items, code, "ppDBText29", false) + "|" + sameRow(items, code, "ppDBText28", false);
+            printedReasons << code.text + "|" + sameRow(items, code, "ppDBText29", false) + "|"
+                    + sameRow(items, code, "ppDBText28", false);
     const int reasonRows = dataRows(reasons);
     for (int row = 1; row <= reasonRows; ++row)
         exportedReasons << text(reasons, row, 0) + "|" + text(reasons, row, 1) + "|" + text(reasons, row, 2);
     EXPECT_EQ(exportedReasons, printedReasons);
     if (reasonRows > 0) {
-        EXPECT_EQ(reasons.rows.value(reasonRows + 2).value(2).number(), printedNumber(textsOf(items, "ppDBCalc2").value(0)));
+        EXPECT_EQ(reasons.rows.value(reasonRows + 2).value(2).number(),
+                  printedNumber(textsOf(items, "ppDBCalc2").value(0)));
     }
 }
 
@@ -435,7 +452,8 @@ TEST_F(ExportRender, FilteredRunsExportExactlyThePrintedHalves)
         ASSERT_FALSE(book.sheets.isEmpty());
         const Sheet &halves = book.sheets[0];
         for (int row = 1; row <= dataRows(halves); ++row)
-            exported.emplace_back(text(halves, row, c.lotColumn), text(halves, row, c.seqColumn), text(halves, row, c.bandColumn));
+            exported.emplace_back(text(halves, row, c.lotColumn), text(halves, row, c.seqColumn),
+                                  text(halves, row, c.bandColumn));
         std::sort(printed.begin(), printed.end());
         std::sort(exported.begin(), exported.end());
         EXPECT_FALSE(printed.empty());
@@ -504,7 +522,8 @@ TEST_F(ExportRender, AKillWhileWritingLeavesThePreviousFileAndNoTemporary)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(old);
         }
-        const Result r = renderKilledWhileWriting(QString(option) == "--pdf" ? 24 : 120, session("r08") << option << path);
+        const Result r =
+            renderKilledWhileWriting(QString(option) == "--pdf" ? 24 : 120, session("r08") << option << path);
         EXPECT_NE(r.status, 0);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -526,8 +545,9 @@ TEST_F(ExportRender, ANormalRunPrintsNothingButAnEmptyRunStillSaysWhy)
         EXPECT_TRUE(meta.out.contains("pdfaid:part=\"1\"")) << meta.out.toStdString();
         EXPECT_TRUE(meta.out.contains("<rdf:li>VORAN</rdf:li>")) << meta.out.toStdString();
     }
-    const Result empty = render({"r08", "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password",
-                                 "voran", "--line", "1", "--date", "01/01/2020", "--xlsx", dir->filePath("none.xlsx")});
+    const Result empty =
+        render({"r08", "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password", "voran",
+                "--line", "1", "--date", "01/01/2020", "--xlsx", dir->filePath("none.xlsx")});
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(empty.err.trimmed(), "Nenhum Mapeamento Encontrado Nesta Data!");
     EXPECT_FALSE(QFile::exists(dir->filePath("none.xlsx")));

@@ -33,7 +33,8 @@ TEST(Package, InstallsIntoAScratchRootAndItsToolsRunFromThere)
     VORAN_REQUIRE_TOOL("dpkg");
     VORAN_REQUIRE_TOOL("dpkg-deb");
     QTemporaryDir dir;
-    const Result packed = run("cpack", {"-G", "DEB", "--config", VORAN_BUILD_DIR "/CPackConfig.cmake", "-B", dir.filePath("pkg")});
+    const Result packed =
+        run("cpack", {"-G", "DEB", "--config", VORAN_BUILD_DIR "/CPackConfig.cmake", "-B", dir.filePath("pkg")});
     ASSERT_EQ(packed.status, 0) << packed.out.toStdString() << packed.err.toStdString();
     const QStringList debs = QDir(dir.filePath("pkg")).entryList({"*.deb"}, QDir::Files);
     ASSERT_EQ(debs.size(), 1) << debs.join(", ").toStdString();
@@ -42,14 +43,16 @@ TEST(Package, InstallsIntoAScratchRootAndItsToolsRunFromThere)
 
     // Runtime dependencies: the libraries the binaries load, and the fonts they measure with.
     const QString depends = run("dpkg-deb", {"-f", deb, "Depends"}).out;
-    for (const char *package : {"libqt6widgets6", "libqt6printsupport6", "libxlsxwriter4", "libsqlite3-0", "libedit2", "fonts-liberation2"})
+    for (const char *package :
+         {"libqt6widgets6", "libqt6printsupport6", "libxlsxwriter4", "libsqlite3-0", "libedit2", "fonts-liberation2"})
         EXPECT_TRUE(depends.contains(QLatin1String(package))) << package << " missing from: " << depends.toStdString();
 
     const QString root = dir.filePath("root");
     ASSERT_EQ(run("dpkg", {"-x", deb, root}).status, 0);
-    for (const QString &file : {QString("usr/bin/voran-render"), QString("usr/bin/voran-sql"), QString("usr/bin/voran-sampledb"),
-                                QString("usr/bin/voran-host"), QString("usr/include/voran-reports/voran_reports.h"),
-                                QString("usr/share/doc/voran-reports/README.md"), QString("usr/share/doc/voran-reports/reports.md")})
+    for (const QString &file :
+         {QString("usr/bin/voran-render"), QString("usr/bin/voran-sql"), QString("usr/bin/voran-sampledb"),
+          QString("usr/bin/voran-host"), QString("usr/include/voran-reports/voran_reports.h"),
+          QString("usr/share/doc/voran-reports/README.md"), QString("usr/share/doc/voran-reports/reports.md")})
         EXPECT_TRUE(QFile::exists(root + "/" + file)) << file.toStdString();
     const QStringList libs = QDir(root + "/usr/" VORAN_INSTALL_LIBDIR).entryList({"libvoran_reports.so*"});
     EXPECT_FALSE(libs.isEmpty()) << "no library under usr/" VORAN_INSTALL_LIBDIR;

@@ -29,8 +29,11 @@ QProcessEnvironment environment(const char *rolePassword = SuiteFixture::kRolePa
 
 QStringList hostArgs(const SuiteFixture &suite, const QString &password, const QStringList &more)
 {
-    return QStringList{QStringLiteral("--lib"), kLib, QStringLiteral("--server"), suite.server(), QStringLiteral("--user"),
-                       QStringLiteral("VORAN"), QStringLiteral("--password"), password} + more;
+    return QStringList{QStringLiteral("--lib"),      kLib,
+                       QStringLiteral("--server"),   suite.server(),
+                       QStringLiteral("--user"),     QStringLiteral("VORAN"),
+                       QStringLiteral("--password"), password}
+    + more;
 }
 
 } // namespace
@@ -38,7 +41,8 @@ QStringList hostArgs(const SuiteFixture &suite, const QString &password, const Q
 TEST(SharedLibrary, ExportsExactlyTheFiveFunctions)
 {
     VORAN_REQUIRE_TOOL("nm");
-    const ProcessResult nm = runProgram(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kLib});
+    const ProcessResult nm =
+        runProgram(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kLib});
     ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
     QSet<QString> names;
     for (const QString &line : nm.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -46,17 +50,19 @@ TEST(SharedLibrary, ExportsExactlyTheFiveFunctions)
         if (parts.size() == 3)
             names.insert(parts[2]);
     }
-    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("DBSyncXE"), QStringLiteral("SetEmpresa"),
-                                   QStringLiteral("Ex_F_RMapeamentoCamaraResfriamentoV6"),
-                                   QStringLiteral("Ex_F_RMapaRegistroPHV6"), QStringLiteral("LibExit")}))
+    EXPECT_EQ(names,
+              (QSet<QString>{QStringLiteral("DBSyncXE"), QStringLiteral("SetEmpresa"),
+                             QStringLiteral("Ex_F_RMapeamentoCamaraResfriamentoV6"),
+                             QStringLiteral("Ex_F_RMapaRegistroPHV6"), QStringLiteral("LibExit")}))
         << nm.out.toStdString();
 }
 
 TEST(VoranHost, WrongPasswordIsReportedAndTheSequenceStillEnds)
 {
     SuiteFixture suite;
-    const ProcessResult r = runProgram(kHost, hostArgs(suite, QStringLiteral("errada"), {QStringLiteral("--report"), QStringLiteral("none")}),
-                                       environment());
+    const ProcessResult r =
+        runProgram(kHost, hostArgs(suite, QStringLiteral("errada"), {QStringLiteral("--report"), QStringLiteral("none")}),
+                   environment());
     EXPECT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Erro: ORA-01017"))) << r.err.toStdString();
@@ -68,12 +74,13 @@ TEST(VoranHost, GoodSessionOpensModelessReportsAndEndsCleanly)
     SuiteFixture suite;
     suite.setClockOffset(6LL * 3600 * 1000); // modeless: no comparison
     for (const char *report : {"r08", "r10"}) {
-        const ProcessResult r = runProgram(kHost,
-                                           hostArgs(suite, QStringLiteral("voran"),
-                                                    {QStringLiteral("--company"), QStringLiteral("2"), QStringLiteral("--set-empresa"),
-                                                     QStringLiteral("3"), QStringLiteral("--report"), QString::fromLatin1(report),
-                                                     QStringLiteral("--modeless")}),
-                                           environment());
+        const ProcessResult r =
+            runProgram(kHost,
+                       hostArgs(suite, QStringLiteral("voran"),
+                                {QStringLiteral("--company"), QStringLiteral("2"), QStringLiteral("--set-empresa"),
+                                 QStringLiteral("3"), QStringLiteral("--report"), QString::fromLatin1(report),
+                                 QStringLiteral("--modeless")}),
+                       environment());
         EXPECT_FALSE(r.crashed) << r.err.toStdString();
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QStringLiteral("Erro"))) << r.err.toStdString();
@@ -85,8 +92,9 @@ TEST(VoranHost, ModalReportWithTheServerClockOffIsRefusedWithTheWarning)
 {
     SuiteFixture suite;
     suite.setClockOffset(-4LL * 3600 * 1000);
-    const ProcessResult r = runProgram(kHost, hostArgs(suite, QStringLiteral("voran"), {QStringLiteral("--report"), QStringLiteral("r08")}),
-                                       environment());
+    const ProcessResult r =
+        runProgram(kHost, hostArgs(suite, QStringLiteral("voran"), {QStringLiteral("--report"), QStringLiteral("r08")}),
+                   environment());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(kClockWarning)) << r.err.toStdString();
 }
@@ -96,22 +104,26 @@ TEST(VoranHost, MissingRolePasswordFailsNamingTheSetting)
     SuiteFixture suite;
     QProcessEnvironment env = environment();
     env.remove(QStringLiteral("VORAN_ROLE_PASSWORD"));
-    const ProcessResult r = runProgram(kHost, hostArgs(suite, QStringLiteral("voran"), {QStringLiteral("--report"), QStringLiteral("none")}), env);
+    const ProcessResult r = runProgram(
+        kHost, hostArgs(suite, QStringLiteral("voran"), {QStringLiteral("--report"), QStringLiteral("none")}), env);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Erro:")) && r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Erro:")) && r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD")))
+        << r.err.toStdString();
 }
 
 TEST(VoranHost, BadUsageAndMissingLibrary)
 {
     EXPECT_EQ(runProgram(kHost, {QStringLiteral("--lib"), kLib}).exitCode, 2);
-    EXPECT_EQ(runProgram(kHost, {QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("x"), QStringLiteral("--user"),
-                                 QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p"), QStringLiteral("--report"),
-                                 QStringLiteral("r09")})
+    EXPECT_EQ(runProgram(kHost,
+                         {QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("x"),
+                          QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
+                          QStringLiteral("p"), QStringLiteral("--report"), QStringLiteral("r09")})
                   .exitCode,
               2);
-    const ProcessResult r = runProgram(kHost, {QStringLiteral("--lib"), QStringLiteral("/nonexistent/libvoran_reports.so"),
-                                               QStringLiteral("--server"), QStringLiteral("x"), QStringLiteral("--user"),
-                                               QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p")});
+    const ProcessResult r = runProgram(kHost,
+                                       {QStringLiteral("--lib"), QStringLiteral("/nonexistent/libvoran_reports.so"),
+                                        QStringLiteral("--server"), QStringLiteral("x"), QStringLiteral("--user"),
+                                        QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot load"))) << r.err.toStdString();
 }
@@ -133,23 +145,29 @@ TEST(VoranHost, RolePasswordStartingWithADigitOpensTheSession)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("digit.db"));
-    ProcessResult r = runProgram(kSampleDb, {QStringLiteral("--out"), db, QStringLiteral("--days"), QStringLiteral("1"),
-                                             QStringLiteral("--role-password"), QStringLiteral("9ROLE2026")});
+    ProcessResult r = runProgram(kSampleDb,
+                                 {QStringLiteral("--out"), db, QStringLiteral("--days"), QStringLiteral("1"),
+                                  QStringLiteral("--role-password"), QStringLiteral("9ROLE2026")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList args{QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("sqlite:") + db,
-                           QStringLiteral("--user"), QStringLiteral("VORAN"), QStringLiteral("--password"), QStringLiteral("voran"),
-                           QStringLiteral("--report"), QStringLiteral("r10"), QStringLiteral("--modeless")};
+    const QStringList args{QStringLiteral("--lib"),      kLib,
+                           QStringLiteral("--server"),   QStringLiteral("sqlite:") + db,
+                           QStringLiteral("--user"),     QStringLiteral("VORAN"),
+                           QStringLiteral("--password"), QStringLiteral("voran"),
+                           QStringLiteral("--report"),   QStringLiteral("r10"),
+                           QStringLiteral("--modeless")};
     r = runProgram(kHost, args, environment("9ROLE2026"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Erro"))) << r.err.toStdString();
 
     r = runProgram(kHost, args, environment("9ROLE2027"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Erro:")) && r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Erro:")) && r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD")))
+        << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("9ROLE2027"))) << "the value is never shown";
 
     for (const char *refused : {"9role2026", "9ROLE 2026", "9ROLE\"2026"}) {
-        r = runProgram(kSampleDb, {QStringLiteral("--out"), dir.filePath(QStringLiteral("refused.db")), QStringLiteral("--role-password"),
-                                   QString::fromLatin1(refused)});
+        r = runProgram(kSampleDb,
+                       {QStringLiteral("--out"), dir.filePath(QStringLiteral("refused.db")),
+                        QStringLiteral("--role-password"), QString::fromLatin1(refused)});
         EXPECT_EQ(r.exitCode, 2) << refused;
         EXPECT_TRUE(r.err.contains(QStringLiteral("VORAN_ROLE_PASSWORD"))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QLatin1String(refused))) << r.err.toStdString();
@@ -161,12 +179,15 @@ TEST(VoranHost, MistypedEmbeddedPathIsNamedAndNotCreated)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("sample-mistyped.db"));
-    const ProcessResult r = runProgram(kHost, {QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("sqlite:") + missing,
-                                               QStringLiteral("--user"), QStringLiteral("VORAN"), QStringLiteral("--password"),
-                                               QStringLiteral("voran"), QStringLiteral("--report"), QStringLiteral("none")},
-                                       environment());
+    const ProcessResult r =
+        runProgram(kHost,
+                   {QStringLiteral("--lib"), kLib, QStringLiteral("--server"), QStringLiteral("sqlite:") + missing,
+                    QStringLiteral("--user"), QStringLiteral("VORAN"), QStringLiteral("--password"),
+                    QStringLiteral("voran"), QStringLiteral("--report"), QStringLiteral("none")},
+                   environment());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Arquivo de banco de dados não encontrado: ") + missing)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Arquivo de banco de dados não encontrado: ") + missing))
+        << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
@@ -174,32 +195,36 @@ TEST(VoranSql, PrintsTabSeparatedCanonicalRows)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("plain.db"));
-    const ProcessResult r = runProgram(kSql, {QStringLiteral("--db"), db,
-                                              QStringLiteral("select 1.5 as a, 2 as b, null as c, 'Câmara' as d from dual"),
-                                              QStringLiteral("select sysdate as agora from dual")});
+    const ProcessResult r = runProgram(kSql,
+                                       {QStringLiteral("--db"), db,
+                                        QStringLiteral("select 1.5 as a, 2 as b, null as c, 'Câmara' as d from dual"),
+                                        QStringLiteral("select sysdate as agora from dual")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << r.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("A\tB\tC\tD"));
     EXPECT_EQ(lines[1], QStringLiteral("1.5\t2\t\tCâmara"));
     EXPECT_EQ(lines[2], QStringLiteral("AGORA"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(lines[3]).hasMatch()) << lines[3].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(lines[3]).hasMatch())
+        << lines[3].toStdString();
     EXPECT_TRUE(QFileInfo::exists(db)) << "created when missing";
 }
 
 TEST(VoranSql, AnErrorGoesToStandardErrorWithAFailingExit)
 {
     QTemporaryDir dir;
-    const ProcessResult r = runProgram(kSql, {QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db")),
-                                              QStringLiteral("select 1 as um from dual"), QStringLiteral("select from nowhere"),
-                                              QStringLiteral("select 2 as dois from dual")});
+    const ProcessResult r = runProgram(
+        kSql,
+        {QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db")), QStringLiteral("select 1 as um from dual"),
+         QStringLiteral("select from nowhere"), QStringLiteral("select 2 as dois from dual")});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(r.out, QStringLiteral("UM\n1\n")) << "earlier results stay, later statements do not run";
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("voran-sql: "))) << r.err.toStdString();
 
     EXPECT_EQ(runProgram(kSql, {QStringLiteral("select 1 from dual")}).exitCode, 2) << "--db is required";
-    EXPECT_EQ(runProgram(kSql, {QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db")), QStringLiteral("--company"),
-                                QStringLiteral("2"), QStringLiteral("select 1 from dual")})
+    EXPECT_EQ(runProgram(kSql,
+                         {QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db")), QStringLiteral("--company"),
+                          QStringLiteral("2"), QStringLiteral("select 1 from dual")})
                   .exitCode,
               2)
         << "--company needs --user";
@@ -210,24 +235,28 @@ TEST(VoranSql, WithAUserTheSessionIsSetUpAsTheLibraryDoes)
     SuiteFixture suite;
     const QStringList statements{QStringLiteral("select voran.pkg_voran.get_empresa as empresa from dual"),
                                  QStringLiteral("select to_char(1.5) as n, user as u from dual")};
-    const QStringList login{QStringLiteral("--db"), suite.path(), QStringLiteral("--user"), QStringLiteral("voran"),
+    const QStringList login{QStringLiteral("--db"),       suite.path(),
+                            QStringLiteral("--user"),     QStringLiteral("voran"),
                             QStringLiteral("--password"), QStringLiteral("voran")};
 
-    ProcessResult r = runProgram(kSql, login + QStringList{QStringLiteral("--company"), QStringLiteral("2")} + statements, environment());
+    ProcessResult r = runProgram(
+        kSql, login + QStringList{QStringLiteral("--company"), QStringLiteral("2")} + statements, environment());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("EMPRESA\n2\nN\tU\n1,5\tVORAN\n"));
 
     r = runProgram(kSql, login + statements.mid(0, 1), environment());
     EXPECT_EQ(r.out, QStringLiteral("EMPRESA\n0\n")) << "no company given: 0";
 
-    const struct {
+    const struct
+    {
         QStringList args;
         const char *rolePassword;
         const char *error;
     } failures[] = {
-        {{QStringLiteral("--db"), suite.path(), QStringLiteral("--user"), QStringLiteral("voran"), QStringLiteral("--password"),
-          QStringLiteral("errada")},
-         SuiteFixture::kRolePassword, "ORA-01017"},
+        {{QStringLiteral("--db"), suite.path(), QStringLiteral("--user"), QStringLiteral("voran"),
+          QStringLiteral("--password"), QStringLiteral("errada")},
+         SuiteFixture::kRolePassword,
+         "ORA-01017"},
         {login, "WRONGROLEPASSWORD", "ORA-01979"},
         {login, "", "VORAN_ROLE_PASSWORD"},
     };

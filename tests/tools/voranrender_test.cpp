@@ -53,8 +53,9 @@ protected:
     }
     static QStringList session()
     {
-        return {"r08", "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password", "voran",
-                "--company", "1"};
+        return {"r08",    "--server",  "sqlite:" + dir->filePath("plant.db"),
+                "--user", "VORAN",     "--password",
+                "voran",  "--company", "1"};
     }
 
     static QTemporaryDir *dir;
@@ -65,7 +66,9 @@ QTemporaryDir *VoranRender::dir = nullptr;
 TEST_F(VoranRender, WritesThePdfAndThePageDumpOfTheBusiestDay)
 {
     const QString pdf = dir->filePath("r08.pdf"), dump = dir->filePath("r08.json");
-    const Result r = render(session() << "--busiest" << "--assinaturas" << "--pdf" << pdf << "--dump" << dump);
+    const Result r = render(session() << "--busiest"
+                                      << "--assinaturas"
+                                      << "--pdf" << pdf << "--dump" << dump);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
@@ -87,7 +90,11 @@ TEST_F(VoranRender, WritesThePdfAndThePageDumpOfTheBusiestDay)
 
 TEST_F(VoranRender, NothingFoundFailsWithTheWindowsMessage)
 {
-    const Result r = render(session() << "--line" << "1" << "--date" << "01/01/2020" << "--pdf" << dir->filePath("none.pdf"));
+    const Result r = render(session() << "--line"
+                                      << "1"
+                                      << "--date"
+                                      << "01/01/2020"
+                                      << "--pdf" << dir->filePath("none.pdf"));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("Nenhum Mapeamento Encontrado Nesta Data! ")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir->filePath("none.pdf")));
@@ -116,7 +123,10 @@ TEST_F(VoranRender, BadArgumentsAreRefusedBeforeAnythingRuns)
 TEST_F(VoranRender, PngWritesEveryPageAtTheAskedResolution)
 {
     const QString pngs = dir->filePath("pngs"), dump = dir->filePath("pngs.json");
-    const Result r = render(session() << "--busiest" << "--png" << pngs << "--dpi" << "50" << "--dump" << dump);
+    const Result r = render(session() << "--busiest"
+                                      << "--png" << pngs << "--dpi"
+                                      << "50"
+                                      << "--dump" << dump);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile dumpFile(dump);
     ASSERT_TRUE(dumpFile.open(QIODevice::ReadOnly));

@@ -51,15 +51,24 @@ int main(int argc, char **argv)
             usage(stdout);
             return 0;
         }
-        if (!strcmp(a, "--lib")) target = &lib;
-        else if (!strcmp(a, "--server")) target = &server;
-        else if (!strcmp(a, "--user")) target = &user;
-        else if (!strcmp(a, "--password")) target = &password;
-        else if (!strcmp(a, "--company")) target = &company;
-        else if (!strcmp(a, "--set-empresa")) target = &setEmpresa;
-        else if (!strcmp(a, "--report")) target = &report;
-        else if (!strcmp(a, "--modeless")) { modeless = 1; continue; }
-        else {
+        if (!strcmp(a, "--lib"))
+            target = &lib;
+        else if (!strcmp(a, "--server"))
+            target = &server;
+        else if (!strcmp(a, "--user"))
+            target = &user;
+        else if (!strcmp(a, "--password"))
+            target = &password;
+        else if (!strcmp(a, "--company"))
+            target = &company;
+        else if (!strcmp(a, "--set-empresa"))
+            target = &setEmpresa;
+        else if (!strcmp(a, "--report"))
+            target = &report;
+        else if (!strcmp(a, "--modeless")) {
+            modeless = 1;
+            continue;
+        } else {
             fprintf(stderr, "voran-host: unknown argument %s\n", a);
             usage(stderr);
             return 2;

@@ -29,14 +29,17 @@ void write(FILE *to, const QString &text)
 QString usage()
 {
     QString text = QStringLiteral("usage: voran-render REPORT --server S --user U --password P [--company N]\n"
-                                  "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE]\n");
+                                  "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE "
+                                  "[--pdfa]] [--dump FILE] [--xlsx FILE]\n");
     text += voran::reports::commonRenderUsage();
-    text += QStringLiteral("  --png DIR [--dpi N]                each page as DIR/page-001.png ..., painted as the preview paints it (150 dpi)\n");
+    text += QStringLiteral("  --png DIR [--dpi N]                each page as DIR/page-001.png ..., painted as the "
+                           "preview paints it (150 dpi)\n");
     for (const QString &name : voran::reports::headlessReportNames()) {
         const voran::reports::HeadlessReport *r = voran::reports::findHeadlessReport(name);
         text += QStringLiteral("%1: %2\n").arg(name, r->title);
         for (const voran::reports::ReportOption &o : r->options)
-            text += QStringLiteral("  --%1%2  %3\n").arg(o.name, o.valueName.isEmpty() ? QString() : QLatin1Char(' ') + o.valueName, o.help);
+            text += QStringLiteral("  --%1%2  %3\n")
+                        .arg(o.name, o.valueName.isEmpty() ? QString() : QLatin1Char(' ') + o.valueName, o.help);
     }
     return text;
 }
@@ -68,8 +71,9 @@ int main(int argc, char **argv)
             dpiGiven = true;
         }
         if (!ok) {
-            write(stderr, png ? QStringLiteral("voran-render: --png needs a directory\n")
-                              : QStringLiteral("voran-render: --dpi needs a resolution from 10 to 2400\n"));
+            write(stderr,
+                  png ? QStringLiteral("voran-render: --png needs a directory\n")
+                      : QStringLiteral("voran-render: --dpi needs a resolution from 10 to 2400\n"));
             return 2;
         }
         args.remove(at, 2);
@@ -85,8 +89,9 @@ int main(int argc, char **argv)
     }
     const voran::reports::HeadlessReport *report = voran::reports::findHeadlessReport(args.first());
     if (!report) {
-        write(stderr, QStringLiteral("voran-render: unknown report \"%1\" (known: %2)\n")
-                          .arg(args.first(), voran::reports::headlessReportNames().join(QStringLiteral(", "))));
+        write(stderr,
+              QStringLiteral("voran-render: unknown report \"%1\" (known: %2)\n")
+                  .arg(args.first(), voran::reports::headlessReportNames().join(QStringLiteral(", "))));
         return 2;
     }
     voran::reports::RenderOptions options;

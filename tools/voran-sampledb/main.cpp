@@ -100,7 +100,8 @@ int main(int argc, char **argv)
             // first included. The value itself is never echoed.
             static const QRegularExpression allowed(QStringLiteral("^[A-Z0-9]+$"));
             if (!allowed.match(value).hasMatch())
-                fail(QStringLiteral("--role-password must be capital letters A-Z and digits 0-9 only, as VORAN_ROLE_PASSWORD"));
+                fail(QStringLiteral(
+                    "--role-password must be capital letters A-Z and digits 0-9 only, as VORAN_ROLE_PASSWORD"));
             options.rolePassword = value;
         } else {
             usage(stderr);

@@ -34,34 +34,33 @@ namespace {
 const char kUsage[] =
     "usage: voran-sql --db PATH | --server S [--user U --password P [--company N]] [options] [STATEMENT...]\n";
 
-const char kHelp[] =
-    "Runs Oracle SQL on an embedded database (an SQLite file with Oracle semantics) or,\n"
-    "with --server, on a database server through the Qt SQL driver VORAN_SQL_DRIVER names.\n"
-    "\n"
-    "Statements come from the arguments; when there are none, from --file, else from\n"
-    "standard input. A ';' outside strings and comments ends a statement; a block that\n"
-    "begins with BEGIN or DECLARE ends at a line holding only '/'. On a terminal with no\n"
-    "statements given, an interactive prompt reads them (line editing and history;\n"
-    "'exit' or Ctrl-D leaves).\n"
-    "\n"
-    "  --db PATH          the database file; a path that does not exist becomes a new,\n"
-    "                     empty scratch database (said so on standard error)\n"
-    "  --server S         a server as the library's SERVER NAME takes it: an Oracle\n"
-    "                     connect identifier (driver VORAN_SQL_DRIVER, default QOCI)\n"
-    "                     or sqlite:PATH\n"
-    "  --user U           open a suite session as U (with --password), set up as the\n"
-    "  --password P       library does: role, national-language settings, company\n"
-    "  --company N        the session's working company\n"
-    "  --file F           read the statements from F\n"
-    "  --csv              rows as CSV (RFC 4180) with a header line\n"
-    "  --continue         go on after a failing statement (the exit status is still 1)\n"
-    "  --plan             print each statement's query plan instead of running it\n"
-    "  --translate        print the SQLite text each statement runs as instead of running it\n"
-    "  --help             this text\n"
-    "\n"
-    "Rows are an aligned table on a terminal, tab-separated lines otherwise; NULL is\n"
-    "an empty cell, numbers and dates are written canonically (1.5, 2024-03-05 00:00:00).\n"
-    "Exit status: 0 all statements ran, 1 a statement or the connection failed, 2 bad usage.\n";
+const char kHelp[] = "Runs Oracle SQL on an embedded database (an SQLite file with Oracle semantics) or,\n"
+                     "with --server, on a database server through the Qt SQL driver VORAN_SQL_DRIVER names.\n"
+                     "\n"
+                     "Statements come from the arguments; when there are none, from --file, else from\n"
+                     "standard input. A ';' outside strings and comments ends a statement; a block that\n"
+                     "begins with BEGIN or DECLARE ends at a line holding only '/'. On a terminal with no\n"
+                     "statements given, an interactive prompt reads them (line editing and history;\n"
+                     "'exit' or Ctrl-D leaves).\n"
+                     "\n"
+                     "  --db PATH          the database file; a path that does not exist becomes a new,\n"
+                     "                     empty scratch database (said so on standard error)\n"
+                     "  --server S         a server as the library's SERVER NAME takes it: an Oracle\n"
+                     "                     connect identifier (driver VORAN_SQL_DRIVER, default QOCI)\n"
+                     "                     or sqlite:PATH\n"
+                     "  --user U           open a suite session as U (with --password), set up as the\n"
+                     "  --password P       library does: role, national-language settings, company\n"
+                     "  --company N        the session's working company\n"
+                     "  --file F           read the statements from F\n"
+                     "  --csv              rows as CSV (RFC 4180) with a header line\n"
+                     "  --continue         go on after a failing statement (the exit status is still 1)\n"
+                     "  --plan             print each statement's query plan instead of running it\n"
+                     "  --translate        print the SQLite text each statement runs as instead of running it\n"
+                     "  --help             this text\n"
+                     "\n"
+                     "Rows are an aligned table on a terminal, tab-separated lines otherwise; NULL is\n"
+                     "an empty cell, numbers and dates are written canonically (1.5, 2024-03-05 00:00:00).\n"
+                     "Exit status: 0 all statements ran, 1 a statement or the connection failed, 2 bad usage.\n";
 
 void write(FILE *to, const QString &text)
 {
@@ -205,14 +204,19 @@ void printRows(voran::db::DataSet &rows, Format format)
     write(stdout, rule.join(QLatin1Char(' ')) + QLatin1Char('\n'));
     for (const QStringList &row : cells)
         line(row);
-    write(stdout, QStringLiteral("(%1 %2)\n").arg(cells.size()).arg(cells.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
+    write(stdout,
+          QStringLiteral("(%1 %2)\n")
+              .arg(cells.size())
+              .arg(cells.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
 }
 
 class Shell
 {
 public:
     Shell(voran::db::Connection &connection, const Options &options, Format format)
-        : m_connection(connection), m_options(options), m_format(format)
+        : m_connection(connection)
+        , m_options(options)
+        , m_format(format)
     {
     }
 
@@ -241,8 +245,11 @@ public:
             return true;
         } catch (const std::exception &e) {
             std::fflush(stdout);
-            write(stderr, QStringLiteral("voran-sql: statement %1 (line %2): %3\n")
-                              .arg(m_number).arg(s.line).arg(QString::fromUtf8(e.what())));
+            write(stderr,
+                  QStringLiteral("voran-sql: statement %1 (line %2): %3\n")
+                      .arg(m_number)
+                      .arg(s.line)
+                      .arg(QString::fromUtf8(e.what())));
             m_failed = true;
             return false;
         }
@@ -368,7 +375,8 @@ int main(int argc, char **argv)
     voran::session::TGlobal_Library module;
     voran::db::Connection plain;
     voran::db::Connection *connection = &plain;
-    const QString dbFile = options.db.isEmpty() && options.server.startsWith(QLatin1String("sqlite:")) ? options.server.mid(7) : options.db;
+    const QString dbFile =
+        options.db.isEmpty() && options.server.startsWith(QLatin1String("sqlite:")) ? options.server.mid(7) : options.db;
     const bool existed = dbFile.isEmpty() || QFileInfo::exists(dbFile);
     try {
         const QString server = options.db.isEmpty() ? options.server : QStringLiteral("sqlite:") + options.db;

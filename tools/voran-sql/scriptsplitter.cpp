@@ -6,7 +6,10 @@ namespace voran::tools {
 
 namespace {
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
 
 bool startsWithWord(const QString &code, QLatin1String word)
 {
@@ -71,8 +74,7 @@ std::vector<ScriptStatement> ScriptSplitter::addLine(const QString &line)
                 m_state = State::Code;
             }
             continue;
-        case State::Code:
-            break;
+        case State::Code: break;
         }
         if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             for (; i < n; ++i)

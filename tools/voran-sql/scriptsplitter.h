@@ -37,7 +37,7 @@ private:
     bool blockStarted() const;
 
     State m_state = State::Code;
-    QString m_text;    // the statement so far, lines joined by '\n'
+    QString m_text; // the statement so far, lines joined by '\n'
     int m_startLine = 0;
     int m_lineNo = 0;
     bool m_hasCode = false; // anything besides blanks and comments

@@ -17,7 +17,7 @@ struct DataSet::Private
     QHash<QString, int> index; // upper-case name -> column
     std::vector<Value> cells;  // row-major
     int rows = 0;
-    int row = 0;               // current row index; == rows when past the end
+    int row = 0; // current row index; == rows when past the end
     bool bofFlag = true;
     bool eofFlag = true;
     bool editing = false;

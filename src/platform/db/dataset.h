@@ -16,7 +16,7 @@ enum ProviderFlag { InUpdate = 1, InWhere = 2, InKey = 4 };
 
 struct FieldDef
 {
-    QString name;          // as the database names it (upper case for unquoted identifiers)
+    QString name; // as the database names it (upper case for unquoted identifiers)
     Value::Kind kind = Value::Kind::Null;
     bool required = false;
     int providerFlags = InUpdate | InWhere;
@@ -47,7 +47,7 @@ public:
     int fieldCount() const;
     const FieldDef &field(int index) const;
     FieldDef &field(int index);
-    int fieldIndex(const QString &name) const; // -1 when absent; case-insensitive
+    int fieldIndex(const QString &name) const;  // -1 when absent; case-insensitive
     FieldDef &fieldByName(const QString &name); // throws Error when absent
 
     // Cursor

@@ -70,8 +70,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return v.toString();
     case Qt::TextAlignmentRole:
         return v.isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 

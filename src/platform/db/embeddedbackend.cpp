@@ -59,7 +59,8 @@ Value::Kind kindFromDeclaredType(const char *decl)
             return Value::Kind::Int32;
         return Value::Kind::Int64;
     }
-    if (t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("DOUBLE")))
+    if (t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("REAL"))
+        || t.startsWith(QLatin1String("DOUBLE")))
         return Value::Kind::Float64;
     return Value::Kind::Null;
 }
@@ -74,10 +75,23 @@ bool looksLikeStoredDate(const QString &s)
         const QChar c = s.at(i);
         const bool digit = c.isDigit();
         switch (i) {
-        case 4: case 7: if (c != QLatin1Char('-')) return false; break;
-        case 10: if (c != QLatin1Char(' ')) return false; break;
-        case 13: case 16: if (c != QLatin1Char(':')) return false; break;
-        default: if (!digit) return false;
+        case 4:
+        case 7:
+            if (c != QLatin1Char('-'))
+                return false;
+            break;
+        case 10:
+            if (c != QLatin1Char(' '))
+                return false;
+            break;
+        case 13:
+        case 16:
+            if (c != QLatin1Char(':'))
+                return false;
+            break;
+        default:
+            if (!digit)
+                return false;
         }
     }
     return true;
@@ -120,17 +134,15 @@ struct EmbeddedBackend::Private
         db = nullptr;
     }
 
-    [[noreturn]] void fail(const char *what) const
-    {
-        throw Error(QString::fromUtf8(what ? what : sqlite3_errmsg(db)));
-    }
+    [[noreturn]] void fail(const char *what) const { throw Error(QString::fromUtf8(what ? what : sqlite3_errmsg(db))); }
 
     sqlite3_stmt *prepare(const QByteArray &sql)
     {
         if (sqlite3_stmt *cached = statements.value(sql))
             return cached;
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(stmt);
             throw Error(msg);
@@ -147,21 +159,23 @@ struct EmbeddedBackend::Private
             return; // a parameter the statement does not use
         int rc = SQLITE_OK;
         switch (v.kind()) {
-        case Value::Kind::Null: case Value::Kind::Empty:
-            rc = sqlite3_bind_null(stmt, i);
-            break;
-        case Value::Kind::Float32: case Value::Kind::Float64: case Value::Kind::Currency:
-            rc = sqlite3_bind_double(stmt, i, v.toDouble());
-            break;
+        case Value::Kind::Null:
+        case Value::Kind::Empty: rc = sqlite3_bind_null(stmt, i); break;
+        case Value::Kind::Float32:
+        case Value::Kind::Float64:
+        case Value::Kind::Currency: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
         case Value::Kind::DateTime: {
             const QByteArray t = v.toDateTime().toString(kDateTimeFormat).toUtf8();
-            rc = t.isEmpty() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            rc = t.isEmpty() ? sqlite3_bind_null(stmt, i)
+                             : sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;
         }
-        case Value::Kind::AnsiText: case Value::Kind::WideText: {
+        case Value::Kind::AnsiText:
+        case Value::Kind::WideText: {
             const QByteArray t = v.toString().toUtf8();
             // Oracle has no empty string: it is NULL.
-            rc = t.isEmpty() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            rc = t.isEmpty() ? sqlite3_bind_null(stmt, i)
+                             : sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;
         }
         case Value::Kind::Blob: {
@@ -169,8 +183,7 @@ struct EmbeddedBackend::Private
             rc = sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        default:
-            rc = sqlite3_bind_int64(stmt, i, v.toInt64());
+        default: rc = sqlite3_bind_int64(stmt, i, v.toInt64());
         }
         if (rc != SQLITE_OK)
             fail(nullptr);
@@ -195,7 +208,9 @@ EmbeddedBackend::EmbeddedBackend(const QString &path, const Connection &connecti
     if (path.isEmpty())
         throw Error(QStringLiteral("Embedded database path is empty (expected sqlite:<path>)"));
     const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr)
+        != SQLITE_OK) {
         const QString msg = d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory");
         throw Error(QStringLiteral("Cannot open embedded database '%1': %2").arg(path, msg));
     }
@@ -221,7 +236,8 @@ oradialect::Session &EmbeddedBackend::session() const { return d->session; }
 
 namespace {
 
-std::shared_ptr<const oradialect::Translation> translate(const oradialect::Translator &translator, const QString &oracleSql)
+std::shared_ptr<const oradialect::Translation> translate(const oradialect::Translator &translator,
+                                                         const QString &oracleSql)
 {
     try {
         return translator.translate(oracleSql);
@@ -237,10 +253,7 @@ QString EmbeddedBackend::translation(const QString &oracleSql) const
     return QString::fromUtf8(translate(*d->translator, oracleSql)->sql);
 }
 
-QStringList EmbeddedBackend::params(const QString &oracleSql)
-{
-    return translate(*d->translator, oracleSql)->params;
-}
+QStringList EmbeddedBackend::params(const QString &oracleSql) { return translate(*d->translator, oracleSql)->params; }
 
 QStringList EmbeddedBackend::queryPlan(const QString &oracleSql)
 {
@@ -260,7 +273,7 @@ QStringList EmbeddedBackend::queryPlan(const QString &oracleSql)
         const int level = depth.value(sqlite3_column_int(stmt, 1), -1) + 1;
         depth.insert(id, level);
         lines << QString(level * 2, QLatin1Char(' '))
-                     + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+                + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
     }
     const QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(d->db));
     sqlite3_finalize(stmt);
@@ -273,7 +286,15 @@ ResultSet EmbeddedBackend::execute(const QString &oracleSql, const ParamList &pa
 {
     const std::shared_ptr<const oradialect::Translation> t = translate(*d->translator, oracleSql);
     sqlite3_stmt *stmt = d->prepare(t->sql);
-    struct Reset { sqlite3_stmt *s; ~Reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); } } reset{stmt};
+    struct Reset
+    {
+        sqlite3_stmt *s;
+        ~Reset()
+        {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{stmt};
 
     for (const QString &name : t->params) {
         bool found = false;
@@ -338,8 +359,7 @@ ResultSet EmbeddedBackend::execute(const QString &oracleSql, const ParamList &pa
                 seen[size_t(c)] |= SeenBlob;
                 break;
             }
-            default:
-                rs.cells.push_back(Value());
+            default: rs.cells.push_back(Value());
             }
         }
     }

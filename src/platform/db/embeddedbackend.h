@@ -10,7 +10,7 @@ struct sqlite3;
 namespace voran::oradialect {
 class FunctionCatalog;
 class Session;
-}
+} // namespace voran::oradialect
 
 namespace voran::db {
 

@@ -39,10 +39,14 @@ QDateTime storedDateTime(const QString &text)
 Value::Kind declaredKind(const QSqlField &f)
 {
     switch (f.metaType().id()) {
-    case QMetaType::QDateTime: case QMetaType::QDate: return Value::Kind::DateTime;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return Value::Kind::DateTime;
     case QMetaType::QByteArray: return Value::Kind::Blob;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::LongLong: case QMetaType::Long:
-        return Value::Kind::Int64;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::LongLong:
+    case QMetaType::Long: return Value::Kind::Int64;
     case QMetaType::Double:
         if (f.precision() > 0)
             return Value::Kind::Float64;
@@ -56,8 +60,7 @@ Value::Kind declaredKind(const QSqlField &f)
             return Value::Kind::Int64;
         }
         return Value::Kind::Null; // a computed number: its values decide
-    default:
-        return Value::Kind::Null;
+    default: return Value::Kind::Null;
     }
 }
 
@@ -71,7 +74,8 @@ Value toKind(const QVariant &v, Value::Kind kind, bool datesAsText)
     case Value::Kind::Int32: return Value::fromInt32(qint32(v.toLongLong()));
     case Value::Kind::Int64:
         // High precision delivers NUMBER as text; an integer column holds whole numbers.
-        return v.typeId() == QMetaType::QString ? Value::fromInt64(qint64(v.toString().toDouble())) : Value::fromInt64(v.toLongLong());
+        return v.typeId() == QMetaType::QString ? Value::fromInt64(qint64(v.toString().toDouble()))
+                                                : Value::fromInt64(v.toLongLong());
     case Value::Kind::Float64: return Value::fromDouble(v.toDouble());
     case Value::Kind::DateTime:
         if (v.typeId() == QMetaType::QDate)
@@ -95,19 +99,19 @@ Value::Kind kindFromValues(const std::vector<QVariant> &cells, size_t column, si
         if (v.isNull())
             continue;
         switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::LongLong: case QMetaType::Long:
-        case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Bool:
-            anyInt = true;
-            break;
-        case QMetaType::Double: case QMetaType::Float:
-            anyReal = true;
-            break;
-        case QMetaType::QByteArray:
-            anyBlob = true;
-            break;
-        case QMetaType::QDateTime: case QMetaType::QDate:
-            anyText = true;
-            break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool: anyInt = true; break;
+        case QMetaType::Double:
+        case QMetaType::Float: anyReal = true; break;
+        case QMetaType::QByteArray: anyBlob = true; break;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: anyText = true; break;
         default: {
             anyText = true;
             if (!datesAsText || !storedDateTime(v.toString()).isValid())
@@ -129,13 +133,17 @@ Value::Kind kindFromValues(const std::vector<QVariant> &cells, size_t column, si
 QVariant toVariant(const Value &v, bool datesAsText)
 {
     switch (v.kind()) {
-    case Value::Kind::Null: case Value::Kind::Empty: return QVariant();
-    case Value::Kind::Float32: case Value::Kind::Float64: case Value::Kind::Currency: return v.toDouble();
+    case Value::Kind::Null:
+    case Value::Kind::Empty: return QVariant();
+    case Value::Kind::Float32:
+    case Value::Kind::Float64:
+    case Value::Kind::Currency: return v.toDouble();
     case Value::Kind::DateTime:
         if (datesAsText)
             return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(kDateTimeText)) : QVariant();
         return v.toDateTime();
-    case Value::Kind::AnsiText: case Value::Kind::WideText: {
+    case Value::Kind::AnsiText:
+    case Value::Kind::WideText: {
         // Oracle has no empty string: it is NULL (drivers of other engines would keep '').
         const QString text = v.toString();
         return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
@@ -167,10 +175,11 @@ QtSqlBackend::QtSqlBackend(const Connection &connection)
     static QAtomicInt counter;
     const QString driver = driverName();
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        throw Error(QStringLiteral("Database driver %1 is not available (installed drivers: %2). "
-                                   "Install the Qt SQL plugin for it (for Oracle, QOCI built against the Oracle client) "
-                                   "or set VORAN_SQL_DRIVER to another Qt SQL driver.")
-                        .arg(driver, QSqlDatabase::drivers().join(QStringLiteral(", "))));
+        throw Error(
+            QStringLiteral("Database driver %1 is not available (installed drivers: %2). "
+                           "Install the Qt SQL plugin for it (for Oracle, QOCI built against the Oracle client) "
+                           "or set VORAN_SQL_DRIVER to another Qt SQL driver.")
+                .arg(driver, QSqlDatabase::drivers().join(QStringLiteral(", "))));
     }
     d->name = QStringLiteral("voran-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, d->name);
@@ -215,7 +224,8 @@ ResultSet QtSqlBackend::execute(const QString &oracleSql, const ParamList &param
         throw Error(q.lastError().text());
     for (const QString &spelled : bindNames(oracleSql)) {
         const QString upper = spelled.toUpper();
-        auto it = std::find_if(params.begin(), params.end(), [&](const auto &p) { return p.first.compare(upper, Qt::CaseInsensitive) == 0; });
+        auto it = std::find_if(params.begin(), params.end(),
+                               [&](const auto &p) { return p.first.compare(upper, Qt::CaseInsensitive) == 0; });
         if (it == params.end())
             throw Error(QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(upper));
         q.bindValue(QLatin1Char(':') + spelled, toVariant(it->second, d->datesAsText));
@@ -243,7 +253,8 @@ ResultSet QtSqlBackend::execute(const QString &oracleSql, const ParamList &param
             kind = Value::Kind::Int64;
             for (size_t i = c; i < raw.size(); i += columns) {
                 const double v = raw[i].toDouble();
-                if (!raw[i].isNull() && (raw[i].typeId() == QMetaType::Double || v != std::floor(v) || std::fabs(v) >= 9.0e15))
+                if (!raw[i].isNull()
+                    && (raw[i].typeId() == QMetaType::Double || v != std::floor(v) || std::fabs(v) >= 9.0e15))
                     kind = Value::Kind::Float64;
             }
         } else if (kind == Value::Kind::Null) {

@@ -78,9 +78,6 @@ void Query::fetchInto(DataSet &target)
     target.reset(std::move(rs.fields), std::move(rs.cells));
 }
 
-qint64 Query::execSql()
-{
-    return d->backend().execute(sqlText(), d->params, false).rowsAffected;
-}
+qint64 Query::execSql() { return d->backend().execute(sqlText(), d->params, false).rowsAffected; }
 
 } // namespace voran::db

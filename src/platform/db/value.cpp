@@ -6,8 +6,14 @@
 
 namespace voran::db {
 
-#define VORAN_VALUE_FACTORY(fn, K, T, store) \
-    Value Value::fn(T v) { Value r; r.m_kind = Kind::K; r.m_data = store; return r; }
+#define VORAN_VALUE_FACTORY(fn, K, T, store)                                                                           \
+    Value Value::fn(T v)                                                                                               \
+    {                                                                                                                  \
+        Value r;                                                                                                       \
+        r.m_kind = Kind::K;                                                                                            \
+        r.m_data = store;                                                                                              \
+        return r;                                                                                                      \
+    }
 
 VORAN_VALUE_FACTORY(fromBool, Bool, bool, qint64(v ? 1 : 0))
 VORAN_VALUE_FACTORY(fromInt8, Int8, qint8, qint64(v))
@@ -34,19 +40,20 @@ Value Value::empty()
     return r;
 }
 
-Value Value::fromDate(const QDate &v)
-{
-    return fromDateTime(QDateTime(v, QTime(0, 0)));
-}
+Value Value::fromDate(const QDate &v) { return fromDateTime(QDateTime(v, QTime(0, 0))); }
 
 bool Value::isInteger() const
 {
     switch (m_kind) {
-    case Kind::Int8: case Kind::Int16: case Kind::Int32: case Kind::Int64:
-    case Kind::UInt8: case Kind::UInt16: case Kind::UInt32: case Kind::UInt64:
-        return true;
-    default:
-        return false;
+    case Kind::Int8:
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Int64:
+    case Kind::UInt8:
+    case Kind::UInt16:
+    case Kind::UInt32:
+    case Kind::UInt64: return true;
+    default: return false;
     }
 }
 
@@ -71,36 +78,42 @@ bool Value::toBool() const
 qint64 Value::toInt64() const
 {
     switch (m_kind) {
-    case Kind::Bool: case Kind::Int8: case Kind::Int16: case Kind::Int32: case Kind::Int64:
-        return std::get<qint64>(m_data);
-    case Kind::UInt8: case Kind::UInt16: case Kind::UInt32: case Kind::UInt64:
-        return qint64(std::get<quint64>(m_data));
-    case Kind::Float32: case Kind::Float64:
-        return qint64(std::llround(std::get<double>(m_data)));
-    case Kind::Currency:
-        return std::get<qint64>(m_data) / 10000;
-    case Kind::AnsiText: case Kind::WideText:
-        return std::get<QString>(m_data).trimmed().toLongLong();
-    default:
-        return 0;
+    case Kind::Bool:
+    case Kind::Int8:
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Int64: return std::get<qint64>(m_data);
+    case Kind::UInt8:
+    case Kind::UInt16:
+    case Kind::UInt32:
+    case Kind::UInt64: return qint64(std::get<quint64>(m_data));
+    case Kind::Float32:
+    case Kind::Float64: return qint64(std::llround(std::get<double>(m_data)));
+    case Kind::Currency: return std::get<qint64>(m_data) / 10000;
+    case Kind::AnsiText:
+    case Kind::WideText: return std::get<QString>(m_data).trimmed().toLongLong();
+    default: return 0;
     }
 }
 
 double Value::toDouble() const
 {
     switch (m_kind) {
-    case Kind::Bool: case Kind::Int8: case Kind::Int16: case Kind::Int32: case Kind::Int64:
-        return double(std::get<qint64>(m_data));
-    case Kind::UInt8: case Kind::UInt16: case Kind::UInt32: case Kind::UInt64:
-        return double(std::get<quint64>(m_data));
-    case Kind::Float32: case Kind::Float64:
-        return std::get<double>(m_data);
-    case Kind::Currency:
-        return double(std::get<qint64>(m_data)) / 10000.0;
-    case Kind::AnsiText: case Kind::WideText:
-        return std::get<QString>(m_data).trimmed().toDouble();
-    default:
-        return 0.0;
+    case Kind::Bool:
+    case Kind::Int8:
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Int64: return double(std::get<qint64>(m_data));
+    case Kind::UInt8:
+    case Kind::UInt16:
+    case Kind::UInt32:
+    case Kind::UInt64: return double(std::get<quint64>(m_data));
+    case Kind::Float32:
+    case Kind::Float64: return std::get<double>(m_data);
+    case Kind::Currency: return double(std::get<qint64>(m_data)) / 10000.0;
+    case Kind::AnsiText:
+    case Kind::WideText: return std::get<QString>(m_data).trimmed().toDouble();
+    default: return 0.0;
     }
 }
 
@@ -130,26 +143,29 @@ QByteArray Value::toBlob() const
 QString Value::toString() const
 {
     switch (m_kind) {
-    case Kind::Null: case Kind::Empty:
-        return {};
-    case Kind::Bool:
-        return std::get<qint64>(m_data) ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Int8: case Kind::Int16: case Kind::Int32: case Kind::Int64:
-        return QString::number(std::get<qint64>(m_data));
-    case Kind::UInt8: case Kind::UInt16: case Kind::UInt32: case Kind::UInt64:
-        return QString::number(std::get<quint64>(m_data));
-    case Kind::Float32: case Kind::Float64: case Kind::Currency: {
+    case Kind::Null:
+    case Kind::Empty: return {};
+    case Kind::Bool: return std::get<qint64>(m_data) ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Int8:
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Int64: return QString::number(std::get<qint64>(m_data));
+    case Kind::UInt8:
+    case Kind::UInt16:
+    case Kind::UInt32:
+    case Kind::UInt64: return QString::number(std::get<quint64>(m_data));
+    case Kind::Float32:
+    case Kind::Float64:
+    case Kind::Currency: {
         const double d = toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
         return QString::number(d, 'g', m_kind == Kind::Float32 ? 7 : 15);
     }
-    case Kind::DateTime:
-        return std::get<QDateTime>(m_data).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case Kind::AnsiText: case Kind::WideText:
-        return std::get<QString>(m_data);
-    case Kind::Blob:
-        return QString::fromUtf8(std::get<QByteArray>(m_data));
+    case Kind::DateTime: return std::get<QDateTime>(m_data).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case Kind::AnsiText:
+    case Kind::WideText: return std::get<QString>(m_data);
+    case Kind::Blob: return QString::fromUtf8(std::get<QByteArray>(m_data));
     }
     return {};
 }

@@ -14,13 +14,23 @@ class Value
 {
 public:
     enum class Kind {
-        Null, Empty, Bool,
-        Int8, Int16, Int32, Int64,
-        UInt8, UInt16, UInt32, UInt64,
-        Float32, Float64,
-        Currency,   // fixed point, 4 decimals, held as value * 10000
+        Null,
+        Empty,
+        Bool,
+        Int8,
+        Int16,
+        Int32,
+        Int64,
+        UInt8,
+        UInt16,
+        UInt32,
+        UInt64,
+        Float32,
+        Float64,
+        Currency, // fixed point, 4 decimals, held as value * 10000
         DateTime,
-        AnsiText, WideText,
+        AnsiText,
+        WideText,
         Blob
     };
 
@@ -39,8 +49,8 @@ public:
     static Value fromDouble(double v);
     static Value fromCurrency(qint64 scaledBy10000);
     static Value fromDateTime(const QDateTime &v);
-    static Value fromDate(const QDate &v); // the day at 00:00:00
-    static Value fromText(const QString &v);      // 16-bit text
+    static Value fromDate(const QDate &v);          // the day at 00:00:00
+    static Value fromText(const QString &v);        // 16-bit text
     static Value fromAnsiText(const QByteArray &v); // 8-bit text (Latin-1)
     static Value fromBlob(const QByteArray &v);
 

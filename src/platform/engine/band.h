@@ -17,7 +17,17 @@ class Report;
 class Band
 {
 public:
-    enum class Kind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, ColumnFooter, Summary, PageFooter };
+    enum class Kind {
+        Title,
+        PageHeader,
+        ColumnHeader,
+        GroupHeader,
+        Detail,
+        GroupFooter,
+        ColumnFooter,
+        Summary,
+        PageFooter
+    };
 
     ~Band();
     Band(const Band &) = delete;

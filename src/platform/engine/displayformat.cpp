@@ -9,11 +9,11 @@ namespace voran::engine {
 
 namespace {
 
-const char *const monthNames[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho",
-                                  "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char *const monthNames[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                  "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 const char *const monthShort[] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
 const char *const dayNames[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
-                                "sexta-feira", "sábado", "domingo"};
+                                "sexta-feira",   "sábado",      "domingo"};
 const char *const dayShort[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};
 
 // Splits a mask at ';' outside quotes.
@@ -44,9 +44,9 @@ QStringList sections(const QString &format)
 struct NumberMask
 {
     QString prefix, suffix;
-    int minInt = 0;      // '0' placeholders before the point
-    int minDec = 0;      // '0' after the point
-    int maxDec = 0;      // '0' and '#' after the point
+    int minInt = 0; // '0' placeholders before the point
+    int minDec = 0; // '0' after the point
+    int maxDec = 0; // '0' and '#' after the point
     bool grouping = false;
     bool hasDigits = false;
 };
@@ -226,7 +226,8 @@ QString DisplayFormat::formatNumber(double value, const QString &format, const F
     if (allZero(i, f))
         return applyMask(0.0, p.hasZero ? p.zero : p.positive, false, settings);
     if (value < 0)
-        return p.hasNegative ? applyMask(value, p.negative, false, settings) : applyMask(value, p.positive, true, settings);
+        return p.hasNegative ? applyMask(value, p.negative, false, settings)
+                             : applyMask(value, p.positive, true, settings);
     return applyMask(value, p.positive, false, settings);
 }
 
@@ -300,12 +301,14 @@ QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &for
             lastWasHour = true;
         } else if (lc == QLatin1Char('n')) {
             const int k = count(i, lc);
-            out += k == 1 ? QString::number(time.minute()) : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
+            out += k == 1 ? QString::number(time.minute())
+                          : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
             i += k;
             lastWasHour = false;
         } else if (lc == QLatin1Char('s')) {
             const int k = count(i, lc);
-            out += k == 1 ? QString::number(time.second()) : QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
+            out += k == 1 ? QString::number(time.second())
+                          : QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
             i += k;
             lastWasHour = false;
         } else if (lc == QLatin1Char('z')) {
@@ -331,22 +334,22 @@ QString DisplayFormat::defaultText(const db::Value &value, const FormatSettings 
     switch (value.kind()) {
     case K::Null:
     case K::Empty:
-    case K::Blob:
-        return {};
-    case K::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case K::Int8: case K::Int16: case K::Int32: case K::Int64:
-    case K::UInt8: case K::UInt16: case K::UInt32:
-        return QString::number(value.toInt64());
-    case K::UInt64:
-        return value.toString();
-    case K::Float32: case K::Float64: case K::Currency:
-        return settings.formatFloat(value.toDouble());
-    case K::DateTime:
-        return settings.formatDateTime(value.toDateTime());
+    case K::Blob: return {};
+    case K::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case K::Int8:
+    case K::Int16:
+    case K::Int32:
+    case K::Int64:
+    case K::UInt8:
+    case K::UInt16:
+    case K::UInt32: return QString::number(value.toInt64());
+    case K::UInt64: return value.toString();
+    case K::Float32:
+    case K::Float64:
+    case K::Currency: return settings.formatFloat(value.toDouble());
+    case K::DateTime: return settings.formatDateTime(value.toDateTime());
     case K::AnsiText:
-    case K::WideText:
-        return value.toString();
+    case K::WideText: return value.toString();
     }
     return value.toString();
 }

@@ -4,10 +4,7 @@
 
 namespace voran::engine {
 
-size_t qHash(const Style &s, size_t seed)
-{
-    return ::qHashMulti(seed, s.font, s.textColor, s.fill, s.pen, s.penWidth);
-}
+size_t qHash(const Style &s, size_t seed) { return ::qHashMulti(seed, s.font, s.textColor, s.fill, s.pen, s.penWidth); }
 
 size_t Page::memoryBytes() const
 {

@@ -41,8 +41,8 @@ struct Style
 {
     int font = -1; // FontStyle index, texts only
     QRgb textColor = 0xff000000;
-    QRgb fill = 0;  // alpha 0: no fill
-    QRgb pen = 0;   // alpha 0: no outline
+    QRgb fill = 0;      // alpha 0: no fill
+    QRgb pen = 0;       // alpha 0: no outline
     float penWidth = 0; // mm
     bool operator==(const Style &o) const
     {

@@ -22,8 +22,8 @@ struct Element::Private
     double left = 0, top = 0, width = 0, height = 0;
     Band *band = nullptr;
     Element *region = nullptr;
-    int index = -1;   // position among the band's top-level elements
-    int id = -1;      // position in the root report's element list
+    int index = -1; // position among the band's top-level elements
+    int id = -1;    // position in the root report's element list
     bool visible = true;
     int tag = 0;
 
@@ -59,7 +59,7 @@ struct Element::Private
     SystemVariable variable = SystemVariable::PrintDateTime;
 
     // Shapes, lines, regions.
-    QColor fill;          // invalid: none
+    QColor fill;           // invalid: none
     QColor pen{Qt::black}; // invalid: none
     double penWidthPt = 0.75;
     bool vertical = false;

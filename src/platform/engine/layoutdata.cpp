@@ -6,7 +6,8 @@ namespace voran::engine {
 
 void LayoutEngine::Private::unbound(int pipeline, const QString &who) const
 {
-    throw LayoutError(QStringLiteral("%1: pipeline '%2' is not bound to a data set").arg(who, reg->pipelines.value(pipeline)));
+    throw LayoutError(
+        QStringLiteral("%1: pipeline '%2' is not bound to a data set").arg(who, reg->pipelines.value(pipeline)));
 }
 
 db::DataSet *LayoutEngine::Private::flowData(const Report *r) const

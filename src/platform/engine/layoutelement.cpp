@@ -16,7 +16,8 @@ QRgb rgbOf(const QColor &c) { return c.isValid() ? c.rgba() : 0; }
 
 // An auto-sized box follows its one line of text: from its left edge, its right
 // edge (growing leftwards) or its centre, as the alignment says.
-void LayoutEngine::Private::followText(std::vector<TextLayout::Line> &lines, TextLayout::Align align, double &boxX, double &boxW)
+void LayoutEngine::Private::followText(std::vector<TextLayout::Line> &lines, TextLayout::Align align, double &boxX,
+                                       double &boxW)
 {
     if (lines.empty())
         return;
@@ -32,8 +33,7 @@ void LayoutEngine::Private::followText(std::vector<TextLayout::Line> &lines, Tex
 QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState &s, QString *deferredPattern)
 {
     switch (ed.kind) {
-    case EKind::Label:
-        return ed.caption;
+    case EKind::Label: return ed.caption;
     case EKind::DataText:
     case EKind::Memo: {
         const db::Value &v = readField(ed);
@@ -51,12 +51,12 @@ QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState
     case EKind::SystemVariable: {
         using V = Element::Private::SystemVariable;
         if (ed.variable == V::PrintDateTime)
-            return DisplayFormat::formatDateTime(printTime, ed.format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : ed.format,
-                                                 settings);
+            return DisplayFormat::formatDateTime(
+                printTime, ed.format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : ed.format, settings);
         QString pattern = ed.format;
         if (pattern.isEmpty())
             pattern = ed.variable == V::PageNumber ? QStringLiteral("{page}")
-                    : ed.variable == V::PageCount  ? QStringLiteral("{pages}")
+                : ed.variable == V::PageCount      ? QStringLiteral("{pages}")
                                                    : QStringLiteral("Página {page} de {pages}");
         pattern.replace(QLatin1String("{page}"), QString::number(pageNumber));
         if (pattern.contains(QLatin1String("{pages}"))) {
@@ -66,8 +66,7 @@ QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState
         }
         return pattern;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -111,8 +110,8 @@ void LayoutEngine::Private::evalText(const Element::Private &ed, FlowState &s, d
         }
     }
     const auto &m = measurer.metrics(fid);
-    std::vector<TextLayout::Line> lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, ed.wrap,
-                                                             !autoSize && !ed.ellipsis);
+    std::vector<TextLayout::Line> lines =
+        TextLayout::layout(measurer, fid, text, boxW, ed.align, ed.wrap, !autoSize && !ed.ellipsis);
     if (autoSize)
         followText(lines, ed.align, boxX, boxW);
     const double contentH = double(lines.size()) * m.lineSpacing;
@@ -241,7 +240,8 @@ void LayoutEngine::Private::evalImage(const Element::Private &ed, double bandX, 
         QImage cropped = croppedImages.value(key);
         if (cropped.isNull()) {
             const double sx = img.width() / nw, sy = img.height() / nh;
-            cropped = img.copy(QRect(int((cx0 - x) * sx), int((cy0 - y) * sy), int((cx1 - cx0) * sx), int((cy1 - cy0) * sy)));
+            cropped =
+                img.copy(QRect(int((cx0 - x) * sx), int((cy0 - y) * sy), int((cx1 - cx0) * sx), int((cy1 - cy0) * sy)));
             croppedImages.insert(key, cropped);
         }
         img = cropped;
@@ -283,16 +283,10 @@ void LayoutEngine::Private::evalElement(const Element &e, FlowState &s, double b
     case EKind::DataText:
     case EKind::Memo:
     case EKind::Calc:
-    case EKind::SystemVariable:
-        evalText(ed, s, bandX, canGrow, p);
-        break;
+    case EKind::SystemVariable: evalText(ed, s, bandX, canGrow, p); break;
     case EKind::Shape:
-    case EKind::Line:
-        evalGraphic(ed, bandX, ed.height, p);
-        break;
-    case EKind::Image:
-        evalImage(ed, bandX, p);
-        break;
+    case EKind::Line: evalGraphic(ed, bandX, ed.height, p); break;
+    case EKind::Image: evalImage(ed, bandX, p); break;
     case EKind::Region: {
         const bool childGrow = canGrow && ed.stretch;
         std::vector<Piece> children;
@@ -327,8 +321,7 @@ void LayoutEngine::Private::evalElement(const Element &e, FlowState &s, double b
         }
         break;
     }
-    case EKind::SubReport:
-        break;
+    case EKind::SubReport: break;
     }
 }
 

@@ -97,8 +97,8 @@ LayoutEngine::Private::Area LayoutEngine::Private::columnArea(const FlowState &s
     ca.width = g.colW;
     ca.yLimit = a.yLimit - g.colFooterH;
     // A new page starts with the column header and the reprinted group headers.
-    ca.freshHeight = a.freshHeight - g.colFooterH - (s.report->d_func()->columnHeader ? s.colHeaderH : 0)
-                     - reprintedHeadersHeight(s);
+    ca.freshHeight =
+        a.freshHeight - g.colFooterH - (s.report->d_func()->columnHeader ? s.colHeaderH : 0) - reprintedHeadersHeight(s);
     if (g.across) {
         ca.y = s.lineTop;
         ca.fresh = a.fresh && !s.acrossBody;
@@ -399,12 +399,9 @@ LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, c
                 }
                 const bool fullWidth = br.fullWidth;
                 switch (handleKeepFailure(s, g, a)) {
-                case KeepOutcome::Retry:
-                    continue;
-                case KeepOutcome::NextPage:
-                    return suspend(s, g, a);
-                case KeepOutcome::None:
-                    break;
+                case KeepOutcome::Retry: continue;
+                case KeepOutcome::NextPage: return suspend(s, g, a);
+                case KeepOutcome::None: break;
                 }
                 if (!fullWidth && nextColumn(s, g, a))
                     continue;
@@ -524,7 +521,8 @@ LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, c
 
 // A group kept together ran out of room: start it again in the next column or on
 // the next page when it fits there, otherwise let it run on from where it began.
-LayoutEngine::Private::KeepOutcome LayoutEngine::Private::handleKeepFailure(FlowState &s, const Geometry &g, const Area &a)
+LayoutEngine::Private::KeepOutcome LayoutEngine::Private::handleKeepFailure(FlowState &s, const Geometry &g,
+                                                                            const Area &a)
 {
     if (!s.keep || s.keep->page != pageNumber)
         return KeepOutcome::None;

@@ -46,8 +46,8 @@ void LayoutEngine::Private::finalize()
         // The final text is laid out as the element would have laid it out: an
         // auto-sized one is not cut to its design width.
         double boxX = pd.text.boxX, boxW = pd.text.boxW;
-        auto lines = TextLayout::layout(measurer, pd.text.font, text, boxW, pd.text.align,
-                                        TextLayout::Wrap::None, !pd.text.autoSize);
+        auto lines = TextLayout::layout(measurer, pd.text.font, text, boxW, pd.text.align, TextLayout::Wrap::None,
+                                        !pd.text.autoSize);
         if (pd.text.autoSize)
             followText(lines, pd.text.align, boxX, boxW);
         item.text = lines.front().text;

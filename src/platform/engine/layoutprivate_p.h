@@ -33,11 +33,11 @@ struct LayoutEngine::Private
     // A vertical strip of a page that a flow or band may fill.
     struct Area
     {
-        double x = 0;       // origin: the paper's (or sub-report frame's) left edge, or a band's left edge
+        double x = 0; // origin: the paper's (or sub-report frame's) left edge, or a band's left edge
         double width = 0;
         double y = 0;
         double yLimit = 0;
-        bool fresh = true;  // nothing of the body above it on this page
+        bool fresh = true;      // nothing of the body above it on this page
         double freshHeight = 0; // the room it would have at the top of a new page
     };
 
@@ -70,8 +70,8 @@ struct LayoutEngine::Private
     {
         int index = -1;
         double designTop = 0, designHeight = 0;
-        double height = 0;   // after growing
-        double vTop = 0;     // in band coordinates, once resolved
+        double height = 0; // after growing
+        double vTop = 0;   // in band coordinates, once resolved
         bool resolved = false;
         bool visible = true;
         bool keepsSpace = false; // hidden region: its box still counts
@@ -146,7 +146,7 @@ struct LayoutEngine::Private
     {
         const Report *report = nullptr;
         enum Phase : quint8 { Start, Running, Done } phase = Start;
-        int row = 0;                // the row printed last
+        int row = 0; // the row printed last
         std::vector<Job> jobs;
         size_t jobPos = 0;
         std::vector<char> groupOpen;
@@ -162,15 +162,15 @@ struct LayoutEngine::Private
         std::vector<char> colBody;
         double lineTop = 0, lineH = 0;
         bool acrossBody = false;
-        double y = 0;               // next y for full-width bands
+        double y = 0; // next y for full-width bands
         bool bodyOnPage = false;
         int detailsOnPage = 0;
-        bool resumed = false;       // the last run ended with a full page
+        bool resumed = false; // the last run ended with a full page
         bool progressed = false;
 
         std::optional<KeepAttempt> keep;
         int keepSkipGroup = -1, keepSkipRow = -1;
-        int stopAfterGroup = -1;    // measuring a group: stop after its footer
+        int stopAfterGroup = -1; // measuring a group: stop after its footer
         bool singleColumn = false;
     };
 

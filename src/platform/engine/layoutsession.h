@@ -16,8 +16,8 @@ class LayoutEngine;
 
 struct LayoutOptions
 {
-    QDateTime printDateTime;                  // invalid: the moment layout starts
-    std::optional<FormatSettings> settings;   // unset: FormatSettings::library()
+    QDateTime printDateTime;                // invalid: the moment layout starts
+    std::optional<FormatSettings> settings; // unset: FormatSettings::library()
 };
 
 // One layout run of a report, driven page by page so that a viewer can show the

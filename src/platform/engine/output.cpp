@@ -41,7 +41,8 @@ QPageLayout pageLayout(const Document &document)
     else if (paper == QLatin1String("Legal"))
         pageSize = QPageSize(QPageSize::Legal);
     else
-        pageSize = QPageSize(landscape ? size.transposed() : size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        pageSize =
+            QPageSize(landscape ? size.transposed() : size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
                        QPageLayout::Millimeter);
 }
@@ -64,7 +65,8 @@ QByteArray archivalXmp(const PdfOptions &options, const QString &creator)
         xmp += QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n")
                    .arg(xmlEscaped(options.title));
     if (!options.author.isEmpty())
-        xmp += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n").arg(xmlEscaped(options.author));
+        xmp += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                   .arg(xmlEscaped(options.author));
     xmp += QStringLiteral("</rdf:Description>\n"
                           "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
                           "<xmp:CreatorTool>%1</xmp:CreatorTool>\n"
@@ -140,8 +142,8 @@ void writeFileAtomically(const QString &path, const QByteArray &content)
 {
     writeFileAtomically(path, [&content](QIODevice &device) {
         if (device.write(content) != content.size())
-            throw LayoutError(QStringLiteral("cannot write '%1': %2").arg(static_cast<QFileDevice &>(device).fileName(),
-                                                                          device.errorString()));
+            throw LayoutError(QStringLiteral("cannot write '%1': %2")
+                                  .arg(static_cast<QFileDevice &>(device).fileName(), device.errorString()));
     });
 }
 
@@ -178,8 +180,8 @@ QStringList exportPng(const Document &document, const QString &directory, double
     const int digits = std::max(3, int(QString::number(document.pageCount()).size()));
     QStringList written;
     for (int i = 0; i < document.pageCount(); ++i) {
-        const QString path = QDir(directory).filePath(
-            QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, digits, 10, QLatin1Char('0')));
+        const QString path =
+            QDir(directory).filePath(QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, digits, 10, QLatin1Char('0')));
         const QImage image = pagePainter.pageImage(i, units::pxPerMm(dpi));
         saveImage(image, path);
         written << path;

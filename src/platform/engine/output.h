@@ -17,10 +17,10 @@ class Document;
 // How a PDF is written.
 struct PdfOptions
 {
-    QString title;          // the document's title (Info and XMP)
-    QString author;         // the user who printed it; empty: none
-    bool archival = false;  // PDF/A-1b: fonts embedded, XMP identification, no transparency
-    int fromPage = 0;       // 1-based, inclusive; 0, 0: every page
+    QString title;         // the document's title (Info and XMP)
+    QString author;        // the user who printed it; empty: none
+    bool archival = false; // PDF/A-1b: fonts embedded, XMP identification, no transparency
+    int fromPage = 0;      // 1-based, inclusive; 0, 0: every page
     int toPage = 0;
 };
 
@@ -46,7 +46,8 @@ void exportPdf(const Document &document, const QString &path, const QString &tit
 // that file as exportPdf does, whole or not at all (PDF/A-1b when the printer's PDF
 // version says so, with `author`). Throws LayoutError when the printer cannot start or
 // the file cannot be written.
-void print(const Document &document, QPrinter &printer, int fromPage = 0, int toPage = 0, const QString &author = QString());
+void print(const Document &document, QPrinter &printer, int fromPage = 0, int toPage = 0,
+           const QString &author = QString());
 
 // Writes every page as a PNG of `dpi` into `directory` (created if missing), named
 // "<baseName>-001.png" and on, painted as the viewer paints a page. Returns the files

@@ -84,8 +84,7 @@ private:
             m_painter.drawImage(r, m_document.image(item.style));
             break;
         }
-        case Item::Text:
-            break;
+        case Item::Text: break;
         }
     }
 

@@ -29,7 +29,8 @@ class Report
 public:
     // ":/reports/r08/r08.json" or a file path; child files are read relative to it.
     static std::unique_ptr<Report> load(const QString &path);
-    static std::unique_ptr<Report> fromJson(const QByteArray &json, const QString &sourceName = QStringLiteral("<memory>"),
+    static std::unique_ptr<Report> fromJson(const QByteArray &json,
+                                            const QString &sourceName = QStringLiteral("<memory>"),
                                             const QString &baseDir = QString());
     ~Report();
     Report(const Report &) = delete;
@@ -37,7 +38,7 @@ public:
 
     QString name() const;
     QString sourceName() const;
-    Report *parentReport() const; // null for the main report
+    Report *parentReport() const;      // null for the main report
     Element *subReportElement() const; // the sub-report that prints this child
     const PageSetup &pageSetup() const;
     QString pipelineName() const;

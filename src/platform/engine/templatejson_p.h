@@ -30,7 +30,10 @@ public:
     {
     }
 
-    [[noreturn]] void fail(const QString &message) const { throw TemplateError(m_ctx + QStringLiteral(": ") + message); }
+    [[noreturn]] void fail(const QString &message) const
+    {
+        throw TemplateError(m_ctx + QStringLiteral(": ") + message);
+    }
     const QString &context() const { return m_ctx; }
     void setContext(const QString &c) { m_ctx = c; }
 
@@ -128,8 +131,7 @@ public:
         return v.toObject();
     }
 
-    template<typename E>
-    E choice(const QString &key, std::initializer_list<std::pair<const char *, E>> options, E def)
+    template<typename E> E choice(const QString &key, std::initializer_list<std::pair<const char *, E>> options, E def)
     {
         const QString s = str(key);
         if (s.isEmpty())
@@ -159,7 +161,8 @@ public:
             // The suite's colour numbers are 0x00BBGGRR.
             const double d = v.toDouble();
             if (!(d >= 0 && d <= 0xFFFFFF))
-                fail(QStringLiteral("property '%1': colour number %2 out of range").arg(key, QString::number(d, 'g', QLocale::FloatingPointShortest)));
+                fail(QStringLiteral("property '%1': colour number %2 out of range")
+                         .arg(key, QString::number(d, 'g', QLocale::FloatingPointShortest)));
             const qint64 n = qint64(d);
             return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
         }

@@ -42,7 +42,8 @@ struct Loader
         QJsonParseError err;
         const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
         if (err.error != QJsonParseError::NoError)
-            throw TemplateError(QStringLiteral("%1: malformed JSON at offset %2: %3").arg(source).arg(err.offset).arg(err.errorString()));
+            throw TemplateError(
+                QStringLiteral("%1: malformed JSON at offset %2: %3").arg(source).arg(err.offset).arg(err.errorString()));
         if (!doc.isObject())
             throw TemplateError(QStringLiteral("%1: a report template must be a JSON object").arg(source));
         return doc.object();
@@ -109,8 +110,9 @@ struct Loader
         p.size = p.landscape ? size.transposed() : size;
         if (po.has(QStringLiteral("margins"))) {
             Obj mo(po.object(QStringLiteral("margins")), po.context() + QStringLiteral(" margins"));
-            p.margins = QMarginsF(mo.nonNegative(QStringLiteral("left"), 6.35), mo.nonNegative(QStringLiteral("top"), 6.35),
-                                  mo.nonNegative(QStringLiteral("right"), 6.35), mo.nonNegative(QStringLiteral("bottom"), 6.35));
+            p.margins =
+                QMarginsF(mo.nonNegative(QStringLiteral("left"), 6.35), mo.nonNegative(QStringLiteral("top"), 6.35),
+                          mo.nonNegative(QStringLiteral("right"), 6.35), mo.nonNegative(QStringLiteral("bottom"), 6.35));
             mo.finish();
         } else {
             po.value(QStringLiteral("margins"));
@@ -162,12 +164,16 @@ struct Loader
         d.region = region;
         const QString kind = o.reqStr(QStringLiteral("kind"));
         using K = Element::Kind;
-        static const QHash<QString, K> kinds = {
-            {QStringLiteral("label"), K::Label}, {QStringLiteral("dbText"), K::DataText},
-            {QStringLiteral("memo"), K::Memo}, {QStringLiteral("calc"), K::Calc},
-            {QStringLiteral("systemVariable"), K::SystemVariable}, {QStringLiteral("shape"), K::Shape},
-            {QStringLiteral("line"), K::Line}, {QStringLiteral("image"), K::Image},
-            {QStringLiteral("region"), K::Region}, {QStringLiteral("subreport"), K::SubReport}};
+        static const QHash<QString, K> kinds = {{QStringLiteral("label"), K::Label},
+                                                {QStringLiteral("dbText"), K::DataText},
+                                                {QStringLiteral("memo"), K::Memo},
+                                                {QStringLiteral("calc"), K::Calc},
+                                                {QStringLiteral("systemVariable"), K::SystemVariable},
+                                                {QStringLiteral("shape"), K::Shape},
+                                                {QStringLiteral("line"), K::Line},
+                                                {QStringLiteral("image"), K::Image},
+                                                {QStringLiteral("region"), K::Region},
+                                                {QStringLiteral("subreport"), K::SubReport}};
         if (!kinds.contains(kind))
             o.fail(QStringLiteral("unknown kind '%1'").arg(kind));
         d.kind = kinds.value(kind);
@@ -213,7 +219,8 @@ struct Loader
                 d.shrinkToFit = o.boolean(QStringLiteral("shrinkToFit"), false);
                 const double minSize = o.num(QStringLiteral("minFontSize"), std::nan(""));
                 if (d.shrinkToFit && (wordWrap || d.autoSize))
-                    o.fail(QStringLiteral("'shrinkToFit' needs a one-line text of fixed width (no wordWrap, no autoSize)"));
+                    o.fail(QStringLiteral(
+                        "'shrinkToFit' needs a one-line text of fixed width (no wordWrap, no autoSize)"));
                 if (!std::isnan(minSize)) {
                     if (!d.shrinkToFit)
                         o.fail(QStringLiteral("'minFontSize' applies only with 'shrinkToFit'"));
@@ -228,9 +235,7 @@ struct Loader
                 o.fail(QStringLiteral("an auto-sized text is never cut: 'ellipsis' does not apply"));
         }
         switch (d.kind) {
-        case K::Label:
-            d.caption = o.str(QStringLiteral("caption"));
-            break;
+        case K::Label: d.caption = o.str(QStringLiteral("caption")); break;
         case K::DataText:
         case K::Memo:
             d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
@@ -287,7 +292,8 @@ struct Loader
             }
             break;
         case K::Line:
-            d.vertical = o.choice<bool>(QStringLiteral("orientation"), {{"horizontal", false}, {"vertical", true}}, false);
+            d.vertical =
+                o.choice<bool>(QStringLiteral("orientation"), {{"horizontal", false}, {"vertical", true}}, false);
             d.penWidthPt = o.nonNegative(QStringLiteral("weight"), 0.75);
             d.pen = o.color(QStringLiteral("color"), QColor(Qt::black));
             d.stretchWithBand = o.boolean(QStringLiteral("stretchWithBand"), false);
@@ -331,8 +337,8 @@ struct Loader
         return e;
     }
 
-    std::unique_ptr<Band> parseBand(const QJsonObject &bo, Report *rep, Band::Kind kind, Group *group, const QString &ctx,
-                                    int depth)
+    std::unique_ptr<Band> parseBand(const QJsonObject &bo, Report *rep, Band::Kind kind, Group *group,
+                                    const QString &ctx, int depth)
     {
         const QString source = rep->d_func()->source;
         Obj o(bo, ctx);
@@ -381,8 +387,9 @@ struct Loader
             auto it = std::find_if(d.elements.begin(), d.elements.end(),
                                    [&](const auto &s) { return s->name() == ed.shiftRelativeToName; });
             if (it == d.elements.end())
-                throw TemplateError(QStringLiteral("%1: element '%2': 'shiftRelativeTo' names '%3', which is not in band '%4'")
-                                        .arg(source, ed.name, ed.shiftRelativeToName, name));
+                throw TemplateError(
+                    QStringLiteral("%1: element '%2': 'shiftRelativeTo' names '%3', which is not in band '%4'")
+                        .arg(source, ed.name, ed.shiftRelativeToName, name));
             ed.shiftRelativeTo = (*it)->d_func()->index;
         }
         for (auto &e : d.elements) {
@@ -484,11 +491,13 @@ struct Loader
         const QJsonArray groups = o.array(QStringLiteral("groups"));
         const QJsonArray bands = o.array(QStringLiteral("bands"));
 
-        static const QHash<QString, Band::Kind> bandKinds = {
-            {QStringLiteral("title"), Band::Kind::Title},         {QStringLiteral("pageHeader"), Band::Kind::PageHeader},
-            {QStringLiteral("columnHeader"), Band::Kind::ColumnHeader}, {QStringLiteral("detail"), Band::Kind::Detail},
-            {QStringLiteral("columnFooter"), Band::Kind::ColumnFooter}, {QStringLiteral("summary"), Band::Kind::Summary},
-            {QStringLiteral("pageFooter"), Band::Kind::PageFooter}};
+        static const QHash<QString, Band::Kind> bandKinds = {{QStringLiteral("title"), Band::Kind::Title},
+                                                             {QStringLiteral("pageHeader"), Band::Kind::PageHeader},
+                                                             {QStringLiteral("columnHeader"), Band::Kind::ColumnHeader},
+                                                             {QStringLiteral("detail"), Band::Kind::Detail},
+                                                             {QStringLiteral("columnFooter"), Band::Kind::ColumnFooter},
+                                                             {QStringLiteral("summary"), Band::Kind::Summary},
+                                                             {QStringLiteral("pageFooter"), Band::Kind::PageFooter}};
         for (const QJsonValue &v : bands) {
             if (!v.isObject())
                 o.fail(QStringLiteral("bands must be objects"));
@@ -514,7 +523,8 @@ struct Loader
             default: break;
             }
             if (*slot)
-                throw TemplateError(ctx + QStringLiteral(": the report already has a %1 band ('%2')").arg(kindName, (*slot)->name()));
+                throw TemplateError(
+                    ctx + QStringLiteral(": the report already has a %1 band ('%2')").arg(kindName, (*slot)->name()));
             auto band = parseBand(bo, rep.get(), kind, nullptr, ctx, depth);
             *slot = band.get();
             d.bands.push_back(std::move(band));
@@ -536,7 +546,8 @@ struct Loader
             gd.field = go.reqStr(QStringLiteral("field"));
             const QString gp = go.str(QStringLiteral("pipeline"), d.pipelineName);
             if (gp != d.pipelineName)
-                go.fail(QStringLiteral("a group breaks on a field of its report's pipeline '%1', not '%2'").arg(d.pipelineName, gp));
+                go.fail(QStringLiteral("a group breaks on a field of its report's pipeline '%1', not '%2'")
+                            .arg(d.pipelineName, gp));
             gd.outlineField = go.str(QStringLiteral("outlineField"));
             gd.newPage = go.boolean(QStringLiteral("newPage"), false);
             gd.reprintHeader = go.boolean(QStringLiteral("reprintHeader"), false);
@@ -546,8 +557,10 @@ struct Loader
             const QJsonObject footer = go.object(QStringLiteral("footer"));
             if (header.isEmpty() || footer.isEmpty())
                 go.fail(QStringLiteral("a group needs a header and a footer band (height 0 when unused)"));
-            gd.header = parseBand(header, rep.get(), Band::Kind::GroupHeader, g.get(), go.context() + QStringLiteral(" header"), depth);
-            gd.footer = parseBand(footer, rep.get(), Band::Kind::GroupFooter, g.get(), go.context() + QStringLiteral(" footer"), depth);
+            gd.header = parseBand(header, rep.get(), Band::Kind::GroupHeader, g.get(),
+                                  go.context() + QStringLiteral(" header"), depth);
+            gd.footer = parseBand(footer, rep.get(), Band::Kind::GroupFooter, g.get(),
+                                  go.context() + QStringLiteral(" footer"), depth);
             go.finish();
             d.groups.push_back(std::move(g));
         }
@@ -593,8 +606,9 @@ struct Loader
                 if (!ed.pipelineName.isEmpty()) {
                     ed.pipeline = reg->pipelines.indexOf(ed.pipelineName);
                     if (ed.pipeline < 0)
-                        throw TemplateError(QStringLiteral("%1: element '%2': pipeline '%3' is not declared in 'pipelines'")
-                                                .arg(ed.source, ed.name, ed.pipelineName));
+                        throw TemplateError(
+                            QStringLiteral("%1: element '%2': pipeline '%3' is not declared in 'pipelines'")
+                                .arg(ed.source, ed.name, ed.pipelineName));
                 }
                 self(self, ed.children);
                 if (ed.child)

@@ -19,11 +19,7 @@ public:
     static std::unique_ptr<Report> loadJson(const QByteArray &json, const QString &sourceName, const QString &baseDir);
 
     // Template objects are built only here.
-    template<typename T>
-    static std::unique_ptr<T> create()
-    {
-        return std::unique_ptr<T>(new T);
-    }
+    template<typename T> static std::unique_ptr<T> create() { return std::unique_ptr<T>(new T); }
 };
 
 } // namespace voran::engine

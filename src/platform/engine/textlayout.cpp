@@ -169,8 +169,7 @@ std::vector<TextLayout::Line> TextLayout::layout(TextMeasurer &m, int fontId, co
     return lines;
 }
 
-void TextLayout::endWithEllipsis(TextMeasurer &m, int fontId, Line &line, double boxWidth, Align align,
-                                 bool wholeEnd)
+void TextLayout::endWithEllipsis(TextMeasurer &m, int fontId, Line &line, double boxWidth, Align align, bool wholeEnd)
 {
     const QString &t = line.text;
     const double room = boxWidth - m.charWidth(fontId, ellipsisChar) + slack;

@@ -29,8 +29,8 @@ public:
     // Word wrap breaks at blanks and after ',', '/' and '-', so a list of codes
     // ("CHINA,EUA,HONGKONG" or "2/13-15") breaks between codes; it cuts inside a
     // word only when that word alone is wider than the line.
-    static std::vector<Line> layout(TextMeasurer &m, int fontId, const QString &text, double boxWidth,
-                                    Align align, Wrap wrap, bool clip);
+    static std::vector<Line> layout(TextMeasurer &m, int fontId, const QString &text, double boxWidth, Align align,
+                                    Wrap wrap, bool clip);
 
     // Shortens a line that stands for more text than is shown so that it ends after
     // its last whole word or code that leaves room for "…", then "…"; inside the first

@@ -51,13 +51,14 @@ struct Window
 struct Expr
 {
     enum class Kind {
-        Literal,     // text: as written; isString/isDate
+        Literal, // text: as written; isString/isDate
         Null,
-        Bind,        // text: upper-case name
-        Column,      // names: 1 to 3 parts
-        Unary,       // text: "-" or "+"; args[0]
-        Binary,      // text: + - * / ||; args[0], args[1]
-        And, Or,     // args[0], args[1]
+        Bind,   // text: upper-case name
+        Column, // names: 1 to 3 parts
+        Unary,  // text: "-" or "+"; args[0]
+        Binary, // text: + - * / ||; args[0], args[1]
+        And,
+        Or,          // args[0], args[1]
         Not,         // args[0]
         Compare,     // text: = <> < > <= >=; args[0], args[1]
         IsNull,      // args[0]; negated for IS NOT NULL
@@ -72,12 +73,15 @@ struct Expr
         Call         // names; args; see the call fields
     };
 
-    explicit Expr(Kind k) : kind(k) {}
+    explicit Expr(Kind k)
+        : kind(k)
+    {
+    }
 
     Kind kind;
     QStringList comments;
     QString text;
-    QString value;       // string literal content
+    QString value; // string literal content
     bool isString = false;
     bool isDate = false; // DATE 'YYYY-MM-DD'
     std::vector<Name> names;
@@ -90,10 +94,10 @@ struct Expr
     bool caseHasElse = false;
 
     // Call
-    bool parens = false;    // written with "(...)"
-    bool distinct = false;  // COUNT(DISTINCT x)
-    bool star = false;      // COUNT(*)
-    QString trimMode;       // TRIM(LEADING|TRAILING|BOTH [c] FROM x): args = {x[, c]}
+    bool parens = false;   // written with "(...)"
+    bool distinct = false; // COUNT(DISTINCT x)
+    bool star = false;     // COUNT(*)
+    QString trimMode;      // TRIM(LEADING|TRAILING|BOTH [c] FROM x): args = {x[, c]}
     std::unique_ptr<Window> over;
     bool withinGroup = false;
     std::vector<OrderItem> withinOrder;
@@ -142,8 +146,7 @@ struct TableRef
 
     bool isDual() const
     {
-        return kind == Kind::Table && joins.empty() && !table.back().quoted
-            && table.back().value == u"DUAL"
+        return kind == Kind::Table && joins.empty() && !table.back().quoted && table.back().value == u"DUAL"
             && (table.size() == 1 || table.front().value == u"SYS");
     }
 };
@@ -199,13 +202,13 @@ struct Statement
 {
     enum class Kind { Query, Insert, Update, Delete, Call, SetRole };
     Kind kind = Kind::Query;
-    QueryPtr query;                  // Query; Insert ... SELECT
+    QueryPtr query; // Query; Insert ... SELECT
 
     // Insert / Update / Delete
     TableRefPtr target;
-    std::vector<Name> columns;       // INSERT column list
-    std::vector<ExprPtr> values;     // INSERT VALUES
-    std::vector<Assignment> sets;    // UPDATE
+    std::vector<Name> columns;    // INSERT column list
+    std::vector<ExprPtr> values;  // INSERT VALUES
+    std::vector<Assignment> sets; // UPDATE
     ExprPtr where;
 
     // Call: the procedure calls of BEGIN ... END; or CALL
@@ -215,7 +218,7 @@ struct Statement
     Name role;
     bool hasPassword = false;
     bool passwordIsBind = false;
-    QString password;                // literal text, or the bind name
+    QString password; // literal text, or the bind name
 
     QStringList trailingComments;
 };

@@ -27,10 +27,7 @@ namespace {
 // Oracle's VARCHAR2 limit for || and LISTAGG results.
 constexpr size_t kMaxText = 4000;
 
-Session *sessionOf(sqlite3_context *ctx)
-{
-    return static_cast<Session *>(sqlite3_user_data(ctx));
-}
+Session *sessionOf(sqlite3_context *ctx) { return static_cast<Session *>(sqlite3_user_data(ctx)); }
 
 std::string utf8(QChar c)
 {
@@ -45,7 +42,8 @@ struct Nls
     std::string group;
     Currencies currencies;
     explicit Nls(const Session *s)
-        : decimal(s ? utf8(s->decimalChar) : std::string(".")), group(s ? utf8(s->groupChar) : std::string(","))
+        : decimal(s ? utf8(s->decimalChar) : std::string("."))
+        , group(s ? utf8(s->groupChar) : std::string(","))
     {
         if (s) {
             currencies.local = s->currency.toStdString();
@@ -102,17 +100,14 @@ std::string formatDate(const DateTime &d, const Session *s)
 bool appendText(sqlite3_value *v, const Session *s, std::string &out)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return false;
+    case SQLITE_NULL: return false;
     case SQLITE_INTEGER: {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v));
         out.append(buf, size_t(r.ptr - buf));
         return true;
     }
-    case SQLITE_FLOAT:
-        out += Decimal::fromDouble(sqlite3_value_double(v)).toText(Nls(s).decimal);
-        return true;
+    case SQLITE_FLOAT: out += Decimal::fromDouble(sqlite3_value_double(v)).toText(Nls(s).decimal); return true;
     case SQLITE_TEXT: {
         std::string_view t = textOf(v);
         if (t.size() == 19) {
@@ -151,14 +146,9 @@ enum class NumResult { Null, Ok, Invalid };
 NumResult argDecimal(sqlite3_value *v, const Session *s, Decimal &out)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return NumResult::Null;
-    case SQLITE_INTEGER:
-        out = Decimal::fromInt(sqlite3_value_int64(v));
-        return NumResult::Ok;
-    case SQLITE_FLOAT:
-        out = Decimal::fromDouble(sqlite3_value_double(v));
-        return NumResult::Ok;
+    case SQLITE_NULL: return NumResult::Null;
+    case SQLITE_INTEGER: out = Decimal::fromInt(sqlite3_value_int64(v)); return NumResult::Ok;
+    case SQLITE_FLOAT: out = Decimal::fromDouble(sqlite3_value_double(v)); return NumResult::Ok;
     case SQLITE_TEXT: {
         auto d = Decimal::parse(textOf(v), Nls(s).decimal);
         if (!d)
@@ -166,8 +156,7 @@ NumResult argDecimal(sqlite3_value *v, const Session *s, Decimal &out)
         out = *d;
         return NumResult::Ok;
     }
-    default:
-        return NumResult::Invalid;
+    default: return NumResult::Invalid;
     }
 }
 
@@ -188,10 +177,7 @@ NumResult argInt(sqlite3_value *v, const Session *s, int64_t &out)
     return NumResult::Ok;
 }
 
-void invalidNumber(sqlite3_context *ctx)
-{
-    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
-}
+void invalidNumber(sqlite3_context *ctx) { sqlite3_result_error(ctx, "ORA-01722: invalid number", -1); }
 
 // DEFAULT ... ON CONVERSION ERROR: while $ONERROR runs a conversion, a failure to convert the
 // value is noted instead of raised; format models stay uncached, their argument places differ.
@@ -292,8 +278,7 @@ Operand operand(sqlite3_value *v, const Session *s)
 {
     Operand o;
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return o;
+    case SQLITE_NULL: return o;
     case SQLITE_INTEGER:
         o.kind = Operand::Kind::Int;
         o.i = sqlite3_value_int64(v);
@@ -324,16 +309,11 @@ Operand operand(sqlite3_value *v, const Session *s)
         }
         return o;
     }
-    default:
-        o.kind = Operand::Kind::Invalid;
-        return o;
+    default: o.kind = Operand::Kind::Invalid; return o;
     }
 }
 
-double asDouble(const Operand &o)
-{
-    return o.kind == Operand::Kind::Int ? double(o.i) : o.d;
-}
+double asDouble(const Operand &o) { return o.kind == Operand::Kind::Int ? double(o.i) : o.d; }
 
 void resultDate(sqlite3_context *ctx, int64_t seconds)
 {
@@ -346,10 +326,7 @@ void resultDate(sqlite3_context *ctx, int64_t seconds)
     sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-int64_t daysToSeconds(double days)
-{
-    return int64_t(std::llround(days * 86400.0));
-}
+int64_t daysToSeconds(double days) { return int64_t(std::llround(days * 86400.0)); }
 
 enum class Op { Add, Sub, Mul, Div };
 
@@ -700,11 +677,12 @@ void fnRpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) { pad(ctx, arg
 
 // Parsed format models are kept with the statement (auxdata) while the model argument is
 // constant. SQLite may drop auxdata at once, so it is handed over only when the function is done.
-template <typename Model>
-class AuxModel
+template<typename Model> class AuxModel
 {
 public:
-    AuxModel(sqlite3_context *ctx, sqlite3_value *arg, int index) : m_ctx(ctx), m_index(index)
+    AuxModel(sqlite3_context *ctx, sqlite3_value *arg, int index)
+        : m_ctx(ctx)
+        , m_index(index)
     {
         m_cached = t_noModelCache ? nullptr : static_cast<const Model *>(sqlite3_get_auxdata(ctx, index));
         if (!m_cached) {
@@ -779,8 +757,9 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
         if (name == "NLS_NUMERIC_CHARACTERS") {
             const auto cs = chars(value);
             auto bad = [](std::string_view c) {
-                return c.size() == 1 && (std::isdigit(static_cast<unsigned char>(c[0])) || c[0] == '+' || c[0] == '-'
-                                         || c[0] == '<' || c[0] == '>');
+                return c.size() == 1
+                    && (std::isdigit(static_cast<unsigned char>(c[0])) || c[0] == '+' || c[0] == '-' || c[0] == '<'
+                        || c[0] == '>');
             };
             if (cs.size() != 2 || cs[0] == cs[1] || bad(cs[0]) || bad(cs[1]))
                 return invalid();
@@ -798,7 +777,8 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
         } else if (name == "NLS_CURRENCY" || name == "NLS_DUAL_CURRENCY") {
             // ten characters are available for a currency symbol
             if (value.empty() || chars(value).size() > 10) {
-                const std::string msg = "unsupported construct: " + name + " of " + std::to_string(chars(value).size()) + " characters";
+                const std::string msg =
+                    "unsupported construct: " + name + " of " + std::to_string(chars(value).size()) + " characters";
                 sqlite3_result_error(ctx, msg.c_str(), -1);
                 return false;
             }
@@ -822,16 +802,15 @@ bool refusesTerritory(sqlite3_context *ctx, const DateModel &model, const Sessio
 {
     if (!model.territorial() || !s || s->territory.compare(QLatin1StringView("AMERICA"), Qt::CaseInsensitive) == 0)
         return false;
-    const std::string msg = std::string("unsupported construct: date format element ") + model.territorial() + " in territory "
-                            + s->territory.left(30).toStdString();
+    const std::string msg = std::string("unsupported construct: date format element ") + model.territorial()
+        + " in territory " + s->territory.left(30).toStdString();
     sqlite3_result_error(ctx, msg.c_str(), -1);
     return true;
 }
 
 // A model parse refused: Oracle's error, or "unsupported construct: ... element X" for a valid
 // element this dialect does not implement. No model argument: the session's date format.
-template <typename Model>
-void modelError(sqlite3_context *ctx, sqlite3_value *arg, const Session *s = nullptr)
+template<typename Model> void modelError(sqlite3_context *ctx, sqlite3_value *arg, const Session *s = nullptr)
 {
     QString text;
     if (arg) {
@@ -885,7 +864,8 @@ void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (model.get()->refuses(value))
         return sqlite3_result_error(ctx, "unsupported construct: negative value with number format element X", -1);
     if (model.get()->refusesTextMinimum(value))
-        return sqlite3_result_error(ctx, "unsupported construct: number format element TM of a value over 64 characters", -1);
+        return sqlite3_result_error(ctx,
+                                    "unsupported construct: number format element TM of a value over 64 characters", -1);
     if (model.get()->currency() == 'C' && nls.currencies.iso.empty())
         return sqlite3_result_error(ctx, "unsupported construct: NLS_ISO_CURRENCY of the session", -1);
     resultText(ctx, model.get()->format(value, nls.decimal, nls.group, nls.currencies));
@@ -1035,7 +1015,8 @@ std::optional<int64_t> roundDate(const DateTime &d, const std::string &unit, boo
             return first + 100 > 9999 ? std::nullopt : std::optional<int64_t>(dayStart(first + 100, 1, 1));
         return start;
     }
-    if (unit == "SYYYY" || unit == "YYYY" || unit == "YEAR" || unit == "SYEAR" || unit == "YYY" || unit == "YY" || unit == "Y")
+    if (unit == "SYYYY" || unit == "YYYY" || unit == "YEAR" || unit == "SYEAR" || unit == "YYY" || unit == "YY"
+        || unit == "Y")
         return pick(dayStart(d.year, 1, 1), dayStart(d.year + 1, 1, 1), dayStart(d.year, 7, 1));
     if (unit == "IYYY" || unit == "IYY" || unit == "IY" || unit == "I") {
         if (round) {
@@ -1132,12 +1113,27 @@ void numeric1(sqlite3_context *ctx, sqlite3_value **argv, double (*f)(double), b
     }
 }
 
-void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv) { numeric1(ctx, argv, [](double x) { return std::fabs(x); }, true); }
-void fnFloor(sqlite3_context *ctx, int, sqlite3_value **argv) { numeric1(ctx, argv, [](double x) { return std::floor(x); }, false); }
-void fnCeil(sqlite3_context *ctx, int, sqlite3_value **argv) { numeric1(ctx, argv, [](double x) { return std::ceil(x); }, false); }
+void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    numeric1(
+        ctx, argv, [](double x) { return std::fabs(x); }, true);
+}
+void fnFloor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    numeric1(
+        ctx, argv, [](double x) { return std::floor(x); }, false);
+}
+void fnCeil(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    numeric1(
+        ctx, argv, [](double x) { return std::ceil(x); }, false);
+}
 void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    numeric1(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }, false);
+    numeric1(
+        ctx, argv, [](double x) { return x > 0 ? 1.0
+                                      : x < 0  ? -1.0
+                                               : 0.0; }, false);
 }
 
 // MOD(a, b): a when b is 0; the sign of a otherwise
@@ -1262,10 +1258,7 @@ bool oneNumber(sqlite3_context *ctx, sqlite3_value **argv, double &x)
     return true;
 }
 
-void argumentOutOfRange(sqlite3_context *ctx)
-{
-    sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
-}
+void argumentOutOfRange(sqlite3_context *ctx) { sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1); }
 
 // Results of transcendental functions to Oracle's 38 digits are beyond a double; 15
 // significant digits are what the dialect gives (SQRT(26) is 5.09901951359278).
@@ -1494,7 +1487,8 @@ void fnCastNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
             return sqlite3_result_error(ctx, "ORA-01727: numeric precision specifier is out of range (1 to 38)", -1);
         d = d.rounded(int(scale));
         if (!d.isZero() && d.point > precision - scale)
-            return sqlite3_result_error(ctx, "ORA-01438: value larger than specified precision allowed for this column", -1);
+            return sqlite3_result_error(ctx, "ORA-01438: value larger than specified precision allowed for this column",
+                                        -1);
     }
     resultDecimal(ctx, d);
 }

@@ -9,8 +9,8 @@ namespace voran::oradialect {
 
 namespace {
 
-const char *const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
-                               "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char *const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                               "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char *const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
 
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -48,9 +48,9 @@ std::string applyCase(const char *upper, int letterCase)
     return s;
 }
 
-const char *const kOnes[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN",
-                             "ELEVEN", "TWELVE", "THIRTEEN", "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN",
-                             "EIGHTEEN", "NINETEEN"};
+const char *const kOnes[] = {"ZERO",     "ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",    "SIX",
+                             "SEVEN",    "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",  "THIRTEEN",
+                             "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
 const char *const kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
 
 std::string spellBelowThousand(int64_t n)
@@ -87,9 +87,11 @@ std::string spelled(int64_t n, bool ordinal, int letterCase)
             out += (i ? " " : "") + groups[i];
     }
     if (ordinal) {
-        static const struct { const char *word, *ordinal; } irregular[] = {
-            {"ONE", "FIRST"}, {"TWO", "SECOND"}, {"THREE", "THIRD"}, {"FIVE", "FIFTH"}, {"EIGHT", "EIGHTH"},
-            {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
+        static const struct
+        {
+            const char *word, *ordinal;
+        } irregular[] = {{"ONE", "FIRST"},    {"TWO", "SECOND"}, {"THREE", "THIRD"},   {"FIVE", "FIFTH"},
+                         {"EIGHT", "EIGHTH"}, {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
         const size_t start = out.find_last_of(" -") == std::string::npos ? 0 : out.find_last_of(" -") + 1;
         std::string last = out.substr(start);
         out.erase(start);
@@ -119,9 +121,12 @@ std::string spelled(int64_t n, bool ordinal, int letterCase)
 
 std::string roman(int n, bool lower)
 {
-    static const struct { int value; const char *text; } digits[] = {
-        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"},
-        {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    static const struct
+    {
+        int value;
+        const char *text;
+    } digits[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                  {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
     std::string out;
     for (const auto &d : digits)
         for (; n >= d.value; n -= d.value)
@@ -172,8 +177,8 @@ bool startsWithNoCase(std::string_view text, std::string_view word)
 // Valid Oracle datetime elements and suffixes this dialect does not implement, longest first.
 const char *unsupportedAt(std::string_view s)
 {
-    static const char *const unsupported[] = {"SYEAR", "YEAR", "TZH", "TZM", "TZR", "TZD", "FF", "DS", "DL", "TS",
-                                              "EE", "E", "X"};
+    static const char *const unsupported[] = {"SYEAR", "YEAR", "TZH", "TZM", "TZR", "TZD", "FF",
+                                              "DS",    "DL",   "TS",  "EE",  "E",   "X"};
     for (const char *u : unsupported)
         if (startsWithNoCase(s, u))
             return u;
@@ -182,7 +187,8 @@ const char *unsupportedAt(std::string_view s)
 
 bool isAlnum(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) >= 0x80);
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+        || (static_cast<unsigned char>(c) >= 0x80);
 }
 
 } // namespace
@@ -202,8 +208,8 @@ std::optional<DateTime> DateTime::fromCanonical(std::string_view t)
         return true;
     };
     DateTime d;
-    if (!num(0, 4, d.year) || !num(5, 2, d.month) || !num(8, 2, d.day) || !num(11, 2, d.hour)
-        || !num(14, 2, d.minute) || !num(17, 2, d.second))
+    if (!num(0, 4, d.year) || !num(5, 2, d.month) || !num(8, 2, d.day) || !num(11, 2, d.hour) || !num(14, 2, d.minute)
+        || !num(17, 2, d.second))
         return std::nullopt;
     if (!d.isValid())
         return std::nullopt;
@@ -262,10 +268,7 @@ int DateTime::dayOfYear() const
 
 // ---------------------------------------------------------------------------------------
 
-std::optional<DateModel> DateModel::parse(const QString &model)
-{
-    return parse(model, nullptr);
-}
+std::optional<DateModel> DateModel::parse(const QString &model) { return parse(model, nullptr); }
 
 std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt)
 {
@@ -274,7 +277,8 @@ std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt
     // caller refuses them in another territory
     for (const char *territorial : {"DS", "DL"}) {
         if (model.compare(QLatin1StringView(territorial), Qt::CaseInsensitive) == 0) {
-            auto m = parse(territorial[1] == 'S' ? QStringLiteral("MM/DD/RRRR") : QStringLiteral("fmDay, Month dd, yyyy"), failedAt);
+            auto m = parse(territorial[1] == 'S' ? QStringLiteral("MM/DD/RRRR") : QStringLiteral("fmDay, Month dd, yyyy"),
+                           failedAt);
             if (m)
                 m->m_territorial = territorial;
             return m;
@@ -285,20 +289,24 @@ std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt
     const std::string_view s(bytes.constData(), size_t(bytes.size()));
     bool fm = false, fx = false;
     size_t i = 0;
-    struct Word { const char *text; Kind kind; };
+    struct Word
+    {
+        const char *text;
+        Kind kind;
+    };
     // longest first: a shorter element never takes the start of a longer one
     static const Word words[] = {
-        {"SYYYY", Kind::SYYYY}, {"Y,YYY", Kind::YCOMMA},
-        {"SSSSS", Kind::SSSSS}, {"MONTH", Kind::MONTH}, {"A.M.", Kind::AMDOT}, {"P.M.", Kind::AMDOT},
-        {"A.D.", Kind::ADDOT}, {"B.C.", Kind::ADDOT},
-        {"YYYY", Kind::YYYY}, {"RRRR", Kind::RRRR}, {"HH24", Kind::HH24}, {"HH12", Kind::HH12},
-        {"IYYY", Kind::IYYY}, {"YYY", Kind::YYY}, {"MON", Kind::MON}, {"DAY", Kind::DAY}, {"DDD", Kind::DDD},
-        {"IYY", Kind::IYY}, {"SCC", Kind::CC},
-        {"YY", Kind::YY}, {"RR", Kind::RR}, {"MM", Kind::MM}, {"DD", Kind::DD}, {"DY", Kind::DY},
-        {"HH", Kind::HH12}, {"MI", Kind::MI}, {"SS", Kind::SS}, {"AM", Kind::AM}, {"PM", Kind::AM},
-        {"AD", Kind::AD}, {"BC", Kind::AD},
-        {"CC", Kind::CC}, {"WW", Kind::WW}, {"IW", Kind::IW}, {"IY", Kind::IY}, {"RM", Kind::RM},
-        {"Y", Kind::Y}, {"D", Kind::D}, {"Q", Kind::Q}, {"W", Kind::W}, {"I", Kind::I}, {"J", Kind::J}};
+        {"SYYYY", Kind::SYYYY}, {"Y,YYY", Kind::YCOMMA}, {"SSSSS", Kind::SSSSS}, {"MONTH", Kind::MONTH},
+        {"A.M.", Kind::AMDOT},  {"P.M.", Kind::AMDOT},   {"A.D.", Kind::ADDOT},  {"B.C.", Kind::ADDOT},
+        {"YYYY", Kind::YYYY},   {"RRRR", Kind::RRRR},    {"HH24", Kind::HH24},   {"HH12", Kind::HH12},
+        {"IYYY", Kind::IYYY},   {"YYY", Kind::YYY},      {"MON", Kind::MON},     {"DAY", Kind::DAY},
+        {"DDD", Kind::DDD},     {"IYY", Kind::IYY},      {"SCC", Kind::CC},      {"YY", Kind::YY},
+        {"RR", Kind::RR},       {"MM", Kind::MM},        {"DD", Kind::DD},       {"DY", Kind::DY},
+        {"HH", Kind::HH12},     {"MI", Kind::MI},        {"SS", Kind::SS},       {"AM", Kind::AM},
+        {"PM", Kind::AM},       {"AD", Kind::AD},        {"BC", Kind::AD},       {"CC", Kind::CC},
+        {"WW", Kind::WW},       {"IW", Kind::IW},        {"IY", Kind::IY},       {"RM", Kind::RM},
+        {"Y", Kind::Y},         {"D", Kind::D},          {"Q", Kind::Q},         {"W", Kind::W},
+        {"I", Kind::I},         {"J", Kind::J}};
     while (i < s.size()) {
         const char c = s[i];
         if (c == '"') {
@@ -375,7 +383,8 @@ std::string DateModel::whyInvalid(const QString &model)
     if (parse(model, &at))
         return {};
     const QByteArray bytes = model.toUtf8();
-    const std::string_view rest = std::string_view(bytes.constData(), size_t(bytes.size())).substr(std::min(at, size_t(bytes.size())));
+    const std::string_view rest =
+        std::string_view(bytes.constData(), size_t(bytes.size())).substr(std::min(at, size_t(bytes.size())));
     if (const char *u = unsupportedAt(rest)) {
         const std::string element(u);
         // DS and DL alone are written; with TS or anything else they are not
@@ -389,8 +398,16 @@ std::string DateModel::whyInvalid(const QString &model)
 bool DateModel::isNumber(Kind k)
 {
     switch (k) {
-    case Kind::Literal: case Kind::Punct: case Kind::MON: case Kind::MONTH: case Kind::DAY: case Kind::DY:
-    case Kind::AM: case Kind::AMDOT: case Kind::AD: case Kind::ADDOT: return false;
+    case Kind::Literal:
+    case Kind::Punct:
+    case Kind::MON:
+    case Kind::MONTH:
+    case Kind::DAY:
+    case Kind::DY:
+    case Kind::AM:
+    case Kind::AMDOT:
+    case Kind::AD:
+    case Kind::ADDOT: return false;
     default: return true;
     }
 }
@@ -420,9 +437,13 @@ int64_t DateModel::numberOf(Kind k, const DateTime &v, int &width)
 {
     int isoYear = 0, week = 0;
     switch (k) {
-    case Kind::YYYY: case Kind::RRRR: case Kind::SYYYY: case Kind::YCOMMA: width = 4; return v.year;
+    case Kind::YYYY:
+    case Kind::RRRR:
+    case Kind::SYYYY:
+    case Kind::YCOMMA: width = 4; return v.year;
     case Kind::YYY: width = 3; return v.year % 1000;
-    case Kind::YY: case Kind::RR: width = 2; return v.year % 100;
+    case Kind::YY:
+    case Kind::RR: width = 2; return v.year % 100;
     case Kind::Y: width = 1; return v.year % 10;
     case Kind::MM: width = 2; return v.month;
     case Kind::DD: width = 2; return v.day;
@@ -437,11 +458,26 @@ int64_t DateModel::numberOf(Kind k, const DateTime &v, int &width)
     case Kind::Q: width = 1; return (v.month - 1) / 3 + 1;
     case Kind::WW: width = 2; return (v.dayOfYear() - 1) / 7 + 1;
     case Kind::W: width = 1; return (v.day - 1) / 7 + 1;
-    case Kind::IW: isoWeek(v, isoYear, week); width = 2; return week;
-    case Kind::IYYY: isoWeek(v, isoYear, week); width = 4; return isoYear;
-    case Kind::IYY: isoWeek(v, isoYear, week); width = 3; return isoYear % 1000;
-    case Kind::IY: isoWeek(v, isoYear, week); width = 2; return isoYear % 100;
-    case Kind::I: isoWeek(v, isoYear, week); width = 1; return isoYear % 10;
+    case Kind::IW:
+        isoWeek(v, isoYear, week);
+        width = 2;
+        return week;
+    case Kind::IYYY:
+        isoWeek(v, isoYear, week);
+        width = 4;
+        return isoYear;
+    case Kind::IYY:
+        isoWeek(v, isoYear, week);
+        width = 3;
+        return isoYear % 1000;
+    case Kind::IY:
+        isoWeek(v, isoYear, week);
+        width = 2;
+        return isoYear % 100;
+    case Kind::I:
+        isoWeek(v, isoYear, week);
+        width = 1;
+        return isoYear % 10;
     case Kind::J: width = 7; return daysFromCivil(v.year, unsigned(v.month), unsigned(v.day)) + 2440588;
     case Kind::RM: width = 4; return v.month;
     default: width = 1; return 0;
@@ -472,8 +508,17 @@ std::string DateModel::format(const DateTime &v) const
             continue;
         }
         switch (e.kind) {
-        case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
-        case Kind::IYY: case Kind::IY: case Kind::I: case Kind::J: case Kind::RM: break;
+        case Kind::CC:
+        case Kind::Q:
+        case Kind::WW:
+        case Kind::W:
+        case Kind::IW:
+        case Kind::IYYY:
+        case Kind::IYY:
+        case Kind::IY:
+        case Kind::I:
+        case Kind::J:
+        case Kind::RM: break;
         case Kind::Literal:
         case Kind::Punct: out += e.literal; break;
         case Kind::YYYY:
@@ -501,7 +546,9 @@ std::string DateModel::format(const DateTime &v) const
             out += name;
             break;
         }
-        case Kind::DY: out += applyCase(std::string(kDays[v.dayOfWeek() - 1]).substr(0, 3).c_str(), e.letterCase); break;
+        case Kind::DY:
+            out += applyCase(std::string(kDays[v.dayOfWeek() - 1]).substr(0, 3).c_str(), e.letterCase);
+            break;
         case Kind::HH12: out += padded(v.hour % 12 == 0 ? 12 : v.hour % 12, 2, e.fm); break;
         case Kind::HH24: out += padded(v.hour, 2, e.fm); break;
         case Kind::MI: out += padded(v.minute, 2, e.fm); break;
@@ -590,24 +637,44 @@ bool DateModel::Reader::element(const Element &e, bool lastNumber)
     if (e.th || e.sp)
         return fail("ORA-01820: format code cannot appear in date input format");
     switch (e.kind) {
-    case Kind::CC: case Kind::Q: case Kind::WW: case Kind::W: case Kind::IW: case Kind::IYYY:
-    case Kind::IYY: case Kind::IY: case Kind::I:
-        return fail("ORA-01820: format code cannot appear in date input format");
-    case Kind::Literal: case Kind::Punct:
-        return readLiteral(e);
-    case Kind::YYYY: case Kind::RRRR: case Kind::RR: case Kind::YYY: case Kind::YY: case Kind::Y:
-    case Kind::SYYYY: case Kind::YCOMMA:
-        return readYear(e, lastNumber);
-    case Kind::MM: case Kind::MON: case Kind::MONTH: case Kind::RM:
-        return readMonth(e);
-    case Kind::DD: case Kind::DDD: case Kind::D: case Kind::DAY: case Kind::DY: case Kind::J:
-        return readDay(e);
-    case Kind::HH12: case Kind::HH24: case Kind::MI: case Kind::SS: case Kind::SSSSS:
-        return readTime(e);
-    case Kind::AM: case Kind::AMDOT:
-        return readMeridian();
-    case Kind::AD: case Kind::ADDOT:
-        return readEra();
+    case Kind::CC:
+    case Kind::Q:
+    case Kind::WW:
+    case Kind::W:
+    case Kind::IW:
+    case Kind::IYYY:
+    case Kind::IYY:
+    case Kind::IY:
+    case Kind::I: return fail("ORA-01820: format code cannot appear in date input format");
+    case Kind::Literal:
+    case Kind::Punct: return readLiteral(e);
+    case Kind::YYYY:
+    case Kind::RRRR:
+    case Kind::RR:
+    case Kind::YYY:
+    case Kind::YY:
+    case Kind::Y:
+    case Kind::SYYYY:
+    case Kind::YCOMMA: return readYear(e, lastNumber);
+    case Kind::MM:
+    case Kind::MON:
+    case Kind::MONTH:
+    case Kind::RM: return readMonth(e);
+    case Kind::DD:
+    case Kind::DDD:
+    case Kind::D:
+    case Kind::DAY:
+    case Kind::DY:
+    case Kind::J: return readDay(e);
+    case Kind::HH12:
+    case Kind::HH24:
+    case Kind::MI:
+    case Kind::SS:
+    case Kind::SSSSS: return readTime(e);
+    case Kind::AM:
+    case Kind::AMDOT: return readMeridian();
+    case Kind::AD:
+    case Kind::ADDOT: return readEra();
     }
     return true;
 }
@@ -758,10 +825,8 @@ bool DateModel::Reader::readDay(const Element &e)
 {
     int v = 0, digits = 0;
     switch (e.kind) {
-    case Kind::DD:
-        return number(2, day, digits);
-    case Kind::DDD:
-        return number(3, dayOfYear, digits);
+    case Kind::DD: return number(2, day, digits);
+    case Kind::DDD: return number(3, dayOfYear, digits);
     case Kind::D:
         if (!number(1, v, digits))
             return false;
@@ -803,10 +868,8 @@ bool DateModel::Reader::readTime(const Element &e)
             return false;
         hour12 = e.kind == Kind::HH12;
         return true;
-    case Kind::MI:
-        return number(2, minute, digits);
-    case Kind::SS:
-        return number(2, second, digits);
+    case Kind::MI: return number(2, minute, digits);
+    case Kind::SS: return number(2, second, digits);
     default: // SSSSS
         return number(5, seconds, digits);
     }

@@ -22,7 +22,7 @@ struct DateTime
     bool isValid() const;
     int64_t toSeconds() const; // since 1970-01-01 00:00:00
     static DateTime fromSeconds(int64_t seconds);
-    int dayOfWeek() const;     // 1 = Sunday
+    int dayOfWeek() const; // 1 = Sunday
     int dayOfYear() const;
     static int daysInMonth(int year, int month);
 };
@@ -46,8 +46,44 @@ public:
 private:
     static std::optional<DateModel> parse(const QString &model, size_t *failedAt);
     enum class Kind {
-        Literal, Punct, YYYY, YYY, YY, Y, RRRR, RR, MM, MON, MONTH, DD, DDD, D, DAY, DY,
-        HH12, HH24, MI, SS, SSSSS, AM, AMDOT, AD, ADDOT, CC, Q, WW, W, IW, IYYY, IYY, IY, I, J, RM, SYYYY, YCOMMA
+        Literal,
+        Punct,
+        YYYY,
+        YYY,
+        YY,
+        Y,
+        RRRR,
+        RR,
+        MM,
+        MON,
+        MONTH,
+        DD,
+        DDD,
+        D,
+        DAY,
+        DY,
+        HH12,
+        HH24,
+        MI,
+        SS,
+        SSSSS,
+        AM,
+        AMDOT,
+        AD,
+        ADDOT,
+        CC,
+        Q,
+        WW,
+        W,
+        IW,
+        IYYY,
+        IYY,
+        IY,
+        I,
+        J,
+        RM,
+        SYYYY,
+        YCOMMA
     };
     struct Element
     {
@@ -55,9 +91,9 @@ private:
         std::string literal; // Literal / Punct text
         int letterCase = 0;  // 0 upper, 1 capitalised, 2 lower
         bool fm = false;
-        bool fx = false;     // format exact: TO_DATE matches punctuation and widths exactly
-        bool th = false;     // ordinal suffix: 4TH
-        bool sp = false;     // spelled: FOUR (with th: FOURTH)
+        bool fx = false; // format exact: TO_DATE matches punctuation and widths exactly
+        bool th = false; // ordinal suffix: 4TH
+        bool sp = false; // spelled: FOUR (with th: FOURTH)
         bool upperSuffix = true;
     };
     struct Reader;

@@ -25,9 +25,9 @@ public:
     // them. DS, DL and TS write the territory's short/long date and time; only AMERICA's
     // formats are known, so another territory makes them refuse.
     QString territory = QStringLiteral("AMERICA");
-    QString currency = QStringLiteral("$");           // NLS_CURRENCY: element L
-    QString isoCurrency = QStringLiteral("AMERICA");  // NLS_ISO_CURRENCY (a territory): element C
-    QString dualCurrency = QStringLiteral("$");       // NLS_DUAL_CURRENCY: element U
+    QString currency = QStringLiteral("$");          // NLS_CURRENCY: element L
+    QString isoCurrency = QStringLiteral("AMERICA"); // NLS_ISO_CURRENCY (a territory): element C
+    QString dualCurrency = QStringLiteral("$");      // NLS_DUAL_CURRENCY: element U
 
     // Upper-case database user returned by USER.
     QString user;
@@ -56,7 +56,8 @@ class StatementClock
 {
 public:
     explicit StatementClock(Session &session)
-        : m_session(session), m_outer(!session.statementTime.isValid())
+        : m_session(session)
+        , m_outer(!session.statementTime.isValid())
     {
         if (m_outer)
             m_session.statementTime = m_session.sysdate();

@@ -22,10 +22,7 @@ namespace {
     throw TranslationError(QStringLiteral("unsupported construct: %1").arg(what).toStdString());
 }
 
-[[noreturn]] void error(const QString &what)
-{
-    throw TranslationError(what.toStdString());
-}
+[[noreturn]] void error(const QString &what) { throw TranslationError(what.toStdString()); }
 
 bool isSimpleName(const QString &s)
 {
@@ -51,10 +48,7 @@ QString ident(const QString &name)
     return u'"' + q + u'"';
 }
 
-QString ident(const Name &n)
-{
-    return ident(n.value);
-}
+QString ident(const Name &n) { return ident(n.value); }
 
 QString quoteLiteral(const QString &s)
 {
@@ -63,16 +57,10 @@ QString quoteLiteral(const QString &s)
     return u'\'' + q + u'\'';
 }
 
-bool isNumeric(Type t)
-{
-    return t == Type::Integer || t == Type::Number || t == Type::Null;
-}
+bool isNumeric(Type t) { return t == Type::Integer || t == Type::Number || t == Type::Null; }
 
 // SQLite's own string functions give Oracle's result for these inputs.
-bool isPlainText(Type t)
-{
-    return t == Type::Text || t == Type::Integer;
-}
+bool isPlainText(Type t) { return t == Type::Text || t == Type::Integer; }
 
 // The value of an unsigned integer literal, or -1.
 qint64 integerLiteral(const Expr &e)
@@ -106,11 +94,7 @@ Type fromResult(FunctionDef::Result r)
     return Type::Unknown;
 }
 
-QString join(const QStringList &parts)
-{
-    return parts.join(QStringLiteral(", "));
-}
-
+QString join(const QStringList &parts) { return parts.join(QStringLiteral(", ")); }
 
 // How a value takes part in Oracle's implicit conversions, as far as the translation knows.
 enum class Cls { Num, Text, Date, Null, Bool, Column, Any };
@@ -151,7 +135,8 @@ bool isTextLiteral(const Expr &e)
 
 } // namespace
 
-Emitter::Emitter(const FunctionCatalog &catalog) : m_catalog(catalog)
+Emitter::Emitter(const FunctionCatalog &catalog)
+    : m_catalog(catalog)
 {
 }
 
@@ -170,7 +155,8 @@ QString Emitter::comments(const QStringList &list) const
 QString Emitter::function(const QString &oracleName) const
 {
     if (!m_catalog.find(oracleName))
-        error(QStringLiteral("function %1 is not installed").arg(oracleName.startsWith(u'$') ? oracleName.mid(1) : oracleName));
+        error(QStringLiteral("function %1 is not installed")
+                  .arg(oracleName.startsWith(u'$') ? oracleName.mid(1) : oracleName));
     return FunctionCatalog::sqliteName(oracleName);
 }
 
@@ -322,7 +308,8 @@ Emitter::QueryOut Emitter::query(const Query &q)
     if (q.fetch)
         body.sql += QStringLiteral(" LIMIT ") + expr(*q.fetch).sql;
     if (q.offset)
-        body.sql += (q.fetch ? QString() : QStringLiteral(" LIMIT -1")) + QStringLiteral(" OFFSET ") + expr(*q.offset).sql;
+        body.sql +=
+            (q.fetch ? QString() : QStringLiteral(" LIMIT -1")) + QStringLiteral(" OFFSET ") + expr(*q.offset).sql;
     return body;
 }
 
@@ -331,8 +318,7 @@ Emitter::QueryOut Emitter::query(const Query &q)
 Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
 {
     switch (t.kind) {
-    case QueryTerm::Kind::Block:
-        return block(*t.block);
+    case QueryTerm::Kind::Block: return block(*t.block);
     case QueryTerm::Kind::SetOp: {
         QueryOut left = member(*t.left, true);
         QueryOut right = member(*t.right, true);
@@ -366,7 +352,11 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
 {
     QueryOut out;
     m_scopes.emplace_back();
-    struct Pop { std::vector<Scope> &s; ~Pop() { s.pop_back(); } } pop{m_scopes};
+    struct Pop
+    {
+        std::vector<Scope> &s;
+        ~Pop() { s.pop_back(); }
+    } pop{m_scopes};
     // the row sources first: their column types decide how the select list compares
     QString fromSql;
     const bool noTable = b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy
@@ -425,7 +415,8 @@ QString Emitter::tableRef(const TableRef &t)
     switch (t.kind) {
     case TableRef::Kind::Table: {
         const Name &last = t.table.back();
-        const bool dual = !last.quoted && last.value == u"DUAL" && (t.table.size() == 1 || t.table.front().value == u"SYS");
+        const bool dual =
+            !last.quoted && last.value == u"DUAL" && (t.table.size() == 1 || t.table.front().value == u"SYS");
         if (dual) {
             s += QStringLiteral("(SELECT 'X' AS DUMMY) AS ") + (t.hasAlias ? ident(t.alias) : QStringLiteral("DUAL"));
         } else {
@@ -523,7 +514,11 @@ QString Emitter::window(const Window &w)
 Emitter::Out Emitter::exprNoComments(const Expr &e)
 {
     ++m_suppressComments;
-    struct Restore { int &n; ~Restore() { --n; } } restore{m_suppressComments};
+    struct Restore
+    {
+        int &n;
+        ~Restore() { --n; }
+    } restore{m_suppressComments};
     return expr(e);
 }
 
@@ -555,15 +550,9 @@ Emitter::Out Emitter::expr(const Expr &e)
             out = {n, integer ? Type::Integer : Type::Number};
         }
         break;
-    case Expr::Kind::Null:
-        out = {QStringLiteral("NULL"), Type::Null};
-        break;
-    case Expr::Kind::Bind:
-        out = {u':' + e.text, Type::Unknown};
-        break;
-    case Expr::Kind::Column:
-        out = column(e);
-        break;
+    case Expr::Kind::Null: out = {QStringLiteral("NULL"), Type::Null}; break;
+    case Expr::Kind::Bind: out = {u':' + e.text, Type::Unknown}; break;
+    case Expr::Kind::Column: out = column(e); break;
     case Expr::Kind::Unary: {
         Out a = expr(*e.args[0]);
         if (e.text == u"+")
@@ -587,7 +576,9 @@ Emitter::Out Emitter::expr(const Expr &e)
             out = {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', t};
         } else {
             // operands whose class shows only at run time: dates are day arithmetic there
-            QString fn = e.text == u"+" ? QStringLiteral("$ADD") : e.text == u"-" ? QStringLiteral("$SUB") : QStringLiteral("$MUL");
+            QString fn = e.text == u"+" ? QStringLiteral("$ADD")
+                : e.text == u"-"        ? QStringLiteral("$SUB")
+                                        : QStringLiteral("$MUL");
             Type t = Type::Unknown;
             if (e.text == u"*")
                 t = Type::Number;
@@ -603,12 +594,12 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Or: {
         Out a = expr(*e.args[0]);
         Out b = expr(*e.args[1]);
-        out = {u'(' + a.sql + (e.kind == Expr::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b.sql + u')', Type::Bool};
+        out = {u'(' + a.sql + (e.kind == Expr::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b.sql
+                   + u')',
+               Type::Bool};
         break;
     }
-    case Expr::Kind::Not:
-        out = {QStringLiteral("(NOT ") + expr(*e.args[0]).sql + u')', Type::Bool};
-        break;
+    case Expr::Kind::Not: out = {QStringLiteral("(NOT ") + expr(*e.args[0]).sql + u')', Type::Bool}; break;
     case Expr::Kind::Compare: {
         Out a = expr(*e.args[0]);
         Out b = expr(*e.args[1]);
@@ -618,11 +609,12 @@ Emitter::Out Emitter::expr(const Expr &e)
         break;
     }
     case Expr::Kind::IsNull:
-        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), Type::Bool};
+        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
+               Type::Bool};
         break;
     case Expr::Kind::Like: {
         QString s = u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
-                  + expr(*e.args[1]).sql;
+            + expr(*e.args[1]).sql;
         if (e.args.size() > 2)
             s += QStringLiteral(" ESCAPE ") + expr(*e.args[2]).sql;
         out = {s + u')', Type::Bool};
@@ -672,7 +664,8 @@ Emitter::Out Emitter::expr(const Expr &e)
                 list << item.sql;
             const QString in = u'(' + v.sql + inWord + join(list) + QStringLiteral("))");
             if (textLiterals && anyNonNumeric)
-                out = {u'(' + function(QStringLiteral("$TXTOK")) + u'(' + v.sql + QStringLiteral(") AND ") + in + u')', Type::Bool};
+                out = {u'(' + function(QStringLiteral("$TXTOK")) + u'(' + v.sql + QStringLiteral(") AND ") + in + u')',
+                       Type::Bool};
             else
                 out = {in, Type::Bool};
             break;
@@ -711,13 +704,12 @@ Emitter::Out Emitter::expr(const Expr &e)
             else if (cq == Cls::Num && (cv == Cls::Text || cv == Cls::Any || cv == Cls::Column))
                 v.sql = toNumber(*e.args[0], v);
         }
-        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + rhs + QStringLiteral("))"),
+        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + rhs
+                   + QStringLiteral("))"),
                Type::Bool};
         break;
     }
-    case Expr::Kind::Exists:
-        out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool};
-        break;
+    case Expr::Kind::Exists: out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool}; break;
     case Expr::Kind::ScalarQuery: {
         QueryOut q = query(*e.query);
         out = {u'(' + q.sql + u')', q.hasStar ? Type::Unknown : q.firstType};
@@ -750,7 +742,8 @@ Emitter::Out Emitter::expr(const Expr &e)
             Out r = expr(*e.args[i + 1]);
             Out w = expr(*e.args[i]);
             // a simple CASE does no conversion: Oracle refuses a number against a text
-            if ((isNumeric(operand) && w.type == Type::Text) || (operand == Type::Text && isNumeric(w.type) && w.type != Type::Null))
+            if ((isNumeric(operand) && w.type == Type::Text)
+                || (operand == Type::Text && isNumeric(w.type) && w.type != Type::Null))
                 if (operand != Type::Null)
                     error(QStringLiteral("ORA-00932: inconsistent datatypes in CASE"));
             s += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + r.sql;
@@ -766,9 +759,7 @@ Emitter::Out Emitter::expr(const Expr &e)
         out = {s + QStringLiteral(" END"), t};
         break;
     }
-    case Expr::Kind::Call:
-        out = call(e);
-        break;
+    case Expr::Kind::Call: out = call(e); break;
     }
     out.sql.prepend(pre);
     return out;
@@ -832,7 +823,6 @@ Emitter::Out Emitter::column(const Expr &e)
     return out;
 }
 
-
 // Text (or a value of unknown class) as a number, by Oracle's implicit conversion: ORA-01722
 // at run time for text that is not a number.
 QString Emitter::toNumber(const Expr &e, const Out &o)
@@ -878,8 +868,8 @@ QString Emitter::comparison(const Expr &ea, const Out &a, const Expr &eb, const 
             if (isIntegerText(t.value))
                 return plain;
             // no number: Oracle raises ORA-01722 when the column is a NUMBER
-            return u'(' + function(QStringLiteral("$TXTOK")) + u'(' + (ca == Cls::Column ? a.sql : b.sql) + QStringLiteral(") AND ")
-                + plain + u')';
+            return u'(' + function(QStringLiteral("$TXTOK")) + u'(' + (ca == Cls::Column ? a.sql : b.sql)
+                + QStringLiteral(") AND ") + plain + u')';
         }
     } else if (is(Cls::Column, Cls::Date) || is(Cls::Column, Cls::Any) || is(Cls::Text, Cls::Date)) {
         return plain;
@@ -888,8 +878,8 @@ QString Emitter::comparison(const Expr &ea, const Out &a, const Expr &eb, const 
         const QString y = cb == Cls::Any ? toNumber(eb, b) : b.sql;
         return u'(' + x + u' ' + op + u' ' + y + u')';
     }
-    return u'(' + function(QStringLiteral("$CMP")) + u'(' + a.sql + QStringLiteral(", ") + b.sql + QStringLiteral(") ") + op
-        + QStringLiteral(" 0)");
+    return u'(' + function(QStringLiteral("$CMP")) + u'(' + a.sql + QStringLiteral(", ") + b.sql + QStringLiteral(") ")
+        + op + QStringLiteral(" 0)");
 }
 
 // Oracle turns a text compared with a DATE into a date by the session's format
@@ -897,15 +887,16 @@ QString Emitter::comparison(const Expr &ea, const Out &a, const Expr &eb, const 
 // literal that looks like a date goes through $DATELIT, which converts it exactly then.
 QString Emitter::dateLiteral(const Expr &literal, const QString &literalSql, const Expr &other, const Out &otherOut)
 {
-    static const QRegularExpression looksLikeDate(QStringLiteral(
-        "^\\s*\\d{1,4}[-/.](\\d{1,2}|[A-Za-z]{3,9})[-/.]\\d{1,4}(\\s+\\d{1,2}(:\\d{1,2}){0,2})?\\s*$"));
+    static const QRegularExpression looksLikeDate(
+        QStringLiteral("^\\s*\\d{1,4}[-/.](\\d{1,2}|[A-Za-z]{3,9})[-/.]\\d{1,4}(\\s+\\d{1,2}(:\\d{1,2}){0,2})?\\s*$"));
     if (literal.kind != Expr::Kind::Literal || !literal.isString || literal.isDate || literal.value.isEmpty())
         return literalSql;
     if (other.kind == Expr::Kind::Literal || !(otherOut.type == Type::Unknown || otherOut.type == Type::Date))
         return literalSql;
     if (!looksLikeDate.match(literal.value).hasMatch())
         return literalSql;
-    return function(QStringLiteral("$DATELIT")) + u'(' + exprNoComments(other).sql + QStringLiteral(", ") + literalSql + u')';
+    return function(QStringLiteral("$DATELIT")) + u'(' + exprNoComments(other).sql + QStringLiteral(", ") + literalSql
+        + u')';
 }
 
 // a || b || c becomes one call: NULL counts as empty text, numbers and dates are written
@@ -1179,7 +1170,7 @@ Emitter::Out Emitter::writeListagg(const Expr &e, const FunctionDef &def)
         sep = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("NULL");
     }
     QString s = function(QStringLiteral("$LISTAGG")) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", ") + sep
-              + QStringLiteral(", '") + spec + u'\'';
+        + QStringLiteral(", '") + spec + u'\'';
     for (const QString &k : keys)
         s += QStringLiteral(", ") + k;
     return {s + u')', fromResult(def.result)};
@@ -1207,7 +1198,8 @@ Emitter::Out Emitter::writeCast(const Expr &e, const FunctionDef &)
         if (i >= e.args.size())
             return QStringLiteral("NULL");
         const qint64 v = i == 3 && e.args[i]->kind == Expr::Kind::Unary && e.args[i]->text == u"-"
-            ? -integerLiteral(*e.args[i]->args[0]) : integerLiteral(*e.args[i]);
+            ? -integerLiteral(*e.args[i]->args[0])
+            : integerLiteral(*e.args[i]);
         if (v == -1 && i != 3)
             error(QStringLiteral("invalid size in CAST to %1").arg(type));
         return QString::number(v);
@@ -1215,13 +1207,17 @@ Emitter::Out Emitter::writeCast(const Expr &e, const FunctionDef &)
     if (type == u"NUMBER" || type == u"NUMERIC" || type == u"DECIMAL" || type == u"DEC") {
         if (e.args.size() > 4)
             error(QStringLiteral("invalid size in CAST to %1").arg(type));
-        const QString scale = e.args.size() > 3 ? size(3) : e.args.size() > 2 ? QStringLiteral("0") : QStringLiteral("NULL");
+        const QString scale = e.args.size() > 3 ? size(3)
+            : e.args.size() > 2                 ? QStringLiteral("0")
+                                                : QStringLiteral("NULL");
         if (e.conversionDefault)
             return onError(e, QStringLiteral("$CASTNUM"), {x.sql, size(2), scale}, Type::Number);
-        return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + QStringLiteral(", ") + scale + u')',
+        return {function(QStringLiteral("$CASTNUM")) + u'(' + x.sql + QStringLiteral(", ") + size(2)
+                    + QStringLiteral(", ") + scale + u')',
                 Type::Number};
     }
-    if (e.conversionDefault && type != u"DATE" && type != u"NUMBER" && type != u"NUMERIC" && type != u"DECIMAL" && type != u"DEC")
+    if (e.conversionDefault && type != u"DATE" && type != u"NUMBER" && type != u"NUMERIC" && type != u"DECIMAL"
+        && type != u"DEC")
         unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with CAST to %1").arg(type));
     if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT") {
         if (e.args.size() > 2)
@@ -1342,14 +1338,17 @@ Emitter::Out Emitter::writeTrim(const Expr &e, const FunctionDef &def)
     const QString mode = e.trimMode.isEmpty() ? QStringLiteral("BOTH") : e.trimMode;
     const bool oneChar = n == 1 || (isNonEmptyString(*e.args[1]) && e.args[1]->value.size() == 1);
     if (isPlainText(s.type) && oneChar) {
-        const QString fn = mode == u"LEADING" ? QStringLiteral("LTRIM(") : mode == u"TRAILING" ? QStringLiteral("RTRIM(") : QStringLiteral("TRIM(");
+        const QString fn = mode == u"LEADING" ? QStringLiteral("LTRIM(")
+            : mode == u"TRAILING"             ? QStringLiteral("RTRIM(")
+                                              : QStringLiteral("TRIM(");
         QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
         return {QStringLiteral("NULLIF(") + fn + s.sql + QStringLiteral(", ") + c + QStringLiteral("), '')"), t};
     }
     if (n == 1 && mode == u"BOTH")
         return {function(def.oracleName) + u'(' + s.sql + u')', t};
     QString c = n > 1 ? expr(*e.args[1]).sql : QStringLiteral("' '");
-    return {function(QStringLiteral("$TRIM")) + u'(' + s.sql + QStringLiteral(", ") + c + QStringLiteral(", '") + mode.left(1) + QStringLiteral("')"),
+    return {function(QStringLiteral("$TRIM")) + u'(' + s.sql + QStringLiteral(", ") + c + QStringLiteral(", '")
+                + mode.left(1) + QStringLiteral("')"),
             t};
 }
 
@@ -1375,8 +1374,8 @@ Emitter::Out Emitter::writeReplace(const Expr &e, const FunctionDef &def)
     const bool replacementPlain = n == 2 || isNullLiteral(*e.args[2]) || isNonEmptyString(*e.args[2]);
     if (isPlainText(s.type) && isNonEmptyString(*e.args[1]) && replacementPlain) {
         QString repl = (n == 2 || isNullLiteral(*e.args[2])) ? QStringLiteral("''") : expr(*e.args[2]).sql;
-        return {QStringLiteral("NULLIF(REPLACE(") + s.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + QStringLiteral(", ")
-                    + repl + QStringLiteral("), '')"),
+        return {QStringLiteral("NULLIF(REPLACE(") + s.sql + QStringLiteral(", ") + expr(*e.args[1]).sql
+                    + QStringLiteral(", ") + repl + QStringLiteral("), '')"),
                 fromResult(def.result)};
     }
     return runtime(e, def, fromResult(def.result));

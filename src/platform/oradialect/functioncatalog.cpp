@@ -78,11 +78,11 @@ void FunctionCatalog::install(sqlite3 *db) const
         const QByteArray sqlName = sqliteName(name).toUtf8();
         int rc;
         if (def.final)
-            rc = sqlite3_create_function_v2(db, sqlName.constData(), nArg, flags, def.userData, nullptr,
-                                            def.impl, def.final, nullptr);
+            rc = sqlite3_create_function_v2(db, sqlName.constData(), nArg, flags, def.userData, nullptr, def.impl,
+                                            def.final, nullptr);
         else
-            rc = sqlite3_create_function_v2(db, sqlName.constData(), nArg, flags, def.userData, def.impl,
-                                            nullptr, nullptr, nullptr);
+            rc = sqlite3_create_function_v2(db, sqlName.constData(), nArg, flags, def.userData, def.impl, nullptr,
+                                            nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw std::runtime_error("cannot register function " + name.toStdString() + ": " + sqlite3_errmsg(db));
     }

@@ -35,15 +35,15 @@ struct FunctionDef
     // function, a rewrite, a result typed by its arguments). Null: the plain call of impl.
     using Write = Emitted (Emitter::*)(const ast::Expr &call, const FunctionDef &def);
 
-    QString oracleName;        // upper case, dotted: "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO"
+    QString oracleName; // upper case, dotted: "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO"
     int minArgs = 0;
-    int maxArgs = 0;           // -1: any number
+    int maxArgs = 0;                    // -1: any number
     bool callableWithoutParens = false; // Oracle allows "VORAN.PKG_VORAN.GET_EMPRESA" with no "()"
     bool deterministic = false;
-    bool procedure = false;    // callable only in BEGIN ... END; blocks
-    Impl impl = nullptr;       // null for a built-in the translator writes inline (write)
+    bool procedure = false; // callable only in BEGIN ... END; blocks
+    Impl impl = nullptr;    // null for a built-in the translator writes inline (write)
     Write write = nullptr;
-    void *userData = nullptr;  // passed through sqlite3_user_data
+    void *userData = nullptr; // passed through sqlite3_user_data
 
     // Aggregates: impl is the step function, final the finaliser.
     Final final = nullptr;

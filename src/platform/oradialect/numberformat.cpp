@@ -345,10 +345,15 @@ std::string isoCurrencyOf(std::string_view territory)
     std::string name;
     for (char c : territory)
         name.push_back(char(std::toupper(static_cast<unsigned char>(c))));
-    static const struct { const char *territory; const char *code; } table[] = {
-        {"AMERICA", "USD"}, {"BRAZIL", "BRL"}, {"ARGENTINA", "ARS"}, {"URUGUAY", "UYU"}, {"PARAGUAY", "PYG"},
-        {"CHILE", "CLP"}, {"MEXICO", "MXN"}, {"CANADA", "CAD"}, {"UNITED KINGDOM", "GBP"}, {"AUSTRALIA", "AUD"},
-        {"JAPAN", "JPY"}, {"GERMANY", "EUR"}, {"FRANCE", "EUR"}, {"ITALY", "EUR"}, {"SPAIN", "EUR"}, {"PORTUGAL", "EUR"},
+    static const struct
+    {
+        const char *territory;
+        const char *code;
+    } table[] = {
+        {"AMERICA", "USD"},        {"BRAZIL", "BRL"},    {"ARGENTINA", "ARS"}, {"URUGUAY", "UYU"},
+        {"PARAGUAY", "PYG"},       {"CHILE", "CLP"},     {"MEXICO", "MXN"},    {"CANADA", "CAD"},
+        {"UNITED KINGDOM", "GBP"}, {"AUSTRALIA", "AUD"}, {"JAPAN", "JPY"},     {"GERMANY", "EUR"},
+        {"FRANCE", "EUR"},         {"ITALY", "EUR"},     {"SPAIN", "EUR"},     {"PORTUGAL", "EUR"},
     };
     for (const auto &t : table)
         if (name == t.territory)
@@ -365,9 +370,12 @@ namespace {
 
 std::string romanNumeral(int64_t n)
 {
-    static const struct { int value; const char *text; } digits[] = {
-        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"},
-        {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    static const struct
+    {
+        int value;
+        const char *text;
+    } digits[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                  {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
     std::string out;
     for (const auto &d : digits)
         for (; n >= d.value; n -= d.value)
@@ -403,7 +411,8 @@ std::string NumberModel::formatScientific(const Decimal &value, std::string_view
     char exp[16];
     std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     body += exp;
-    std::string result = std::string(std::abs(exponent) < 100 ? 1 : 0, ' ') + (value.negative && !value.isZero() ? "-" : " ") + body;
+    std::string result =
+        std::string(std::abs(exponent) < 100 ? 1 : 0, ' ') + (value.negative && !value.isZero() ? "-" : " ") + body;
     if (m_fm) {
         const size_t a = result.find_first_not_of(' ');
         result = result.substr(a);
@@ -567,7 +576,9 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
         intText.insert(first == std::string::npos ? intText.size() : first, "$");
     }
     if (m_currency) {
-        const std::string &symbol = m_currency == 'L' ? currencies.local : m_currency == 'C' ? currencies.iso : currencies.dual;
+        const std::string &symbol = m_currency == 'L' ? currencies.local
+            : m_currency == 'C'                       ? currencies.iso
+                                                      : currencies.dual;
         const size_t first = intText.find_first_not_of(' ');
         intText.insert(first == std::string::npos ? intText.size() : first, symbol);
         const size_t width = m_currency == 'C' ? 3 : 10;
@@ -593,7 +604,10 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
                 body[k] = ' ';
     }
     if (m_pr) {
-        result = neg ? "<" + body.substr(body.find_first_not_of(' ') == std::string::npos ? body.size() : body.find_first_not_of(' ')) + ">"
+        result = neg ? "<"
+                + body.substr(body.find_first_not_of(' ') == std::string::npos ? body.size()
+                                                                               : body.find_first_not_of(' '))
+                + ">"
                      : body + " ";
         if (neg) {
             const size_t lead = body.find_first_not_of(' ');
@@ -639,8 +653,8 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
     return result;
 }
 
-std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar, std::string_view groupChar,
-                                         const Currencies &currencies) const
+std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar,
+                                         std::string_view groupChar, const Currencies &currencies) const
 {
     if (m_tm || m_eeee)
         return Decimal::parse(text, decimalChar);
@@ -657,7 +671,10 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
         int64_t n = 0;
         for (size_t k = a; k < b; ++k) {
             const char c = text[k];
-            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int v = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'         ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'         ? c - 'A' + 10
+                                               : -1;
             if (v < 0)
                 return std::nullopt;
             n = n * 16 + v;
@@ -680,7 +697,9 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
     }
     if (m_currency) {
         // '-AusDollars100': the symbol may follow the sign
-        const std::string &symbol = m_currency == 'L' ? currencies.local : m_currency == 'C' ? currencies.iso : currencies.dual;
+        const std::string &symbol = m_currency == 'L' ? currencies.local
+            : m_currency == 'C'                       ? currencies.iso
+                                                      : currencies.dual;
         const size_t at = symbol.empty() ? std::string::npos : stripped.find(symbol);
         if (at != std::string::npos)
             stripped.erase(at, symbol.size());
@@ -696,7 +715,8 @@ std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view
     bool negative = false;
     size_t i = 0;
     while (i < text.size()) {
-        if (usesG && !groupChar.empty() && text.substr(i, groupChar.size()) == groupChar && text.substr(i, dec.size()) != dec) {
+        if (usesG && !groupChar.empty() && text.substr(i, groupChar.size()) == groupChar
+            && text.substr(i, dec.size()) != dec) {
             i += groupChar.size();
             continue;
         }

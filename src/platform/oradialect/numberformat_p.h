@@ -24,7 +24,7 @@ struct Decimal
     static std::optional<Decimal> parse(std::string_view text, std::string_view decimalChar);
 
     bool isZero() const { return digits.empty(); }
-    Decimal rounded(int scale) const;   // half away from zero
+    Decimal rounded(int scale) const; // half away from zero
     Decimal truncated(int scale) const;
     bool fitsInt64(int64_t &out) const; // integral and in range
     double toDouble() const;
@@ -72,10 +72,10 @@ private:
     enum class Sign { Default, LeadingS, TrailingS, TrailingMI };
     bool m_fm = false;
     bool m_tm = false;
-    bool m_tmE = false;       // TME: text minimum in scientific notation
-    char m_currency = 0;      // L, C or U before the digits
+    bool m_tmE = false;  // TME: text minimum in scientific notation
+    char m_currency = 0; // L, C or U before the digits
     Sign m_sign = Sign::Default;
-    std::vector<char> m_int;  // '9', '0', 'G' or ','
+    std::vector<char> m_int; // '9', '0', 'G' or ','
     bool m_hasDecimal = false;
     char m_decimalKind = 'D'; // 'D' or '.'
     std::vector<char> m_frac; // '9' or '0'
@@ -88,7 +88,7 @@ private:
     int m_roman = 0;          // RN: 1 upper case, 2 lower case
     int m_hex = 0;            // X: the number of hexadecimal digits
     bool m_hexLower = false;
-    bool m_hexZeros = false;  // 0XX: leading zeros, no leading blank
+    bool m_hexZeros = false; // 0XX: leading zeros, no leading blank
 };
 
 } // namespace voran::oradialect

@@ -24,18 +24,23 @@ constexpr int kMaxDepth = 500;
 const QSet<QString> &stopWords()
 {
     static const QSet<QString> words = {
-        u"ACCESS"_qs, u"ADD"_qs, u"ALL"_qs, u"ALTER"_qs, u"AND"_qs, u"ANY"_qs, u"AS"_qs, u"ASC"_qs,
-        u"BETWEEN"_qs, u"BY"_qs, u"CHECK"_qs, u"CONNECT"_qs, u"CREATE"_qs, u"CROSS"_qs, u"CURRENT"_qs,
-        u"DELETE"_qs, u"DESC"_qs, u"DISTINCT"_qs, u"DROP"_qs, u"ELSE"_qs, u"END"_qs, u"ESCAPE"_qs,
-        u"EXCEPT"_qs, u"EXISTS"_qs, u"FETCH"_qs, u"FOR"_qs, u"FROM"_qs, u"FULL"_qs, u"GROUP"_qs,
-        u"HAVING"_qs, u"IN"_qs, u"INNER"_qs, u"INSERT"_qs, u"INTERSECT"_qs, u"INTO"_qs, u"IS"_qs,
-        u"JOIN"_qs, u"KEEP"_qs, u"LEFT"_qs, u"LIKE"_qs, u"LIKEC"_qs, u"LIKE2"_qs, u"LIKE4"_qs,
-        u"MINUS"_qs, u"MODEL"_qs, u"NATURAL"_qs, u"NOT"_qs, u"NULL"_qs, u"NULLS"_qs, u"OF"_qs,
-        u"OFFSET"_qs, u"ON"_qs, u"OR"_qs, u"ORDER"_qs, u"OUTER"_qs, u"OVER"_qs, u"PARTITION"_qs,
-        u"PIVOT"_qs, u"PRIOR"_qs, u"RETURN"_qs, u"RETURNING"_qs, u"RIGHT"_qs, u"SAMPLE"_qs,
-        u"SELECT"_qs, u"SET"_qs, u"START"_qs, u"THEN"_qs, u"UNION"_qs, u"UNIQUE"_qs, u"UNPIVOT"_qs,
-        u"UPDATE"_qs, u"USING"_qs, u"VALUES"_qs, u"WHEN"_qs, u"WHERE"_qs, u"WINDOW"_qs, u"WITH"_qs,
-        u"LOG"_qs, u"APPLY"_qs, u"CONNECT_BY_ROOT"_qs, u"WITHIN"_qs};
+        u"ACCESS"_qs,    u"ADD"_qs,       u"ALL"_qs,      u"ALTER"_qs,     u"AND"_qs,
+        u"ANY"_qs,       u"AS"_qs,        u"ASC"_qs,      u"BETWEEN"_qs,   u"BY"_qs,
+        u"CHECK"_qs,     u"CONNECT"_qs,   u"CREATE"_qs,   u"CROSS"_qs,     u"CURRENT"_qs,
+        u"DELETE"_qs,    u"DESC"_qs,      u"DISTINCT"_qs, u"DROP"_qs,      u"ELSE"_qs,
+        u"END"_qs,       u"ESCAPE"_qs,    u"EXCEPT"_qs,   u"EXISTS"_qs,    u"FETCH"_qs,
+        u"FOR"_qs,       u"FROM"_qs,      u"FULL"_qs,     u"GROUP"_qs,     u"HAVING"_qs,
+        u"IN"_qs,        u"INNER"_qs,     u"INSERT"_qs,   u"INTERSECT"_qs, u"INTO"_qs,
+        u"IS"_qs,        u"JOIN"_qs,      u"KEEP"_qs,     u"LEFT"_qs,      u"LIKE"_qs,
+        u"LIKEC"_qs,     u"LIKE2"_qs,     u"LIKE4"_qs,    u"MINUS"_qs,     u"MODEL"_qs,
+        u"NATURAL"_qs,   u"NOT"_qs,       u"NULL"_qs,     u"NULLS"_qs,     u"OF"_qs,
+        u"OFFSET"_qs,    u"ON"_qs,        u"OR"_qs,       u"ORDER"_qs,     u"OUTER"_qs,
+        u"OVER"_qs,      u"PARTITION"_qs, u"PIVOT"_qs,    u"PRIOR"_qs,     u"RETURN"_qs,
+        u"RETURNING"_qs, u"RIGHT"_qs,     u"SAMPLE"_qs,   u"SELECT"_qs,    u"SET"_qs,
+        u"START"_qs,     u"THEN"_qs,      u"UNION"_qs,    u"UNIQUE"_qs,    u"UNPIVOT"_qs,
+        u"UPDATE"_qs,    u"USING"_qs,     u"VALUES"_qs,   u"WHEN"_qs,      u"WHERE"_qs,
+        u"WINDOW"_qs,    u"WITH"_qs,      u"LOG"_qs,      u"APPLY"_qs,     u"CONNECT_BY_ROOT"_qs,
+        u"WITHIN"_qs};
     return words;
 }
 
@@ -43,12 +48,12 @@ const QSet<QString> &stopWords()
 const QSet<QString> &reservedWords()
 {
     static const QSet<QString> words = {
-        u"ALL"_qs, u"AND"_qs, u"ANY"_qs, u"AS"_qs, u"ASC"_qs, u"BETWEEN"_qs, u"BY"_qs, u"CONNECT"_qs,
-        u"CREATE"_qs, u"DELETE"_qs, u"DESC"_qs, u"DISTINCT"_qs, u"DROP"_qs, u"ELSE"_qs, u"END"_qs,
-        u"FOR"_qs, u"FROM"_qs, u"GROUP"_qs, u"HAVING"_qs, u"IN"_qs, u"INSERT"_qs, u"INTERSECT"_qs,
-        u"INTO"_qs, u"IS"_qs, u"LIKE"_qs, u"MINUS"_qs, u"OF"_qs, u"ON"_qs, u"OR"_qs, u"ORDER"_qs,
-        u"SELECT"_qs, u"SET"_qs, u"START"_qs, u"THEN"_qs, u"UNION"_qs, u"UNIQUE"_qs, u"UPDATE"_qs,
-        u"VALUES"_qs, u"WHEN"_qs, u"WHERE"_qs, u"WITH"_qs};
+        u"ALL"_qs,       u"AND"_qs,    u"ANY"_qs,    u"AS"_qs,    u"ASC"_qs,      u"BETWEEN"_qs, u"BY"_qs,
+        u"CONNECT"_qs,   u"CREATE"_qs, u"DELETE"_qs, u"DESC"_qs,  u"DISTINCT"_qs, u"DROP"_qs,    u"ELSE"_qs,
+        u"END"_qs,       u"FOR"_qs,    u"FROM"_qs,   u"GROUP"_qs, u"HAVING"_qs,   u"IN"_qs,      u"INSERT"_qs,
+        u"INTERSECT"_qs, u"INTO"_qs,   u"IS"_qs,     u"LIKE"_qs,  u"MINUS"_qs,    u"OF"_qs,      u"ON"_qs,
+        u"OR"_qs,        u"ORDER"_qs,  u"SELECT"_qs, u"SET"_qs,   u"START"_qs,    u"THEN"_qs,    u"UNION"_qs,
+        u"UNIQUE"_qs,    u"UPDATE"_qs, u"VALUES"_qs, u"WHEN"_qs,  u"WHERE"_qs,    u"WITH"_qs};
     return words;
 }
 
@@ -56,7 +61,8 @@ const QSet<QString> &reservedWords()
 
 struct DepthGuard
 {
-    explicit DepthGuard(Parser &p) : parser(p)
+    explicit DepthGuard(Parser &p)
+        : parser(p)
     {
         if (++parser.m_depth > kMaxDepth)
             throw TranslationError("statement nested too deeply");
@@ -68,7 +74,10 @@ struct DepthGuard
 // Each link of an operator chain deepens the tree by one.
 struct ChainGuard
 {
-    explicit ChainGuard(Parser &p) : parser(p) {}
+    explicit ChainGuard(Parser &p)
+        : parser(p)
+    {
+    }
     void step()
     {
         ++links;
@@ -81,7 +90,8 @@ struct ChainGuard
 };
 
 Parser::Parser(const std::vector<Token> &tokens, const FunctionCatalog &catalog)
-    : m_tokens(tokens), m_catalog(catalog)
+    : m_tokens(tokens)
+    , m_catalog(catalog)
 {
 }
 
@@ -135,10 +145,7 @@ QStringList Parser::takeComments()
     return c;
 }
 
-void Parser::fail() const
-{
-    fail(QString());
-}
+void Parser::fail() const { fail(QString()); }
 
 void Parser::fail(const QString &what) const
 {
@@ -161,7 +168,8 @@ bool Parser::startsQuery(size_t at) const
     size_t i = m_pos + at;
     while (i < m_tokens.size() && m_tokens[i].isSymbol(QLatin1StringView("(")))
         ++i;
-    return i < m_tokens.size() && (m_tokens[i].isWord(QLatin1StringView("SELECT")) || m_tokens[i].isWord(QLatin1StringView("WITH")));
+    return i < m_tokens.size()
+        && (m_tokens[i].isWord(QLatin1StringView("SELECT")) || m_tokens[i].isWord(QLatin1StringView("WITH")));
 }
 
 bool Parser::isAliasCandidate(const Token &t) const
@@ -206,7 +214,8 @@ Statement Parser::parseStatement()
 {
     Statement st;
     const Token &first = cur();
-    if (first.isWord(QLatin1StringView("SELECT")) || first.isWord(QLatin1StringView("WITH")) || first.isSymbol(QLatin1StringView("("))) {
+    if (first.isWord(QLatin1StringView("SELECT")) || first.isWord(QLatin1StringView("WITH"))
+        || first.isSymbol(QLatin1StringView("("))) {
         st.kind = Statement::Kind::Query;
         st.query = parseQuery();
     } else if (first.isWord(QLatin1StringView("INSERT"))) {
@@ -394,10 +403,10 @@ void Parser::parseBlockStatement(Statement &st)
             expectSymbol(QLatin1StringView(";"));
             continue;
         }
-        static const char *const plsql[] = {"IF", "FOR", "WHILE", "LOOP", "DECLARE", "BEGIN", "EXCEPTION",
-                                            "RETURN", "RAISE", "EXECUTE", "OPEN", "FETCH", "CLOSE",
-                                            "SELECT", "INSERT", "UPDATE", "DELETE", "COMMIT", "ROLLBACK",
-                                            "GOTO", "CASE", "EXIT", "PIPE", "FORALL", "SAVEPOINT", "MERGE"};
+        static const char *const plsql[] = {
+            "IF",       "FOR",  "WHILE", "LOOP",  "DECLARE", "BEGIN",  "EXCEPTION", "RETURN", "RAISE",
+            "EXECUTE",  "OPEN", "FETCH", "CLOSE", "SELECT",  "INSERT", "UPDATE",    "DELETE", "COMMIT",
+            "ROLLBACK", "GOTO", "CASE",  "EXIT",  "PIPE",    "FORALL", "SAVEPOINT", "MERGE"};
         for (const char *w : plsql) {
             if (cur().isWord(QLatin1StringView(w)))
                 unsupported(QStringLiteral("PL/SQL %1 in an anonymous block").arg(QLatin1StringView(w)));
@@ -577,7 +586,11 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
 {
     auto block = std::make_unique<QueryBlock>();
     m_blocks.push_back(block.get());
-    struct Pop { std::vector<QueryBlock *> &v; ~Pop() { v.pop_back(); } } pop{m_blocks};
+    struct Pop
+    {
+        std::vector<QueryBlock *> &v;
+        ~Pop() { v.pop_back(); }
+    } pop{m_blocks};
 
     take(); // SELECT
     block->comments = takeComments();
@@ -1162,11 +1175,12 @@ ExprPtr Parser::parsePrimary()
         if ((t.isWord(QLatin1StringView("TIMESTAMP")) || t.isWord(QLatin1StringView("INTERVAL")))
             && peek(1).type == Token::Type::String)
             unsupported(QStringLiteral("%1 literal").arg(t.value));
-        if (peek(1).isSymbol(QLatin1StringView("(")) && (t.isWord(QLatin1StringView("EXTRACT")) || t.isWord(QLatin1StringView("CAST"))))
+        if (peek(1).isSymbol(QLatin1StringView("("))
+            && (t.isWord(QLatin1StringView("EXTRACT")) || t.isWord(QLatin1StringView("CAST"))))
             return parseExtractOrCast();
         if (peek(1).isSymbol(QLatin1StringView("("))) {
-            static const char *const special[] = {"CURSOR", "MULTISET", "TREAT",
-                                                  "XMLAGG", "XMLELEMENT", "JSON_OBJECT", "JSON_ARRAYAGG"};
+            static const char *const special[] = {"CURSOR",     "MULTISET",    "TREAT",        "XMLAGG",
+                                                  "XMLELEMENT", "JSON_OBJECT", "JSON_ARRAYAGG"};
             for (const char *w : special) {
                 if (t.isWord(QLatin1StringView(w)))
                     unsupported(QLatin1StringView(w));
@@ -1175,10 +1189,8 @@ ExprPtr Parser::parsePrimary()
         if (reservedWords().contains(t.value) && !peek(1).isSymbol(QLatin1StringView("(")))
             fail();
         return parseNameOrCall();
-    case Token::Type::QuotedIdent:
-        return parseNameOrCall();
-    case Token::Type::End:
-        fail();
+    case Token::Type::QuotedIdent: return parseNameOrCall();
+    case Token::Type::End: fail();
     }
     fail();
 }
@@ -1223,7 +1235,8 @@ ExprPtr Parser::parseExtractOrCast()
             do {
                 call->args.push_back(parseExpr());
             } while (acceptSymbol(QLatin1StringView(",")));
-            if (cur().type == Token::Type::Word && (cur().isWord(QLatin1StringView("CHAR")) || cur().isWord(QLatin1StringView("BYTE"))))
+            if (cur().type == Token::Type::Word
+                && (cur().isWord(QLatin1StringView("CHAR")) || cur().isWord(QLatin1StringView("BYTE"))))
                 take();
             expectSymbol(QLatin1StringView(")"));
         }
@@ -1250,7 +1263,8 @@ ExprPtr Parser::parseNameOrCall()
     std::vector<Name> names;
     names.push_back(parseName());
     QStringList comments = takeComments();
-    while (cur().isSymbol(QLatin1StringView(".")) && (peek(1).type == Token::Type::Word || peek(1).type == Token::Type::QuotedIdent)) {
+    while (cur().isSymbol(QLatin1StringView("."))
+           && (peek(1).type == Token::Type::Word || peek(1).type == Token::Type::QuotedIdent)) {
         take();
         names.push_back(parseName());
     }
@@ -1282,9 +1296,8 @@ ExprPtr Parser::parseNameOrCall()
             call->comments = comments;
             return call;
         }
-        if (w == u"ROWNUM" || w == u"ROWID" || w == u"UID" || w == u"SYSTIMESTAMP"
-            || w == u"CURRENT_TIMESTAMP" || w == u"LOCALTIMESTAMP" || w == u"SESSIONTIMEZONE"
-            || w == u"DBTIMEZONE" || w == u"ORA_ROWSCN")
+        if (w == u"ROWNUM" || w == u"ROWID" || w == u"UID" || w == u"SYSTIMESTAMP" || w == u"CURRENT_TIMESTAMP"
+            || w == u"LOCALTIMESTAMP" || w == u"SESSIONTIMEZONE" || w == u"DBTIMEZONE" || w == u"ORA_ROWSCN")
             unsupported(w);
         if (w == u"LEVEL" || w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE")
             unsupported(QStringLiteral("CONNECT BY (%1)").arg(w));
@@ -1317,8 +1330,9 @@ ExprPtr Parser::parseCallArgs(ExprPtr call)
     call->parens = true;
     const QString name = call->dottedName();
     const bool isTrim = call->names.size() == 1 && !call->names[0].quoted && name == u"TRIM";
-    if (isTrim && (cur().isWord(QLatin1StringView("LEADING")) || cur().isWord(QLatin1StringView("TRAILING"))
-                   || cur().isWord(QLatin1StringView("BOTH")) || peek(1).isWord(QLatin1StringView("FROM")))) {
+    if (isTrim
+        && (cur().isWord(QLatin1StringView("LEADING")) || cur().isWord(QLatin1StringView("TRAILING"))
+            || cur().isWord(QLatin1StringView("BOTH")) || peek(1).isWord(QLatin1StringView("FROM")))) {
         // TRIM([LEADING|TRAILING|BOTH] [c] FROM x)
         call->trimMode = QStringLiteral("BOTH");
         if (cur().isWord(QLatin1StringView("LEADING")) || cur().isWord(QLatin1StringView("TRAILING"))

@@ -6,25 +6,19 @@ namespace voran::oradialect {
 
 namespace {
 
-bool isIdentStart(QChar c)
-{
-    return c.isLetter();
-}
+bool isIdentStart(QChar c) { return c.isLetter(); }
 
-bool isIdentChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 class Lexer
 {
 public:
-    explicit Lexer(const QString &sql) : s(sql) {}
+    explicit Lexer(const QString &sql)
+        : s(sql)
+    {
+    }
 
     std::vector<Token> run()
     {
@@ -223,10 +217,14 @@ private:
             fail(QStringLiteral("unterminated string literal"), l, c);
         QChar open = s[pos];
         QChar close = open;
-        if (open == u'[') close = u']';
-        else if (open == u'{') close = u'}';
-        else if (open == u'(') close = u')';
-        else if (open == u'<') close = u'>';
+        if (open == u'[')
+            close = u']';
+        else if (open == u'{')
+            close = u'}';
+        else if (open == u'(')
+            close = u')';
+        else if (open == u'<')
+            close = u'>';
         else if (open.isSpace() || open == u'\'')
             fail(QStringLiteral("invalid quote delimiter"), l, c);
         ++pos;
@@ -255,8 +253,7 @@ private:
             while (pos < s.size() && isDigit(s[pos]))
                 ++pos;
         }
-        if ((at(u'e') || at(u'E'))
-            && (isDigit(peek(1)) || ((peek(1) == u'+' || peek(1) == u'-') && isDigit(peek(2))))) {
+        if ((at(u'e') || at(u'E')) && (isDigit(peek(1)) || ((peek(1) == u'+' || peek(1) == u'-') && isDigit(peek(2))))) {
             pos += 2;
             while (pos < s.size() && isDigit(s[pos]))
                 ++pos;

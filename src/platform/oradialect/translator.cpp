@@ -49,7 +49,8 @@ struct Translator::Private
     QHash<QString, std::shared_ptr<const Translation>> cache;
 };
 
-Translator::Translator(const FunctionCatalog &catalog) : d(new Private{catalog, {}})
+Translator::Translator(const FunctionCatalog &catalog)
+    : d(new Private{catalog, {}})
 {
 }
 

@@ -24,8 +24,8 @@ struct Translation
     // written as one SELECT of the procedure calls whose row is discarded.
     enum class Kind { Query, Dml, Call, Other };
     Kind kind = Kind::Other;
-    QByteArray sql;          // SQLite text, UTF-8; binds written as :NAME in upper case
-    QStringList params;      // distinct bind names, upper case, in order of first use
+    QByteArray sql;     // SQLite text, UTF-8; binds written as :NAME in upper case
+    QStringList params; // distinct bind names, upper case, in order of first use
     // Oracle's names of the result columns (Query only; empty when the select list has a '*').
     // Every item is also written AS "NAME", so sqlite3_column_name gives the same names.
     QStringList columnNames;

@@ -39,7 +39,8 @@ bool checkHash(sqlite3 *db, const char *sql, const QString &name, const QString 
 
 void createUser(sqlite3 *db, const QString &user, const QString &password)
 {
-    storeHash(db, R"(INSERT OR REPLACE INTO "SUITEDB.USUARIO" (USUARIO, SAL, HASH_SENHA, ITERACOES) VALUES (?1, ?2, ?3, ?4))",
+    storeHash(db,
+              R"(INSERT OR REPLACE INTO "SUITEDB.USUARIO" (USUARIO, SAL, HASH_SENHA, ITERACOES) VALUES (?1, ?2, ?3, ?4))",
               user, password);
 }
 
@@ -69,8 +70,8 @@ void setRolePassword(sqlite3 *db, const QString &role, const QString &password)
 RoleCheck verifyRole(sqlite3 *db, const QString &role, const QString &password)
 {
     bool found = false;
-    const bool ok = checkHash(db, R"(SELECT SAL, HASH_SENHA, ITERACOES FROM "SUITEDB.PAPEL" WHERE PAPEL = ?1)",
-                              role, password, &found);
+    const bool ok = checkHash(db, R"(SELECT SAL, HASH_SENHA, ITERACOES FROM "SUITEDB.PAPEL" WHERE PAPEL = ?1)", role,
+                              password, &found);
     if (!found)
         return RoleCheck::UnknownRole;
     return ok ? RoleCheck::Granted : RoleCheck::WrongPassword;

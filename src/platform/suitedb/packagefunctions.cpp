@@ -21,10 +21,7 @@ namespace voran::suitedb {
 
 namespace {
 
-SessionState *stateOf(sqlite3_context *ctx)
-{
-    return static_cast<SessionState *>(sqlite3_user_data(ctx));
-}
+SessionState *stateOf(sqlite3_context *ctx) { return static_cast<SessionState *>(sqlite3_user_data(ctx)); }
 
 void resultError(sqlite3_context *ctx, const QString &message)
 {
@@ -76,8 +73,7 @@ std::string cacheKey(char tag, int argc, sqlite3_value **argv)
             key.append(reinterpret_cast<const char *>(&v), sizeof v);
             break;
         }
-        case SQLITE_NULL:
-            break;
+        case SQLITE_NULL: break;
         default: {
             const auto *p = static_cast<const char *>(sqlite3_value_blob(argv[i]));
             const int n = sqlite3_value_bytes(argv[i]);
@@ -94,7 +90,7 @@ std::string cacheKey(char tag, int argc, sqlite3_value **argv)
 // them for the same halves in several statements (a chamber's lots and its halves, the
 // summary) and again for each page of a long chamber. Their results are reused while
 // the database is unchanged; an error is never kept.
-template <char Tag, void (*Impl)(sqlite3_context *, int, sqlite3_value **)>
+template<char Tag, void (*Impl)(sqlite3_context *, int, sqlite3_value **)>
 void cached(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     SessionState *state = stateOf(ctx);
@@ -126,30 +122,19 @@ enum class Arg { Ok, Null, Invalid };
 Arg numberArg(sqlite3_value *v, double *out)
 {
     switch (sqlite3_value_numeric_type(v)) {
-    case SQLITE_NULL:
-        return Arg::Null;
-    case SQLITE_INTEGER:
-        *out = double(sqlite3_value_int64(v));
-        return Arg::Ok;
-    case SQLITE_FLOAT:
-        *out = sqlite3_value_double(v);
-        return Arg::Ok;
-    default:
-        return Arg::Invalid;
+    case SQLITE_NULL: return Arg::Null;
+    case SQLITE_INTEGER: *out = double(sqlite3_value_int64(v)); return Arg::Ok;
+    case SQLITE_FLOAT: *out = sqlite3_value_double(v); return Arg::Ok;
+    default: return Arg::Invalid;
     }
 }
 
 bool requireNumber(sqlite3_context *ctx, sqlite3_value *v, double *out, bool *isNull)
 {
     switch (numberArg(v, out)) {
-    case Arg::Ok:
-        *isNull = false;
-        return true;
-    case Arg::Null:
-        *isNull = true;
-        return true;
-    case Arg::Invalid:
-        break;
+    case Arg::Ok: *isNull = false; return true;
+    case Arg::Null: *isNull = true; return true;
+    case Arg::Invalid: break;
     }
     resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
     return false;
@@ -189,7 +174,8 @@ class Cursor
 {
 public:
     Cursor(sqlite3_context *ctx, SessionState::Sql which)
-        : m_ctx(ctx), m_state(stateOf(ctx))
+        : m_ctx(ctx)
+        , m_state(stateOf(ctx))
     {
         QString error;
         m_stmt = m_state->statement(which, &error);
@@ -299,7 +285,9 @@ bool requireDate(sqlite3_context *ctx, sqlite3_value *v, std::int64_t *seconds, 
     const std::string_view text = textArg(v);
     if (sqlite3_value_type(v) == SQLITE_TEXT && parseDate(text, seconds))
         return true;
-    resultError(ctx, QStringLiteral("%1: '%2' is not a date").arg(QLatin1String(function), QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    resultError(ctx,
+                QStringLiteral("%1: '%2' is not a date")
+                    .arg(QLatin1String(function), QString::fromUtf8(text.data(), qsizetype(text.size()))));
     return false;
 }
 
@@ -521,7 +509,11 @@ void concatenaDestinos(sqlite3_context *ctx, int argc, sqlite3_value **argv, Sta
     bindNumber(*c, 1, reg);
     if (!whole)
         bindText(*c, 2, band == Band::A ? "A" : "B");
-    struct Item { double priority; std::string sigla; };
+    struct Item
+    {
+        double priority;
+        std::string sigla;
+    };
     std::vector<Item> items;
     while (c.next())
         items.push_back({sqlite3_column_double(*c, 0), std::string(columnText(*c, 1))});
@@ -663,7 +655,8 @@ void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
-oradialect::FunctionDef def(const char *name, int minArgs, int maxArgs, oradialect::FunctionDef::Impl impl, SessionState *state)
+oradialect::FunctionDef def(const char *name, int minArgs, int maxArgs, oradialect::FunctionDef::Impl impl,
+                            SessionState *state)
 {
     oradialect::FunctionDef f;
     f.oracleName = QString::fromLatin1(name);
@@ -701,7 +694,8 @@ void addPackageFunctions(oradialect::FunctionCatalog &catalog, SessionState *sta
     catalog.add(hours);
 
     catalog.add(def("VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO", 2, 2, totalAbatidoRastreado, state));
-    catalog.add(def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", 2, 2, cached<'c', concatenaDestinoCamara>, state));
+    catalog.add(
+        def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", 2, 2, cached<'c', concatenaDestinoCamara>, state));
     catalog.add(def("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO", 1, 2, cached<'d', concatenaDestino>, state));
     catalog.add(def("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL", 5, 5,
                     cached<'p', concatenaAnomaliasPontoCtrl>, state));

@@ -17,14 +17,14 @@ std::uint64_t splitmix(std::uint64_t &x)
 std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 const CompanyDef kCompanies[] = {
-    {1, "Frigorífico Voran Ltda", "Voran Barretos", "12.345.678/0001-90", "2937", "Barretos", "SP", Logo::Bmp,
-     true, 1, 1, "Checagem de pH realizada na abertura da câmara, em todas as meias carcaças, conforme procedimento PAC 12.", true},
-    {2, "Voran Carnes do Centro-Oeste S.A.", "Voran Rio Verde", "23.456.789/0001-01", "4267", "Rio Verde", "GO", Logo::None,
-     true, 0, -1, nullptr, true},
-    {3, "Frigorífico Vale do Araguaia Ltda", "Vale do Araguaia", "34.567.890/0001-12", "1811", "Barra do Garças", "MT", Logo::Broken,
-     false, -1, -1, nullptr, true},
-    {4, "Voran Alimentos do Sul Ltda", "Voran Bagé", "45.678.901/0001-23", "3350", "Bagé", "RS", Logo::None,
-     true, -1, 0, nullptr, false},
+    {1, "Frigorífico Voran Ltda", "Voran Barretos", "12.345.678/0001-90", "2937", "Barretos", "SP", Logo::Bmp, true, 1, 1,
+     "Checagem de pH realizada na abertura da câmara, em todas as meias carcaças, conforme procedimento PAC 12.", true},
+    {2, "Voran Carnes do Centro-Oeste S.A.", "Voran Rio Verde", "23.456.789/0001-01", "4267", "Rio Verde", "GO",
+     Logo::None, true, 0, -1, nullptr, true},
+    {3, "Frigorífico Vale do Araguaia Ltda", "Vale do Araguaia", "34.567.890/0001-12", "1811", "Barra do Garças", "MT",
+     Logo::Broken, false, -1, -1, nullptr, true},
+    {4, "Voran Alimentos do Sul Ltda", "Voran Bagé", "45.678.901/0001-23", "3350", "Bagé", "RS", Logo::None, true, -1,
+     0, nullptr, false},
 };
 
 const LineDef kLines[] = {
@@ -115,41 +115,60 @@ const PointDef kPoints[] = {
 };
 
 const PlaceDef kPlaces[] = {
-    {"Barretos", "SP"}, {"Colina", "SP"}, {"Olímpia", "SP"}, {"Guaíra", "SP"}, {"Presidente Prudente", "SP"},
-    {"Rio Verde", "GO"}, {"Jataí", "GO"}, {"Mineiros", "GO"}, {"Goiânia", "GO"},
-    {"Barra do Garças", "MT"}, {"Água Boa", "MT"}, {"Nova Xavantina", "MT"}, {"Cáceres", "MT"},
-    {"Uberaba", "MG"}, {"Frutal", "MG"}, {"Campo Grande", "MS"}, {"Três Lagoas", "MS"},
-    {"Araguaína", "TO"}, {"Redenção", "PA"}, {"Bagé", "RS"}, {"Alegrete", "RS"},
+    {"Barretos", "SP"},
+    {"Colina", "SP"},
+    {"Olímpia", "SP"},
+    {"Guaíra", "SP"},
+    {"Presidente Prudente", "SP"},
+    {"Rio Verde", "GO"},
+    {"Jataí", "GO"},
+    {"Mineiros", "GO"},
+    {"Goiânia", "GO"},
+    {"Barra do Garças", "MT"},
+    {"Água Boa", "MT"},
+    {"Nova Xavantina", "MT"},
+    {"Cáceres", "MT"},
+    {"Uberaba", "MG"},
+    {"Frutal", "MG"},
+    {"Campo Grande", "MS"},
+    {"Três Lagoas", "MS"},
+    {"Araguaína", "TO"},
+    {"Redenção", "PA"},
+    {"Bagé", "RS"},
+    {"Alegrete", "RS"},
 };
 
 const char *const kFirstNames[] = {
-    "João", "José", "Antônio", "Francisco", "Carlos", "Paulo", "Pedro", "Luiz", "Marcos", "Luís",
-    "Gabriel", "Rafael", "Daniel", "Marcelo", "Bruno", "Eduardo", "Felipe", "Raimundo", "Rodrigo", "Sebastião",
-    "Maria", "Ana", "Francisca", "Antônia", "Adriana", "Juliana", "Márcia", "Fernanda", "Patrícia", "Aline",
+    "João",    "José",   "Antônio",   "Francisco", "Carlos",  "Paulo",   "Pedro",  "Luiz",     "Marcos",   "Luís",
+    "Gabriel", "Rafael", "Daniel",    "Marcelo",   "Bruno",   "Eduardo", "Felipe", "Raimundo", "Rodrigo",  "Sebastião",
+    "Maria",   "Ana",    "Francisca", "Antônia",   "Adriana", "Juliana", "Márcia", "Fernanda", "Patrícia", "Aline",
 };
 
 const char *const kSurnames[] = {
-    "Silva", "Santos", "Oliveira", "Souza", "Rodrigues", "Ferreira", "Alves", "Pereira", "Lima", "Gomes",
-    "Costa", "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes", "Soares", "Fernandes", "Vieira", "Barbosa",
-    "Rocha", "Dias", "Nascimento", "Andrade", "Moreira", "Nunes", "Marques", "Machado", "Mendes", "Freitas",
-    "Cardoso", "Ramos", "Gonçalves", "Santana", "Teixeira", "Junqueira", "Prado", "Queiroz",
+    "Silva",     "Santos",    "Oliveira", "Souza",     "Rodrigues", "Ferreira", "Alves",      "Pereira",
+    "Lima",      "Gomes",     "Costa",    "Ribeiro",   "Martins",   "Carvalho", "Almeida",    "Lopes",
+    "Soares",    "Fernandes", "Vieira",   "Barbosa",   "Rocha",     "Dias",     "Nascimento", "Andrade",
+    "Moreira",   "Nunes",     "Marques",  "Machado",   "Mendes",    "Freitas",  "Cardoso",    "Ramos",
+    "Gonçalves", "Santana",   "Teixeira", "Junqueira", "Prado",     "Queiroz",
 };
 
 const char *const kFarmNames[] = {
-    "Fazenda Santa Luzia", "Fazenda Boa Esperança", "Fazenda São José", "Fazenda Santa Fé", "Fazenda Bela Vista",
-    "Fazenda Três Irmãos", "Fazenda Água Limpa", "Fazenda Santa Rita", "Fazenda Primavera", "Fazenda Ouro Verde",
-    "Fazenda São Sebastião", "Fazenda Sete Lagoas", "Fazenda Pontal", "Fazenda Recanto", "Fazenda Cachoeira",
-    "Fazenda Santa Helena", "Fazenda Novo Horizonte", "Fazenda Barreiro", "Fazenda Campo Alegre", "Fazenda Serra Azul",
-    "Sítio São Pedro", "Sítio Boa Vista", "Estância Santa Maria", "Fazenda Rio Claro", "Fazenda Estrela do Sul",
+    "Fazenda Santa Luzia",    "Fazenda Boa Esperança", "Fazenda São José",      "Fazenda Santa Fé",
+    "Fazenda Bela Vista",     "Fazenda Três Irmãos",   "Fazenda Água Limpa",    "Fazenda Santa Rita",
+    "Fazenda Primavera",      "Fazenda Ouro Verde",    "Fazenda São Sebastião", "Fazenda Sete Lagoas",
+    "Fazenda Pontal",         "Fazenda Recanto",       "Fazenda Cachoeira",     "Fazenda Santa Helena",
+    "Fazenda Novo Horizonte", "Fazenda Barreiro",      "Fazenda Campo Alegre",  "Fazenda Serra Azul",
+    "Sítio São Pedro",        "Sítio Boa Vista",       "Estância Santa Maria",  "Fazenda Rio Claro",
+    "Fazenda Estrela do Sul",
 };
 
 const char *const kFirmNames[] = {
-    "Agropecuária Santa Fé Ltda", "Agropecuária Rio Vermelho S.A.", "Pecuária Araguaia Ltda",
-    "Agro Três Marias Ltda", "Companhia Pastoril do Centro-Oeste", "Agropecuária Boa Safra Ltda",
+    "Agropecuária Santa Fé Ltda", "Agropecuária Rio Vermelho S.A.",     "Pecuária Araguaia Ltda",
+    "Agro Três Marias Ltda",      "Companhia Pastoril do Centro-Oeste", "Agropecuária Boa Safra Ltda",
 };
 
 const char *const kEmployees[] = {
-    "Cláudio Roberto Pires", "Vanessa Cristina Moura", "Edson Luiz Batista", "Rosângela Aparecida Reis",
+    "Cláudio Roberto Pires",  "Vanessa Cristina Moura",   "Edson Luiz Batista",     "Rosângela Aparecida Reis",
     "Wellington Souza Prado", "Sirlene de Fátima Borges", "Anderson Tavares Lemos", "Josué Ribeiro Campos",
 };
 
@@ -188,15 +207,9 @@ int Random::below(int n)
     return int(v % bound);
 }
 
-int Random::range(int lo, int hi)
-{
-    return lo + below(hi - lo + 1);
-}
+int Random::range(int lo, int hi) { return lo + below(hi - lo + 1); }
 
-double Random::unit()
-{
-    return double(next() >> 11) * (1.0 / 9007199254740992.0);
-}
+double Random::unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
 
 double Random::normal(double mean, double sd)
 {

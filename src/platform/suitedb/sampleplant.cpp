@@ -38,20 +38,11 @@ constexpr int kMi = 17, kInd = 18, kHilton = 2, kRussia = 6, kEgito = 9;
 
 // ---- small helpers ------------------------------------------------------------------
 
-std::string dateTime(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-}
+std::string dateTime(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
 
-std::string dayStart(const QDate &d)
-{
-    return dateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
-}
+std::string dayStart(const QDate &d) { return dateTime(QDateTime(d, QTime(0, 0), Qt::UTC)); }
 
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 std::string digits(Random &rng, int n)
 {
@@ -61,15 +52,9 @@ std::string digits(Random &rng, int n)
     return s;
 }
 
-const DestinationDef &destination(int id)
-{
-    return destinations()[size_t(id - 1)];
-}
+const DestinationDef &destination(int id) { return destinations()[size_t(id - 1)]; }
 
-const TypificationDef &typification(int id)
-{
-    return typifications()[size_t(id - 1)];
-}
+const TypificationDef &typification(int id) { return typifications()[size_t(id - 1)]; }
 
 const MotiveDef *motive(int code)
 {
@@ -143,9 +128,9 @@ struct Conformity
 struct Half
 {
     int typification = 0;
-    int chamber = -1;    // index into Generator::m_chambers
-    int address = 0;     // 0: none of its own (side B hangs with side A)
-    int opening = -1;    // index into the day's openings
+    int chamber = -1; // index into Generator::m_chambers
+    int address = 0;  // 0: none of its own (side B hangs with side A)
+    int opening = -1; // index into the day's openings
     std::optional<double> ph;
     bool rendering = false; // condemned at the chamber (GRAXARIA_CAMARA)
     bool disqualifiedAtSlaughter = false;
@@ -158,7 +143,7 @@ struct Half
 struct Animal
 {
     qint64 id = 0;
-    int lot = 0;        // index into the line's lots
+    int lot = 0; // index into the line's lots
     int sequence = 0;
     QDateTime slaughtered;
     qint64 dia = 0;
@@ -184,9 +169,9 @@ struct Lot
     qint64 order = 0;
     int sequence = 0;
     int destination = 0;
-    int owner = 0;     // owner of the order
-    int lotOwner = 0;  // 0: the order's owner
-    int property = 0;  // 0: none
+    int owner = 0;    // owner of the order
+    int lotOwner = 0; // 0: the order's owner
+    int property = 0; // 0: none
     bool halal = false;
     bool eras = false;
     bool pending = false; // classification not done yet
@@ -224,7 +209,9 @@ class Generator
 {
 public:
     Generator(sqlite3 *db, const SamplePlantOptions &options)
-        : m_db(db), m_options(options), m_rng(options.seed * 0x2545F4914F6CDD1DULL + 0x1234567ULL)
+        : m_db(db)
+        , m_options(options)
+        , m_rng(options.seed * 0x2545F4914F6CDD1DULL + 0x1234567ULL)
     {
     }
 
@@ -260,7 +247,13 @@ private:
         Statement warehouse(m_db, R"(INSERT INTO "VORAN_MAT.ALMOXARIFADO" VALUES (?1,?2,?3,1))");
         const QByteArray logo = companyLogo();
         for (const CompanyDef &c : companies()) {
-            company.bind(1, c.code).bind(2, c.name).bind(3, c.tradeName).bind(4, c.cnpj).bind(5, c.sif).bind(6, c.city).bind(7, c.uf);
+            company.bind(1, c.code)
+                .bind(2, c.name)
+                .bind(3, c.tradeName)
+                .bind(4, c.cnpj)
+                .bind(5, c.sif)
+                .bind(6, c.city)
+                .bind(7, c.uf);
             if (c.logo == Logo::Bmp)
                 company.bindBlob(8, logo);
             else if (c.logo == Logo::Broken)
@@ -269,19 +262,27 @@ private:
                 company.bindNull(8);
             company.run();
             if (c.hasParameters) {
-                parameters.bind(1, c.code).bindOptional(2, c.bandParameter >= 0, c.bandParameter)
-                    .bindOptional(3, c.issueDate >= 0, c.issueDate).bind(4, c.phNote ? c.phNote : "");
+                parameters.bind(1, c.code)
+                    .bindOptional(2, c.bandParameter >= 0, c.bandParameter)
+                    .bindOptional(3, c.issueDate >= 0, c.issueDate)
+                    .bind(4, c.phNote ? c.phNote : "");
                 parameters.run();
             }
-            warehouse.bind(1, warehouseCode(c.code)).bind(2, c.code)
+            warehouse.bind(1, warehouseCode(c.code))
+                .bind(2, c.code)
                 .bind(3, QStringLiteral("Câmaras Frias - %1").arg(QString::fromUtf8(c.tradeName)));
             warehouse.run();
         }
 
         Statement line(m_db, R"(INSERT INTO "VORAN_PCP.LINHA_PRODUCAO" VALUES (?1,?2,?3,?4,?5,?6,?7,?8))");
         for (const LineDef &l : lines()) {
-            line.bind(1, l.id).bind(2, l.company).bind(3, l.description).bind(4, l.processType).bind(5, l.active)
-                .bind(6, l.sif ? l.sif : "").bind(7, l.place ? l.place : "");
+            line.bind(1, l.id)
+                .bind(2, l.company)
+                .bind(3, l.description)
+                .bind(4, l.processType)
+                .bind(5, l.active)
+                .bind(6, l.sif ? l.sif : "")
+                .bind(7, l.place ? l.place : "");
             if (l.sharePerMille > 0)
                 line.bind(8, std::max(lineHead(l), 1));
             else
@@ -291,16 +292,27 @@ private:
 
         Statement dest(m_db, R"(INSERT INTO "VORAN_PEC.DESTINO_ABATE" VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11))");
         for (const DestinationDef &d : destinations()) {
-            dest.bind(1, d.id).bind(2, d.sigla).bind(3, d.description).bind(4, d.type).bind(5, d.active).bind(6, d.priority)
+            dest.bind(1, d.id)
+                .bind(2, d.sigla)
+                .bind(3, d.description)
+                .bind(4, d.type)
+                .bind(5, d.active)
+                .bind(6, d.priority)
                 .bind(7, d.traceClass ? d.traceClass : "")
-                .bindOptional(8, d.minPh > 0, d.minPh).bindOptional(9, d.maxPh > 0, d.maxPh)
-                .bindOptional(10, d.minPhMatured > 0, d.minPhMatured).bindOptional(11, d.maxPhMatured > 0, d.maxPhMatured);
+                .bindOptional(8, d.minPh > 0, d.minPh)
+                .bindOptional(9, d.maxPh > 0, d.maxPh)
+                .bindOptional(10, d.minPhMatured > 0, d.minPhMatured)
+                .bindOptional(11, d.maxPhMatured > 0, d.maxPhMatured);
             dest.run();
         }
 
         Statement typ(m_db, R"(INSERT INTO "VORAN_PEC.TIPIFICACAO_GADO" VALUES (?1,?2,?3,?4,?5,?6))");
         for (const TypificationDef &t : typifications()) {
-            typ.bind(1, t.id).bind(2, t.sigla).bind(3, t.description).bind(4, t.sex ? t.sex : "").bind(5, t.rendering)
+            typ.bind(1, t.id)
+                .bind(2, t.sigla)
+                .bind(3, t.description)
+                .bind(4, t.sex ? t.sex : "")
+                .bind(5, t.rendering)
                 .bind(6, t.reason ? t.reason : "");
             typ.run();
         }
@@ -342,8 +354,15 @@ private:
             const std::string document = firm
                 ? digits(m_rng, 2) + "." + digits(m_rng, 3) + "." + digits(m_rng, 3) + "/0001-" + digits(m_rng, 2)
                 : digits(m_rng, 3) + "." + digits(m_rng, 3) + "." + digits(m_rng, 3) + "-" + digits(m_rng, 2);
-            entity.bind(1, id).bind(2, 1000 + id).bind(3, name).bind(4, firm ? "J" : "F").bind(5, document)
-                .bind(6, place.city).bind(7, place.uf).bind(8, 1).bind(9, 0);
+            entity.bind(1, id)
+                .bind(2, 1000 + id)
+                .bind(3, name)
+                .bind(4, firm ? "J" : "F")
+                .bind(5, document)
+                .bind(6, place.city)
+                .bind(7, place.uf)
+                .bind(8, 1)
+                .bind(9, 0);
             entity.run();
             m_ownerProperties.emplace_back();
             const int count = m_rng.range(1, 3);
@@ -351,8 +370,11 @@ private:
                 const PlaceDef &farmPlace = m_rng.chance(0.7) ? place : m_rng.pick(places());
                 const bool eras = m_rng.chance(0.7);
                 ++propertyId;
-                property.bind(1, propertyId).bind(2, id).bind(3, m_rng.pick(farmNames()))
-                    .bind(4, (id + k) % 11 == 0 ? "" : farmPlace.city).bind(5, (id + k) % 11 == 0 ? "" : farmPlace.uf)
+                property.bind(1, propertyId)
+                    .bind(2, id)
+                    .bind(3, m_rng.pick(farmNames()))
+                    .bind(4, (id + k) % 11 == 0 ? "" : farmPlace.city)
+                    .bind(5, (id + k) % 11 == 0 ? "" : farmPlace.uf)
                     .bind(6, eras ? "ERAS-" + digits(m_rng, 6) : std::string());
                 property.run();
                 m_properties.push_back({propertyId, id, eras});
@@ -362,9 +384,15 @@ private:
         int id = kOwners;
         for (const char *name : employeeNames()) {
             ++id;
-            entity.bind(1, id).bind(2, 1000 + id).bind(3, name).bind(4, "F")
+            entity.bind(1, id)
+                .bind(2, 1000 + id)
+                .bind(3, name)
+                .bind(4, "F")
                 .bind(5, digits(m_rng, 3) + "." + digits(m_rng, 3) + "." + digits(m_rng, 3) + "-" + digits(m_rng, 2))
-                .bind(6, "Barretos").bind(7, "SP").bind(8, 0).bind(9, 1);
+                .bind(6, "Barretos")
+                .bind(7, "SP")
+                .bind(8, 0)
+                .bind(9, 1);
             entity.run();
             m_employees.push_back(id);
         }
@@ -380,8 +408,14 @@ private:
         c.type = type;
         c.active = active;
         Statement &chamber = *m_insertChamber;
-        chamber.bind(1, c.id).bind(2, c.code).bind(3, c.number).bind(4, description).bind(5, type).bind(6, active ? 1 : 0)
-            .bind(7, kChamberCapacity).bind(8, temperature);
+        chamber.bind(1, c.id)
+            .bind(2, c.code)
+            .bind(3, c.number)
+            .bind(4, description)
+            .bind(5, type)
+            .bind(6, active ? 1 : 0)
+            .bind(7, kChamberCapacity)
+            .bind(8, temperature);
         chamber.run();
         Statement &address = *m_insertAddress;
         for (int r = 1; r <= kRailsPerChamber; ++r) {
@@ -409,14 +443,17 @@ private:
                 for (int k = 0; k <= regular; ++k) {
                     m_lineChambers[l.id].push_back(int(m_chambers.size()));
                     addChamber(company.code, "C", true,
-                               QStringLiteral("Câmara de Resfriamento %1").arg(m_chamberNumbers[company.code] + 1, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("Câmara de Resfriamento %1")
+                                   .arg(m_chamberNumbers[company.code] + 1, 2, 10, QLatin1Char('0')),
                                0.0 + (k % 3) * 0.5);
                 }
             }
             if (company.code == SamplePlant::kCompanyWithBands) {
                 m_inactiveChamber = int(m_chambers.size());
                 addChamber(company.code, "C", false,
-                           QStringLiteral("Câmara de Resfriamento %1 (manutenção)").arg(m_chamberNumbers[company.code] + 1, 2, 10, QLatin1Char('0')), 1.0);
+                           QStringLiteral("Câmara de Resfriamento %1 (manutenção)")
+                               .arg(m_chamberNumbers[company.code] + 1, 2, 10, QLatin1Char('0')),
+                           1.0);
                 m_sequesterChamber[company.code] = int(m_chambers.size());
                 addChamber(company.code, "S", true, QStringLiteral("Câmara de Sequestro"), 0.0);
                 addChamber(company.code, "E", true, QStringLiteral("Câmara de Estocagem de Congelados"), -18.0);
@@ -441,8 +478,10 @@ private:
             (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25,?26))");
         m_conformity.emplace(m_db, R"(INSERT INTO "VORAN_PEC.CONFORMIDADE_DESTINO" VALUES (?1,?2,?3,?4,?5))");
         m_anomaly.emplace(m_db, R"(INSERT INTO "VORAN_PEC.HISTORICO_ANOMALIA" VALUES (?1,?2,?3,?4,?5,?6,?7,?8))");
-        m_opening.emplace(m_db, R"(INSERT INTO "VORAN_PEC.HISTORICO_ABERTURA_CAMARA" VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11))");
-        m_item.emplace(m_db, R"(INSERT INTO "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" VALUES (?1,?2,?3,?4,?5,?6,?7,?8))");
+        m_opening.emplace(
+            m_db, R"(INSERT INTO "VORAN_PEC.HISTORICO_ABERTURA_CAMARA" VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11))");
+        m_item.emplace(m_db,
+                       R"(INSERT INTO "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" VALUES (?1,?2,?3,?4,?5,?6,?7,?8))");
     }
 
     void day(int dayIndex, const QDate &date)
@@ -584,7 +623,12 @@ private:
 
     void makeAnimals(LineDay &ld)
     {
-        const int total = [&] { int n = 0; for (const Lot &l : ld.lots) n += l.head; return n; }();
+        const int total = [&] {
+            int n = 0;
+            for (const Lot &l : ld.lots)
+                n += l.head;
+            return n;
+        }();
         const QDateTime start(ld.date, QTime(6, 0), Qt::UTC); // UTC: wall-clock arithmetic without daylight saving
         const qint64 step = total > 0 ? (9 * 3600) / total : 0;
         int sequence = 0;
@@ -605,12 +649,18 @@ private:
                 }
                 const double sexDraw = m_rng.unit();
                 int typ;
-                if (sexDraw < 0.35) typ = 1;
-                else if (sexDraw < 0.65) typ = 2;
-                else if (sexDraw < 0.75) typ = 3;
-                else if (sexDraw < 0.78) typ = 4;
-                else if (sexDraw < 0.89) typ = 5;
-                else typ = 6;
+                if (sexDraw < 0.35)
+                    typ = 1;
+                else if (sexDraw < 0.65)
+                    typ = 2;
+                else if (sexDraw < 0.75)
+                    typ = 3;
+                else if (sexDraw < 0.78)
+                    typ = 4;
+                else if (sexDraw < 0.89)
+                    typ = 5;
+                else
+                    typ = 6;
                 a.sex = typification(typ).sex;
                 a.teeth = std::array{0, 2, 2, 4, 4, 4, 6, 8}[size_t(m_rng.below(8))];
                 if (typ == 6)
@@ -628,10 +678,7 @@ private:
         }
     }
 
-    std::string randomBand(const LineDay &ld)
-    {
-        return ld.bands ? (m_rng.chance(0.5) ? "A" : "B") : "AB";
-    }
+    std::string randomBand(const LineDay &ld) { return ld.bands ? (m_rng.chance(0.5) ? "A" : "B") : "AB"; }
 
     void addAnomaly(const LineDay &ld, Animal &a, const std::string &band, const char *point, int code, const char *result)
     {
@@ -656,7 +703,10 @@ private:
             if (m_rng.chance(0.12)) {
                 const double r = m_rng.unit();
                 addAnomaly(ld, a, randomBand(ld), slaughterPoints[m_rng.below(5)],
-                           slaughterCodes[m_rng.below(int(std::size(slaughterCodes)))], r < 0.5 ? "EX" : r < 0.95 ? "NE" : "NR");
+                           slaughterCodes[m_rng.below(int(std::size(slaughterCodes)))],
+                           r < 0.5        ? "EX"
+                               : r < 0.95 ? "NE"
+                                          : "NR");
             }
             if (a.teeth >= 6 && m_rng.chance(0.3))
                 addAnomaly(ld, a, "both", "TIP", 11, "EX");
@@ -694,21 +744,21 @@ private:
             return a;
         };
         if (ld.line->id == SamplePlant::kMainLine) {
-            fresh(0).teeth = 2;                                   // conforming for nearly every destination
-            addAnomaly(ld, fresh(1), "A", "ESF", 1, "NE");       // order < 7: side A non-conforming
-            addAnomaly(ld, fresh(2), "A", "CAM", 5, "NR");       // order >= 7: still conforming
-            addAnomaly(ld, fresh(3), "B", "AUD", 15, "NE");      // point without order
-            addAnomaly(ld, fresh(4), "A", "SIF", 13, "NR");      // point missing from the view
-            Animal &many = fresh(5);                             // anomaly lists over 40 characters
+            fresh(0).teeth = 2;                             // conforming for nearly every destination
+            addAnomaly(ld, fresh(1), "A", "ESF", 1, "NE");  // order < 7: side A non-conforming
+            addAnomaly(ld, fresh(2), "A", "CAM", 5, "NR");  // order >= 7: still conforming
+            addAnomaly(ld, fresh(3), "B", "AUD", 15, "NE"); // point without order
+            addAnomaly(ld, fresh(4), "A", "SIF", 13, "NR"); // point missing from the view
+            Animal &many = fresh(5);                        // anomaly lists over 40 characters
             for (int code : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 15, 17, 18, 19, 20, 21, 22})
                 addAnomaly(ld, many, "A", "CAM", code, "EX");
             for (int code : {2, 3, 4, 8, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 99})
                 addAnomaly(ld, many, "A", "PH", code, code == 8 ? "NE" : "EX");
             addAnomaly(ld, fresh(6), "B", "TIP", 11, "NR");
-            Animal &condemned = fresh(7);                        // total condemnation, long reason
+            Animal &condemned = fresh(7); // total condemnation, long reason
             condemned.half[0].typification = condemned.half[1].typification = 7;
-            fresh(8).half[1].typification = 8;                   // one half condemned
-            fresh(9).half[1].rendering = true;                   // condemned at the chamber
+            fresh(8).half[1].typification = 8; // one half condemned
+            fresh(9).half[1].rendering = true; // condemned at the chamber
         } else if (ld.company->code == SamplePlant::kCompanyWithoutBands) {
             addAnomaly(ld, fresh(0), "AB", "ESF", 2, "NE");
             addAnomaly(ld, fresh(1), "AB", "CAM", 6, "NE");
@@ -803,14 +853,15 @@ private:
         }
         if (ld.first && n >= 12) {
             if (ld.line->id == SamplePlant::kMainLine) {
-                ld.animals[size_t(n / 2)].half[1].chamber = spare;       // side B apart from side A
+                ld.animals[size_t(n / 2)].half[1].chamber = spare; // side B apart from side A
                 ld.animals[size_t(n / 2 + 1)].half[1].chamber = spare;
             } else if (ld.company->code == SamplePlant::kCompanyWithoutBands) {
-                for (int i = n - 3; i < n; ++i)                           // a chamber of side-B halves only
+                for (int i = n - 3; i < n; ++i) // a chamber of side-B halves only
                     ld.animals[size_t(i)].half[1].chamber = spare;
             } else if (ld.line->id == 2 && m_inactiveChamber >= 0) {
-                for (int i = 0; i < 4; ++i)                               // hung before the chamber was deactivated
-                    ld.animals[size_t(n - 1 - i)].half[0].chamber = ld.animals[size_t(n - 1 - i)].half[1].chamber = m_inactiveChamber;
+                for (int i = 0; i < 4; ++i) // hung before the chamber was deactivated
+                    ld.animals[size_t(n - 1 - i)].half[0].chamber = ld.animals[size_t(n - 1 - i)].half[1].chamber =
+                        m_inactiveChamber;
             }
         }
         for (Animal &a : ld.animals) {
@@ -902,10 +953,13 @@ private:
                 else if (h.disqualifiedAtChamber)
                     h.chamberDestination = kInd;
                 else
-                    h.chamberDestination = m_rng.chance(0.25) ? (h.classDestination ? h.classDestination : lot.destination) : 0;
+                    h.chamberDestination =
+                        m_rng.chance(0.25) ? (h.classDestination ? h.classDestination : lot.destination) : 0;
             }
             const Half &A = a.half[0];
-            const int atChamber = A.chamberDestination ? A.chamberDestination : A.classDestination ? A.classDestination : lot.destination;
+            const int atChamber = A.chamberDestination ? A.chamberDestination
+                : A.classDestination                   ? A.classDestination
+                                                       : lot.destination;
             a.phDestination = atChamber != lot.destination ? atChamber : (m_rng.chance(0.5) ? lot.destination : 0);
         }
     }
@@ -960,8 +1014,9 @@ private:
         for (Animal &a : ld.animals) {
             for (Half &h : a.half)
                 for (Conformity &c : h.conformity)
-                    c.final_ = c.chamber && (h.ph ? withinBounds(destination(c.destination), *h.ph, matured(ld, h))
-                                                  : destination(c.destination).minPh <= 0 && destination(c.destination).maxPh <= 0);
+                    c.final_ = c.chamber
+                        && (h.ph ? withinBounds(destination(c.destination), *h.ph, matured(ld, h))
+                                 : destination(c.destination).minPh <= 0 && destination(c.destination).maxPh <= 0);
             const Half &A = a.half[0];
             const int measured = measuredDestination(ld, a);
             if (A.ph && !withinBounds(destination(measured), *A.ph, matured(ld, A))) {
@@ -973,8 +1028,7 @@ private:
         }
     }
 
-    template <typename Pred>
-    static int bestOf(const Half &h, Pred pred)
+    template<typename Pred> static int bestOf(const Half &h, Pred pred)
     {
         int best = 0;
         for (const Conformity &c : h.conformity) {
@@ -995,10 +1049,17 @@ private:
         const Opening &own = *m_sharedOpening;
         const QDateTime closed = own.closed.addSecs(-95 * 60);
         const QDateTime opened = closed.addSecs(25 * 3600);
-        m_opening->bind(1, ++m_openingId).bind(2, m_chambers[size_t(own.chamber)].id).bind(3, 2)
-            .bind(4, dayStart(m_options.firstDate)).bind(5, dateTime(closed)).bind(6, dateTime(opened))
-            .bind(7, dateTime(opened.addSecs(20 * 60))).bind(8, dateTime(opened.addSecs(50 * 60)))
-            .bind(9, 0).bindNull(10).bind(11, 5.5);
+        m_opening->bind(1, ++m_openingId)
+            .bind(2, m_chambers[size_t(own.chamber)].id)
+            .bind(3, 2)
+            .bind(4, dayStart(m_options.firstDate))
+            .bind(5, dateTime(closed))
+            .bind(6, dateTime(opened))
+            .bind(7, dateTime(opened.addSecs(20 * 60)))
+            .bind(8, dateTime(opened.addSecs(50 * 60)))
+            .bind(9, 0)
+            .bindNull(10)
+            .bind(11, 5.5);
         m_opening->run();
         ++m_summary.openings;
     }
@@ -1015,13 +1076,20 @@ private:
             orderOwner[lot.order] = lot.owner;
         }
         for (const auto &[order, head] : orderHead) {
-            m_order->bind(1, order).bind(2, ld.company->code).bind(3, ld.line->id).bind(4, 20000 + order)
-                .bind(5, dayStart(ld.date.addDays(-m_rng.range(3, 12)))).bind(6, date).bind(7, orderOwner[order]).bind(8, head);
+            m_order->bind(1, order)
+                .bind(2, ld.company->code)
+                .bind(3, ld.line->id)
+                .bind(4, 20000 + order)
+                .bind(5, dayStart(ld.date.addDays(-m_rng.range(3, 12))))
+                .bind(6, date)
+                .bind(7, orderOwner[order])
+                .bind(8, head);
             m_order->run();
         }
         // Some plants record a lot's date with the time its first animal was slaughtered.
-        const bool timedLots = ld.first && (ld.company->code == SamplePlant::kCompanyWithoutBands
-                                            || ld.company->code == SamplePlant::kCompanyWithoutParameters);
+        const bool timedLots = ld.first
+            && (ld.company->code == SamplePlant::kCompanyWithoutBands
+                || ld.company->code == SamplePlant::kCompanyWithoutParameters);
         std::map<int, QDateTime> lotStart;
         for (const Animal &a : ld.animals)
             if (!lotStart.count(a.lot))
@@ -1030,9 +1098,15 @@ private:
             const Lot &lot = ld.lots[li];
             const auto start = lotStart.find(int(li));
             const std::string lotDate = timedLots && start != lotStart.end() ? dateTime(start->second) : date;
-            m_lot->bind(1, lot.id).bind(2, lot.order).bind(3, lot.sequence).bind(4, lotDate).bind(5, lot.destination)
-                .bindOptional(6, lot.lotOwner != 0, lot.lotOwner).bindOptional(7, lot.property != 0, lot.property)
-                .bind(8, lot.head).bind(9, lot.halal ? 1 : 0);
+            m_lot->bind(1, lot.id)
+                .bind(2, lot.order)
+                .bind(3, lot.sequence)
+                .bind(4, lotDate)
+                .bind(5, lot.destination)
+                .bindOptional(6, lot.lotOwner != 0, lot.lotOwner)
+                .bindOptional(7, lot.property != 0, lot.property)
+                .bind(8, lot.head)
+                .bind(9, lot.halal ? 1 : 0);
             m_lot->run();
             ++m_summary.lots;
         }
@@ -1044,8 +1118,13 @@ private:
         for (const Opening &o : ld.openings) {
             const QDateTime start = o.opened.addSecs(60 * m_rng.range(15, 40));
             const auto who = employee();
-            m_opening->bind(1, o.id).bind(2, m_chambers[size_t(o.chamber)].id).bind(3, ld.line->id).bind(4, date)
-                .bind(5, dateTime(o.closed)).bind(6, dateTime(o.opened)).bind(7, dateTime(start))
+            m_opening->bind(1, o.id)
+                .bind(2, m_chambers[size_t(o.chamber)].id)
+                .bind(3, ld.line->id)
+                .bind(4, date)
+                .bind(5, dateTime(o.closed))
+                .bind(6, dateTime(o.opened))
+                .bind(7, dateTime(start))
                 .bind(8, dateTime(start.addSecs(8 * qint64(o.halves) + 300)))
                 .bindOptional(9, o.maturation.has_value(), o.maturation.value_or(0))
                 .bindOptional(10, who.has_value(), who.value_or(0))
@@ -1061,21 +1140,41 @@ private:
     {
         const Lot &lot = ld.lots[size_t(a.lot)];
         if (a.dia) {
-            m_dia->bind(1, a.dia).bind(2, "105" + digits(m_rng, 12)).bind(3, a.diaDisqualified ? 1 : 0)
-                .bind(4, dayStart(ld.date.addDays(-m_rng.range(60, 500)))).bindOptional(5, lot.property != 0, lot.property);
+            m_dia->bind(1, a.dia)
+                .bind(2, "105" + digits(m_rng, 12))
+                .bind(3, a.diaDisqualified ? 1 : 0)
+                .bind(4, dayStart(ld.date.addDays(-m_rng.range(60, 500))))
+                .bindOptional(5, lot.property != 0, lot.property);
             m_dia->run();
         }
         const Half &A = a.half[0], &B = a.half[1];
         Statement &r = *m_registration;
-        r.bind(1, a.id).bind(2, ld.company->code).bind(3, lot.id).bind(4, date).bind(5, dateTime(a.slaughtered))
-            .bind(6, a.sequence).bind(7, a.tag).bindOptional(8, a.dia != 0, a.dia).bind(9, a.sex).bind(10, a.teeth)
-            .bind(11, a.weight[0]).bind(12, a.weight[1]).bind(13, A.typification).bind(14, B.typification)
-            .bind(15, A.address).bindOptional(16, B.address != 0, B.address)
-            .bindOptional(17, A.classDestination != 0, A.classDestination).bindOptional(18, B.classDestination != 0, B.classDestination)
-            .bindOptional(19, A.chamberDestination != 0, A.chamberDestination).bindOptional(20, B.chamberDestination != 0, B.chamberDestination)
-            .bindOptional(21, a.phDestination != 0, a.phDestination).bindOptional(22, a.finalDestination != 0, a.finalDestination)
-            .bind(23, a.result).bind(24, a.result == "EX" ? std::string() : a.motive)
-            .bind(25, A.rendering ? 1 : 0).bind(26, B.rendering ? 1 : 0);
+        r.bind(1, a.id)
+            .bind(2, ld.company->code)
+            .bind(3, lot.id)
+            .bind(4, date)
+            .bind(5, dateTime(a.slaughtered))
+            .bind(6, a.sequence)
+            .bind(7, a.tag)
+            .bindOptional(8, a.dia != 0, a.dia)
+            .bind(9, a.sex)
+            .bind(10, a.teeth)
+            .bind(11, a.weight[0])
+            .bind(12, a.weight[1])
+            .bind(13, A.typification)
+            .bind(14, B.typification)
+            .bind(15, A.address)
+            .bindOptional(16, B.address != 0, B.address)
+            .bindOptional(17, A.classDestination != 0, A.classDestination)
+            .bindOptional(18, B.classDestination != 0, B.classDestination)
+            .bindOptional(19, A.chamberDestination != 0, A.chamberDestination)
+            .bindOptional(20, B.chamberDestination != 0, B.chamberDestination)
+            .bindOptional(21, a.phDestination != 0, a.phDestination)
+            .bindOptional(22, a.finalDestination != 0, a.finalDestination)
+            .bind(23, a.result)
+            .bind(24, a.result == "EX" ? std::string() : a.motive)
+            .bind(25, A.rendering ? 1 : 0)
+            .bind(26, B.rendering ? 1 : 0);
         r.run();
         ++m_summary.registrations;
 
@@ -1085,19 +1184,29 @@ private:
             if (an.point == "CAM" || an.point == "PH") {
                 const Half &h = a.half[an.band == "B" ? 1 : 0];
                 if (h.opening >= 0)
-                    when = an.point == "CAM" ? ld.openings[size_t(h.opening)].closed : ld.openings[size_t(h.opening)].opened;
+                    when = an.point == "CAM" ? ld.openings[size_t(h.opening)].closed
+                                             : ld.openings[size_t(h.opening)].opened;
             }
             ++m_anomalyId;
-            m_anomaly->bind(1, m_anomalyId).bind(2, a.id).bind(3, an.band).bind(4, an.point).bind(5, an.code)
-                .bind(6, an.result).bind(7, dateTime(when)).bind(8, m_employees[size_t(m_anomalyId % qint64(m_employees.size()))]);
+            m_anomaly->bind(1, m_anomalyId)
+                .bind(2, a.id)
+                .bind(3, an.band)
+                .bind(4, an.point)
+                .bind(5, an.code)
+                .bind(6, an.result)
+                .bind(7, dateTime(when))
+                .bind(8, m_employees[size_t(m_anomalyId % qint64(m_employees.size()))]);
             m_anomaly->run();
             ++m_summary.anomalies;
         }
 
         for (int side = 0; side < 2; ++side) {
             for (const Conformity &c : a.half[side].conformity) {
-                m_conformity->bind(1, a.id).bind(2, side == 0 ? "A" : "B").bind(3, c.destination)
-                    .bind(4, c.chamber ? 1 : 0).bind(5, c.final_ ? 1 : 0);
+                m_conformity->bind(1, a.id)
+                    .bind(2, side == 0 ? "A" : "B")
+                    .bind(3, c.destination)
+                    .bind(4, c.chamber ? 1 : 0)
+                    .bind(5, c.final_ ? 1 : 0);
                 m_conformity->run();
                 ++m_summary.conformities;
             }
@@ -1149,14 +1258,21 @@ void validate(const SamplePlantOptions &o)
 {
     if (o.head < SamplePlant::kMinimumHead || o.head > SamplePlant::kMaximumHead)
         throw db::Error(QStringLiteral("The number of head per day must be between %1 and %2 (got %3)")
-                            .arg(SamplePlant::kMinimumHead).arg(SamplePlant::kMaximumHead).arg(o.head));
+                            .arg(SamplePlant::kMinimumHead)
+                            .arg(SamplePlant::kMaximumHead)
+                            .arg(o.head));
     if (o.days < 1 || o.days > SamplePlant::kMaximumDays)
-        throw db::Error(QStringLiteral("The number of days must be between 1 and %1 (got %2)").arg(SamplePlant::kMaximumDays).arg(o.days));
+        throw db::Error(QStringLiteral("The number of days must be between 1 and %1 (got %2)")
+                            .arg(SamplePlant::kMaximumDays)
+                            .arg(o.days));
     if (!o.firstDate.isValid() || o.firstDate.year() < 1900 || o.firstDate.year() > 9000)
         throw db::Error(QStringLiteral("The first slaughter date is not a valid date"));
     static const QRegularExpression userName(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
     if (!userName.match(o.user).hasMatch())
-        throw db::Error(QStringLiteral("'%1' is not a valid database user name (a letter, then up to 29 letters, digits, _, $ or #)").arg(o.user));
+        throw db::Error(
+            QStringLiteral(
+                "'%1' is not a valid database user name (a letter, then up to 29 letters, digits, _, $ or #)")
+                .arg(o.user));
     if (o.password.isEmpty())
         throw db::Error(QStringLiteral("The user's password must not be empty"));
 }
@@ -1226,7 +1342,8 @@ SamplePlantSummary SamplePlant::write(const QString &path, const SamplePlantOpti
     }
     sqlite3_close_v2(db);
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partial.toStdString()), std::filesystem::path(path.toStdString()), error);
+    std::filesystem::rename(std::filesystem::path(partial.toStdString()), std::filesystem::path(path.toStdString()),
+                            error);
     if (error) {
         QFile::remove(partial);
         throw db::Error(QStringLiteral("Cannot write '%1': %2").arg(path, QString::fromStdString(error.message())));

@@ -8,12 +8,12 @@ namespace voran::suitedb {
 struct SamplePlantOptions
 {
     quint64 seed = 1;
-    int head = 300;                       // animals per plant-day, all lines together
-    QDate firstDate = QDate(2024, 3, 5);  // first slaughter day; every situation is on it
-    int days = 2;                         // consecutive slaughter days
+    int head = 300;                      // animals per plant-day, all lines together
+    QDate firstDate = QDate(2024, 3, 5); // first slaughter day; every situation is on it
+    int days = 2;                        // consecutive slaughter days
     QString user = QStringLiteral("VORAN");
     QString password = QStringLiteral("voran");
-    QString rolePassword;                 // empty: resolveRolePassword()
+    QString rolePassword; // empty: resolveRolePassword()
 };
 
 struct SamplePlantSummary
@@ -48,11 +48,11 @@ public:
     static QString resolveRolePassword(const QString &given);
 
     // Codes that the sample uses for its fixed records, for tests and tools.
-    static constexpr int kCompanyWithBands = 1;       // UTILIZA_DESCLASSIFICACAO_BANDA = 1, BMP logo
-    static constexpr int kCompanyWithoutBands = 2;    // parameter 0, no logo
+    static constexpr int kCompanyWithBands = 1;         // UTILIZA_DESCLASSIFICACAO_BANDA = 1, BMP logo
+    static constexpr int kCompanyWithoutBands = 2;      // parameter 0, no logo
     static constexpr int kCompanyWithoutParameters = 3; // no PARAMETROS row, undecodable logo
-    static constexpr int kCompanyNotPermitted = 4;    // the sample user may not see it
-    static constexpr int kMainLine = 1;               // company 1, where most situations are
+    static constexpr int kCompanyNotPermitted = 4;      // the sample user may not see it
+    static constexpr int kMainLine = 1;                 // company 1, where most situations are
 };
 
 } // namespace voran::suitedb

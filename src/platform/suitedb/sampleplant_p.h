@@ -12,13 +12,12 @@ class Random
 public:
     explicit Random(std::uint64_t seed);
     std::uint64_t next();
-    int below(int n);                 // 0 .. n-1
-    int range(int lo, int hi);        // lo .. hi inclusive
-    double unit();                    // [0, 1)
+    int below(int n);          // 0 .. n-1
+    int range(int lo, int hi); // lo .. hi inclusive
+    double unit();             // [0, 1)
     bool chance(double p) { return unit() < p; }
     double normal(double mean, double sd); // Irwin-Hall approximation
-    template <typename T>
-    const T &pick(std::span<const T> items) { return items[size_t(below(int(items.size())))]; }
+    template<typename T> const T &pick(std::span<const T> items) { return items[size_t(below(int(items.size())))]; }
 
 private:
     std::uint64_t s[4];
@@ -37,10 +36,10 @@ struct CompanyDef
     const char *uf;
     Logo logo;
     bool hasParameters;
-    int bandParameter;      // -1: NULL
-    int issueDate;          // -1: NULL
-    const char *phNote;     // OBSERVACAO_CHECAGEM_PH
-    bool permitted;         // granted to the sample user
+    int bandParameter;  // -1: NULL
+    int issueDate;      // -1: NULL
+    const char *phNote; // OBSERVACAO_CHECAGEM_PH
+    bool permitted;     // granted to the sample user
 };
 
 struct LineDef
@@ -52,7 +51,7 @@ struct LineDef
     int active;
     const char *sif;
     const char *place;
-    int sharePerMille;      // of the plant-day's head; 0: no slaughter on it
+    int sharePerMille; // of the plant-day's head; 0: no slaughter on it
 };
 
 struct DestinationDef
@@ -60,14 +59,14 @@ struct DestinationDef
     int id;
     const char *sigla;
     const char *description;
-    const char *type;       // "P" market/habilitation, "I" industrial
+    const char *type; // "P" market/habilitation, "I" industrial
     int active;
     int priority;
-    const char *traceClass; // CLASSIFICACAO_RASTREABILIDADE; null: none
+    const char *traceClass;                          // CLASSIFICACAO_RASTREABILIDADE; null: none
     double minPh, maxPh, minPhMatured, maxPhMatured; // 0: no bound
     bool needsTrace;
     bool needsHalal;
-    bool export_;           // false: domestic market and industrial uses
+    bool export_; // false: domestic market and industrial uses
 };
 
 struct TypificationDef
@@ -76,8 +75,8 @@ struct TypificationDef
     const char *sigla;
     const char *description;
     const char *sex;
-    int rendering;          // GRAXARIA
-    const char *reason;     // MOTIVO_DESCLASSIFICACAO
+    int rendering;      // GRAXARIA
+    const char *reason; // MOTIVO_DESCLASSIFICACAO
 };
 
 struct MotiveDef
@@ -91,7 +90,7 @@ struct PointDef
 {
     const char *code;
     const char *description;
-    int order;              // 0: NULL
+    int order; // 0: NULL
 };
 
 struct PlaceDef

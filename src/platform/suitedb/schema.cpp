@@ -283,15 +283,9 @@ ANALYZE;
 
 } // namespace
 
-void createTables(sqlite3 *db)
-{
-    execute(db, kTables);
-}
+void createTables(sqlite3 *db) { execute(db, kTables); }
 
-void createIndexes(sqlite3 *db)
-{
-    execute(db, kIndexes);
-}
+void createIndexes(sqlite3 *db) { execute(db, kIndexes); }
 
 bool isPresent(sqlite3 *db)
 {

@@ -38,14 +38,10 @@ SELECT COUNT(*)
    AND OC.ID_LINHA_PRODUCAO = ?1 AND D.DESCLASSIFICADO = 0)SQL";
     case SessionState::GraxariaCamara:
         return R"(SELECT GRAXARIA_CAMARA, GRAXARIA_CAMARA_B FROM "VORAN_PEC.REGISTRO_ABATE" WHERE ID_REGISTRO_ABATE = ?1)";
-    case SessionState::DestinosCamaraMeia:
-        return QByteArray(kDestinosMeia).replace("%1", "CONFORME_CAMARA");
-    case SessionState::DestinosCamaraAnimal:
-        return QByteArray(kDestinosAnimal).replace("%1", "CONFORME_CAMARA");
-    case SessionState::DestinosFinalMeia:
-        return QByteArray(kDestinosMeia).replace("%1", "CONFORME_FINAL");
-    case SessionState::DestinosFinalAnimal:
-        return QByteArray(kDestinosAnimal).replace("%1", "CONFORME_FINAL");
+    case SessionState::DestinosCamaraMeia: return QByteArray(kDestinosMeia).replace("%1", "CONFORME_CAMARA");
+    case SessionState::DestinosCamaraAnimal: return QByteArray(kDestinosAnimal).replace("%1", "CONFORME_CAMARA");
+    case SessionState::DestinosFinalMeia: return QByteArray(kDestinosMeia).replace("%1", "CONFORME_FINAL");
+    case SessionState::DestinosFinalAnimal: return QByteArray(kDestinosAnimal).replace("%1", "CONFORME_FINAL");
     case SessionState::AnomaliasPonto:
         return R"SQL(
 SELECT DISTINCT H.PONTO_CONTROLE, H.CODIGO_MOTIVO
@@ -77,8 +73,7 @@ SELECT P.NOME, P.MUNICIPIO, P.UF
   FROM "VORAN_PEC.LOTE_ABATE" L
   JOIN "VORAN_PEC.PROPRIEDADE_RURAL" P ON P.ID_PROPRIEDADE_RURAL = L.ID_PROPRIEDADE_RURAL
  WHERE L.ID_LOTE_ABATE = ?1)SQL";
-    case SessionState::SqlCount:
-        break;
+    case SessionState::SqlCount: break;
     }
     return QByteArray();
 }
@@ -86,7 +81,8 @@ SELECT P.NOME, P.MUNICIPIO, P.UF
 } // namespace
 
 SessionState::SessionState(sqlite3 *handle, oradialect::Session *s)
-    : db(handle), session(s)
+    : db(handle)
+    , session(s)
 {
 }
 
@@ -149,7 +145,8 @@ sqlite3_stmt *SessionState::statement(Sql which, QString *error)
     sqlite3_stmt *&stmt = m_statements[size_t(which)];
     if (!stmt) {
         const QByteArray sql = sqlText(which);
-        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK) {
             *error = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(stmt);
             stmt = nullptr;

@@ -74,7 +74,7 @@ private:
     long long m_cacheChanges = 0;
     bool m_cacheVersionKnown = false;
     std::unordered_map<std::string, const std::string *> m_results; // into m_texts
-    std::unordered_set<std::string> m_texts;                         // each distinct result once
+    std::unordered_set<std::string> m_texts;                        // each distinct result once
 };
 
 } // namespace voran::suitedb

@@ -27,7 +27,8 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr))
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_stmt(std::exchange(other.m_stmt, nullptr))
 {
 }
 
@@ -42,10 +43,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
     return *this;
 }
 
-void Statement::fail() const
-{
-    throw db::Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
-}
+void Statement::fail() const { throw db::Error(QString::fromUtf8(sqlite3_errmsg(m_db))); }
 
 Statement &Statement::bindInt64(int index, std::int64_t value)
 {
@@ -78,8 +76,9 @@ Statement &Statement::bind(int index, const QString &text)
 
 Statement &Statement::bindBlob(int index, const QByteArray &bytes)
 {
-    const int rc = bytes.isNull() ? sqlite3_bind_null(m_stmt, index)
-                                  : sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    const int rc = bytes.isNull()
+        ? sqlite3_bind_null(m_stmt, index)
+        : sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         fail();
     return *this;
@@ -106,8 +105,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
     reset();
 }
 
@@ -117,20 +115,11 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-bool Statement::isNullColumn(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
+bool Statement::isNullColumn(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
-std::int64_t Statement::int64(int column) const
-{
-    return sqlite3_column_int64(m_stmt, column);
-}
+std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-double Statement::real(int column) const
-{
-    return sqlite3_column_double(m_stmt, column);
-}
+double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 
 std::string_view Statement::text(int column) const
 {

@@ -28,8 +28,7 @@ public:
     bool isNull() const { return m_stmt == nullptr; }
     sqlite3_stmt *handle() const { return m_stmt; }
 
-    template <std::integral T>
-    Statement &bind(int index, T value) { return bindInt64(index, std::int64_t(value)); }
+    template<std::integral T> Statement &bind(int index, T value) { return bindInt64(index, std::int64_t(value)); }
     Statement &bindInt64(int index, std::int64_t value);
     Statement &bind(int index, double value);
     // Empty text is bound as NULL: Oracle has no empty string.
@@ -38,8 +37,7 @@ public:
     Statement &bind(int index, const char *text) { return bind(index, std::string_view(text ? text : "")); }
     Statement &bindBlob(int index, const QByteArray &bytes);
     Statement &bindNull(int index);
-    template <typename T>
-    Statement &bindOptional(int index, bool present, T value)
+    template<typename T> Statement &bindOptional(int index, bool present, T value)
     {
         return present ? bind(index, value) : bindNull(index);
     }

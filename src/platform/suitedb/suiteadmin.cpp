@@ -25,7 +25,8 @@ SuiteAdmin::SuiteAdmin(const QString &path)
     : d(std::make_unique<Private>())
 {
     const QByteArray file = path.toUtf8();
-    if (path.isEmpty() || sqlite3_open_v2(file.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (path.isEmpty()
+        || sqlite3_open_v2(file.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString msg = d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("no file name");
         throw db::Error(QStringLiteral("Cannot open suite database '%1': %2").arg(path, msg));
     }
@@ -36,10 +37,7 @@ SuiteAdmin::~SuiteAdmin() = default;
 
 sqlite3 *SuiteAdmin::handle() const { return d->db; }
 
-bool SuiteAdmin::hasSchema() const
-{
-    return schema::isPresent(d->db);
-}
+bool SuiteAdmin::hasSchema() const { return schema::isPresent(d->db); }
 
 void SuiteAdmin::createSchema()
 {
@@ -63,29 +61,17 @@ void SuiteAdmin::createUser(const QString &user, const QString &password)
     accounts::createUser(d->db, user, password);
 }
 
-void SuiteAdmin::grantCompany(const QString &user, int company)
-{
-    accounts::grantCompany(d->db, user, company);
-}
+void SuiteAdmin::grantCompany(const QString &user, int company) { accounts::grantCompany(d->db, user, company); }
 
 void SuiteAdmin::setRolePassword(const QString &password)
 {
     accounts::setRolePassword(d->db, QString::fromLatin1(kRoleName), password);
 }
 
-void SuiteAdmin::setClockOffset(qint64 milliseconds)
-{
-    accounts::setClockOffset(d->db, milliseconds);
-}
+void SuiteAdmin::setClockOffset(qint64 milliseconds) { accounts::setClockOffset(d->db, milliseconds); }
 
-qint64 SuiteAdmin::clockOffset() const
-{
-    return accounts::clockOffset(d->db);
-}
+qint64 SuiteAdmin::clockOffset() const { return accounts::clockOffset(d->db); }
 
-void SuiteAdmin::execute(const QString &sqliteSql)
-{
-    suitedb::execute(d->db, sqliteSql.toUtf8().toStdString());
-}
+void SuiteAdmin::execute(const QString &sqliteSql) { suitedb::execute(d->db, sqliteSql.toUtf8().toStdString()); }
 
 } // namespace voran::suitedb

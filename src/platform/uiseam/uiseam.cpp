@@ -125,8 +125,8 @@ void QtDialogSeam::message(QWidget *parent, MessageKind kind, const QString &tex
         return;
     }
     const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning
-                                 : kind == MessageKind::Information ? QMessageBox::Information
-                                                                     : QMessageBox::Critical;
+        : kind == MessageKind::Information                      ? QMessageBox::Information
+                                                                : QMessageBox::Critical;
     QMessageBox box(icon, messageTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -156,7 +156,9 @@ HeadlessSeam &HeadlessSeam::instance()
 
 void HeadlessSeam::message(QWidget *, MessageKind kind, const QString &text)
 {
-    const char *label = kind == MessageKind::Warning ? "Aviso" : kind == MessageKind::Information ? "Informação" : "Erro";
+    const char *label = kind == MessageKind::Warning ? "Aviso"
+        : kind == MessageKind::Information           ? "Informação"
+                                                     : "Erro";
     writeToStderr(QString::fromUtf8(label) + QStringLiteral(": ") + text);
 }
 
@@ -189,7 +191,11 @@ QString RecordingSeam::saveFileName(QWidget *, const QString &, const QStringLis
     return m_saveAnswer.fileName;
 }
 
-RecordingSeam::RecordingSeam() : m_previous(installedUiSeam()) { installUiSeam(this); }
+RecordingSeam::RecordingSeam()
+    : m_previous(installedUiSeam())
+{
+    installUiSeam(this);
+}
 
 RecordingSeam::~RecordingSeam()
 {

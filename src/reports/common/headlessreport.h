@@ -19,9 +19,9 @@ namespace voran::reports {
 // toolbar's B_Imprime) are set by the runner; `applyOptions` sets the report's own.
 struct HeadlessReport
 {
-    QString name;                     // "r08": the first argument of the tools
-    QString title;                    // the window's caption, for --help
-    QList<ReportOption> options;      // the report's own options
+    QString name;                                    // "r08": the first argument of the tools
+    QString title;                                   // the window's caption, for --help
+    QList<ReportOption> options;                     // the report's own options
     QWidget *(*newWindow)(QWidget *owner) = nullptr; // the library's window factory
     // Sets the report's own controls; returns an error text, "" when done.
     std::function<QString(QWidget *window, const RenderOptions &options)> applyOptions;

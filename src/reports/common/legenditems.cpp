@@ -4,10 +4,7 @@ namespace voran::reports {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c.unicode() >= 1 && c.unicode() <= 32;
-}
+bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 } // namespace
 

@@ -22,7 +22,8 @@ bool readIssueDateSwitch(db::Connection &connection, const db::DataSet &lines)
     query.setSql(QStringList{QStringLiteral("select data_emissao_relatorio"),
                              QStringLiteral("  from voran_pec.parametros"),
                              QStringLiteral("  where codigo_empresa = :codigo_empresa")});
-    const db::Value company = lines.isOpen() && !lines.isEmpty() ? lines.value(QStringLiteral("codigo_empresa")) : db::Value();
+    const db::Value company =
+        lines.isOpen() && !lines.isEmpty() ? lines.value(QStringLiteral("codigo_empresa")) : db::Value();
     query.setParam(QStringLiteral("CODIGO_EMPRESA"), db::Value::fromDouble(company.toDouble())); // no line: 0
     db::DataSet rows = query.open();
     if (rows.isEmpty())

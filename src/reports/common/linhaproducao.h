@@ -3,7 +3,7 @@
 namespace voran::db {
 class Connection;
 class DataSet;
-}
+} // namespace voran::db
 
 namespace voran::framework {
 class DBLookupComboBox;

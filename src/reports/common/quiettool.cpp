@@ -32,7 +32,9 @@ void ensureRuntimeDir()
     const QString dir = QDir::tempPath() + QStringLiteral("/runtime-voran-%1").arg(::getuid());
     const QByteArray path = QFile::encodeName(dir);
     ::mkdir(path.constData(), 0700);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return; // someone else's: leave Qt to choose and say so
     if ((st.st_mode & 0777) != 0700)

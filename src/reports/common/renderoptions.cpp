@@ -6,10 +6,7 @@ namespace voran::reports {
 
 namespace {
 
-bool singleLine(const QString &v)
-{
-    return !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r'));
-}
+bool singleLine(const QString &v) { return !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r')); }
 
 } // namespace
 
@@ -22,10 +19,7 @@ QString RenderOptions::connectionText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList splitListOption(const QString &value)
-{
-    return value.split(QLatin1Char(','));
-}
+QStringList splitListOption(const QString &value) { return value.split(QLatin1Char(',')); }
 
 QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, RenderOptions &out)
 {
@@ -50,8 +44,8 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
             return QString();
         };
 
-        static const QStringList valued{"server", "db", "user", "password", "company", "line", "date",
-                                        "destinos", "lotes", "camaras", "pdf", "dump", "xlsx"};
+        static const QStringList valued{"server",   "db",    "user",    "password", "company", "line", "date",
+                                        "destinos", "lotes", "camaras", "pdf",      "dump",    "xlsx"};
         if (valued.contains(name)) {
             if (const QString err = takeValue(); !err.isEmpty())
                 return err;

@@ -40,8 +40,8 @@ struct RenderOptions
     QStringList camaras;
     QString pdf;
     QString dump;
-    QString xlsx;       // the workbook of the run
-    bool pdfa = false;  // --pdf as archival PDF/A-1b
+    QString xlsx;      // the workbook of the run
+    bool pdfa = false; // --pdf as archival PDF/A-1b
     // Report options given: flags map to "", options with a value to their value.
     QMap<QString, QString> extra;
 

@@ -64,7 +64,8 @@ std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWid
     std::shared_ptr<const engine::Document> document = engine::layout(report);
     // The session's user signs an archival PDF; a window on a connection of its own (tests)
     // may run without the library's session.
-    const QString author = session::Global_Library ? session::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
+    const QString author =
+        session::Global_Library ? session::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
     engine::print(*document, printer, 0, 0, author);
     if (observer().printed)
         observer().printed(document);

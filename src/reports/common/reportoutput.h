@@ -15,7 +15,7 @@ class TCF_Print_Form7;
 namespace voran::engine {
 class Document;
 class Report;
-}
+} // namespace voran::engine
 
 // The last steps of a report window's Visualiza/Imprime click, the same for R08 and R10.
 namespace voran::reports {
@@ -23,7 +23,7 @@ namespace voran::reports {
 // What the preview window offers for a report (R08: everything; R10: no outline).
 struct PreviewOptions
 {
-    bool outline = true;    // a node per page and per group
+    bool outline = true; // a node per page and per group
     bool thumbnails = true;
     // The preview's "Exporta" offers the workbook of the run when set (the report
     // window's exporter, called after the run with the chosen file name).

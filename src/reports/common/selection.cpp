@@ -46,10 +46,9 @@ void QueryChain::reopenUnlessSame()
 
 void QueryChain::forget() { m_kept = false; }
 
-FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connection &connection,
-                            db::DataSet &lines, const search::FilterField::Config &destinos,
-                            const search::FilterField::Config &lotes, const search::FilterField::Config &camaras,
-                            std::function<void()> lineCloseUp)
+FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connection &connection, db::DataSet &lines,
+                            const search::FilterField::Config &destinos, const search::FilterField::Config &lotes,
+                            const search::FilterField::Config &camaras, std::function<void()> lineCloseUp)
 {
     w.line->setListSource(&lines);
     w.line->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));

@@ -21,7 +21,7 @@ class Connection;
 namespace voran::framework {
 class DateEdit;
 class DBLookupComboBox;
-}
+} // namespace voran::framework
 
 // What the R08 and R10 parameter windows share: their statements with the client data
 // sets they feed, and the selection (line lookup, slaughter date, three filter fields).
@@ -67,8 +67,7 @@ struct SelectionWidgets
     QAbstractButton *destinosButton = nullptr, *lotesButton = nullptr, *camarasButton = nullptr;
     QLabel *destinosLabel = nullptr, *lotesLabel = nullptr, *camarasLabel = nullptr;
 
-    template <class Ui>
-    static SelectionWidgets of(Ui &ui)
+    template<class Ui> static SelectionWidgets of(Ui &ui)
     {
         SelectionWidgets w;
         w.line = ui.DBLookupComboBoxLinha;
@@ -95,10 +94,9 @@ struct FilterFields
 // gives the search buttons their glyph and builds the three filter fields, whose searches
 // take the window's slaughter date and the current line's company. The fields belong to
 // `form`.
-FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connection &connection,
-                            db::DataSet &lines, const search::FilterField::Config &destinos,
-                            const search::FilterField::Config &lotes, const search::FilterField::Config &camaras,
-                            std::function<void()> lineCloseUp);
+FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connection &connection, db::DataSet &lines,
+                            const search::FilterField::Config &destinos, const search::FilterField::Config &lotes,
+                            const search::FilterField::Config &camaras, std::function<void()> lineCloseUp);
 
 // What both windows show first: today as the slaughter date and the line list opened on
 // its first row (openLineList). Database errors pass to the caller.

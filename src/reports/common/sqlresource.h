@@ -10,7 +10,7 @@
 namespace voran::db {
 class Connection;
 class Query;
-}
+} // namespace voran::db
 
 namespace voran::reports {
 

@@ -12,7 +12,7 @@ namespace voran::db {
 class Connection;
 class DataSet;
 class Query;
-}
+} // namespace voran::db
 
 namespace voran::reports {
 

@@ -44,12 +44,15 @@ lxw_datetime toLxw(const QDateTime &dt)
 bool isNumber(const QVariant &v, double *out)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-        *out = v.toDouble();
-        return true;
-    default:
-        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort: *out = v.toDouble(); return true;
+    default: break;
     }
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
@@ -114,14 +117,17 @@ lxw_error writeCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant 
         }
         break;
     }
-    case CellKind::Text:
-        break;
+    case CellKind::Text: break;
     }
     const QByteArray text = v.toString().toUtf8();
     return worksheet_write_string(ws, r, c, text.constData(), textFormat);
 }
 
-quint32 le32(const QByteArray &b, qsizetype at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24; }
+quint32 le32(const QByteArray &b, qsizetype at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
+}
 quint16 le16(const QByteArray &b, qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
 
 // The library writes each part of the workbook to a scratch file first and does not

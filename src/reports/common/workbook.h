@@ -7,18 +7,18 @@
 namespace voran::db {
 class DataSet;
 class Value;
-}
+} // namespace voran::db
 
 // A spreadsheet built from a report's data sets, written as one XLSX file.
 namespace voran::reports::xlsx {
 
 // How a column's cells are typed and shown.
 enum class CellKind {
-    Text,      // text as is
-    Integer,   // a number shown without decimals
-    Decimal2,  // a number shown with two decimals (pH)
-    Date,      // dd/mm/yyyy
-    DateTime,  // dd/mm/yyyy hh:mm
+    Text,     // text as is
+    Integer,  // a number shown without decimals
+    Decimal2, // a number shown with two decimals (pH)
+    Date,     // dd/mm/yyyy
+    DateTime, // dd/mm/yyyy hh:mm
 };
 
 struct Column

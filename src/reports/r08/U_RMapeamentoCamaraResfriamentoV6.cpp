@@ -122,8 +122,14 @@ TF_RMapeamentoCamaraResfriamentoV6::~TF_RMapeamentoCamaraResfriamentoV6()
     d->ui.DBLookupComboBoxLinha->setListSource(nullptr);
 }
 
-framework::DBLookupComboBox *TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinha() const { return d->ui.DBLookupComboBoxLinha; }
-framework::DateEdit *TF_RMapeamentoCamaraResfriamentoV6::cxDateEditDataAbate() const { return d->ui.cxDateEditDataAbate; }
+framework::DBLookupComboBox *TF_RMapeamentoCamaraResfriamentoV6::DBLookupComboBoxLinha() const
+{
+    return d->ui.DBLookupComboBoxLinha;
+}
+framework::DateEdit *TF_RMapeamentoCamaraResfriamentoV6::cxDateEditDataAbate() const
+{
+    return d->ui.cxDateEditDataAbate;
+}
 QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtDestinos() const { return d->ui.edtDestinos; }
 QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtLote() const { return d->ui.edtLote; }
 QPlainTextEdit *TF_RMapeamentoCamaraResfriamentoV6::edtCamara() const { return d->ui.edtCamara; }
@@ -267,8 +273,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::PreencheLegendas()
 
     db::DataSet &resumo = d->Resumo.data;
     for (resumo.first(); !resumo.eof(); resumo.next()) {
-        session::InsertClausulaIn(c, kChaveHabilitacoes,
-                                  db::Value::fromText(resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString()));
+        session::InsertClausulaIn(
+            c, kChaveHabilitacoes,
+            db::Value::fromText(resumo.value(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE")).toString()));
         // Items that are no code (a fragment, an empty item) are skipped without a word.
         const db::Value anomalias = resumo.value(QStringLiteral("ANOMALIAS"));
         if (!anomalias.isNull()) {

@@ -12,11 +12,11 @@ class QPlainTextEdit;
 namespace voran::db {
 class Connection;
 class DataSet;
-}
+} // namespace voran::db
 namespace voran::framework {
 class DateEdit;
 class DBLookupComboBox;
-}
+} // namespace voran::framework
 namespace voran::engine {
 class Report;
 }

@@ -18,8 +18,8 @@ namespace voran::reports::r08 {
 
 namespace {
 
-using xlsx::CellKind;
 using xlsx::cell;
+using xlsx::CellKind;
 
 db::DataSet openStatement(db::Connection &connection, const char *statement,
                           const std::function<void(db::Query &)> &params = {})
@@ -95,11 +95,12 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
             const QVariant fechamento = cell(relatorio, section, QStringLiteral("DATA_FECHAMENTO_CAMARA"));
             const QVariant maturacao = cell(relatorio, section, QStringLiteral("DESC_MATURACAO"));
             for (int r = 0; r < list.recordCount(); ++r) {
-                halves.rows.append({numero, chamberDescription(camara, numero), fechamento, maturacao,
-                                    cell(list, r, QStringLiteral("SEQ_LOTE")), cell(list, r, QStringLiteral("SEQUENCIA_ABATE")),
-                                    cell(list, r, QStringLiteral("BANDA")), cell(list, r, QStringLiteral("CLASSIFICACAO")),
-                                    cell(list, r, QStringLiteral("NUMERO_DIA")), cell(list, r, QStringLiteral("ANOMALIAS")),
-                                    cell(list, r, QStringLiteral("STATUS"))});
+                halves.rows.append(
+                    {numero, chamberDescription(camara, numero), fechamento, maturacao,
+                     cell(list, r, QStringLiteral("SEQ_LOTE")), cell(list, r, QStringLiteral("SEQUENCIA_ABATE")),
+                     cell(list, r, QStringLiteral("BANDA")), cell(list, r, QStringLiteral("CLASSIFICACAO")),
+                     cell(list, r, QStringLiteral("NUMERO_DIA")), cell(list, r, QStringLiteral("ANOMALIAS")),
+                     cell(list, r, QStringLiteral("STATUS"))});
             }
         }
         first = end;
@@ -117,7 +118,8 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
                             {QStringLiteral("Desclassificadas Abate"), CellKind::Integer},
                             {QStringLiteral("Habilitadas p/ Exportação"), CellKind::Integer}});
     for (int r = 0; r < resumo.recordCount(); ++r) {
-        QVariantList row{cell(resumo, r, QStringLiteral("CAMARA")), cell(resumo, r, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"))};
+        QVariantList row{cell(resumo, r, QStringLiteral("CAMARA")),
+                         cell(resumo, r, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"))};
         if (conformePara)
             row << cell(resumo, r, QStringLiteral("STATUS"));
         row << cell(resumo, r, QStringLiteral("ANOMALIAS")) << cell(resumo, r, QStringLiteral("TOTAL_CAMARA"))
@@ -127,8 +129,8 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
     QVariantList totals{QStringLiteral("Total"), QVariant()};
     if (conformePara)
         totals << QVariant();
-    totals << QVariant() << sumOf(resumo, QStringLiteral("TOTAL_CAMARA")) << sumOf(resumo, QStringLiteral("DESCLASSIFICADOS"))
-           << sumOf(resumo, QStringLiteral("CLASSIFICADOS"));
+    totals << QVariant() << sumOf(resumo, QStringLiteral("TOTAL_CAMARA"))
+           << sumOf(resumo, QStringLiteral("DESCLASSIFICADOS")) << sumOf(resumo, QStringLiteral("CLASSIFICADOS"));
     summary.footer.append(totals);
 
     // The legends read the filter lists the run's summary wrote.

@@ -50,7 +50,8 @@ struct LegendLists::Private
         db::Query query(*connection);
         query.setSql(sqlLines(QStringLiteral(":/r10/sql/Q_Anomalias.sql")));
         query.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), db::Value::fromDouble(filter.idLinhaProducao));
-        query.setParam(QStringLiteral("DATA_ABATE"), filter.dataAbate.isValid() ? db::Value::fromDate(filter.dataAbate) : db::Value());
+        query.setParam(QStringLiteral("DATA_ABATE"),
+                       filter.dataAbate.isValid() ? db::Value::fromDate(filter.dataAbate) : db::Value());
         query.setParam(QStringLiteral("SITUACAO"), db::Value::fromInt32(filter.situacao));
         query.setParam(QStringLiteral("FILTRARPROCEDENCIA"), db::Value::fromInt32(filter.filtrarProcedencia));
         query.setParam(QStringLiteral("FILTRARLOTE"), db::Value::fromInt32(filter.filtrarLote));
@@ -112,10 +113,7 @@ LegendLists::LegendLists(db::Connection &connection)
 
 LegendLists::~LegendLists() = default;
 
-void LegendLists::startRun()
-{
-    d->writtenThisRun.reset();
-}
+void LegendLists::startRun() { d->writtenThisRun.reset(); }
 
 bool LegendLists::rebuild(const AnomalyFilter &filter)
 {
@@ -142,15 +140,9 @@ bool LegendLists::rebuild(const AnomalyFilter &filter)
     return true;
 }
 
-int LegendLists::statementsOfLastRebuild() const
-{
-    return d->statements;
-}
+int LegendLists::statementsOfLastRebuild() const { return d->statements; }
 
-void LegendLists::setBatchSize(int rows)
-{
-    d->batchSize = std::max(1, rows);
-}
+void LegendLists::setBatchSize(int rows) { d->batchSize = std::max(1, rows); }
 
 void LegendLists::InsereItemLegenda(db::Connection &connection, int chave, const QString &texto, double quantidade)
 {

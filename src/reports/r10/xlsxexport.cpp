@@ -17,8 +17,8 @@ namespace voran::reports::r10 {
 
 namespace {
 
-using xlsx::CellKind;
 using xlsx::cell;
+using xlsx::CellKind;
 
 db::DataSet openStatement(db::Connection &connection, const char *statement,
                           const std::function<void(db::Query &)> &params = {})
@@ -43,8 +43,10 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window)
     auto openingStatement = [&](const char *statement, int opening) {
         return openStatement(connection, statement, [&](db::Query &q) {
             q.setParam(QStringLiteral("Id_Historico_Abertura_Camara"),
-                       asFloat(relatorio.valueAt(opening, relatorio.fieldIndex(QStringLiteral("id_historico_abertura_camara")))));
-            q.setParam(QStringLiteral("id_camara"), asFloat(relatorio.valueAt(opening, relatorio.fieldIndex(QStringLiteral("id_camara")))));
+                       asFloat(relatorio.valueAt(
+                           opening, relatorio.fieldIndex(QStringLiteral("id_historico_abertura_camara")))));
+            q.setParam(QStringLiteral("id_camara"),
+                       asFloat(relatorio.valueAt(opening, relatorio.fieldIndex(QStringLiteral("id_camara")))));
             q.setParam(QStringLiteral("SITUACAO"), situacao);
             q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), filtrarProcedencia);
             q.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
@@ -77,19 +79,22 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window)
         const QVariant fim = cell(relatorio, opening, QStringLiteral("DATA_FIM_COLETA"));
         const db::DataSet items = openingStatement("Q_RelatorioItem", opening);
         for (int r = 0; r < items.recordCount(); ++r)
-            ph.rows.append({camara, cell(items, r, QStringLiteral("LOTE")), cell(items, r, QStringLiteral("SEQUENCIAL")),
-                            cell(items, r, QStringLiteral("BANDA")), cell(items, r, QStringLiteral("PROCEDENCIA")),
-                            cell(items, r, QStringLiteral("NUMERO_DIA")), cell(items, r, QStringLiteral("VALOR_PH")),
-                            cell(items, r, QStringLiteral("STATUS")), cell(items, r, QStringLiteral("ANOMALIAS")), inicio, fim});
+            ph.rows.append({camara, cell(items, r, QStringLiteral("LOTE")),
+                            cell(items, r, QStringLiteral("SEQUENCIAL")), cell(items, r, QStringLiteral("BANDA")),
+                            cell(items, r, QStringLiteral("PROCEDENCIA")), cell(items, r, QStringLiteral("NUMERO_DIA")),
+                            cell(items, r, QStringLiteral("VALOR_PH")), cell(items, r, QStringLiteral("STATUS")),
+                            cell(items, r, QStringLiteral("ANOMALIAS")), inicio, fim});
 
         // A chamber's footer prints after its last opening, with that opening's totals.
         const bool lastOfChamber = opening + 1 == openings
-            || cell(relatorio, opening + 1, QStringLiteral("ID_CAMARA")) != cell(relatorio, opening, QStringLiteral("ID_CAMARA"));
+            || cell(relatorio, opening + 1, QStringLiteral("ID_CAMARA"))
+                != cell(relatorio, opening, QStringLiteral("ID_CAMARA"));
         if (!lastOfChamber)
             continue;
         const db::DataSet total = openingStatement("Q_Total", opening);
         for (int r = 0; r < total.recordCount(); ++r)
-            totals.rows.append({camara, cell(total, r, QStringLiteral("STATUS")), cell(total, r, QStringLiteral("QUANTIDADE"))});
+            totals.rows.append(
+                {camara, cell(total, r, QStringLiteral("STATUS")), cell(total, r, QStringLiteral("QUANTIDADE"))});
     }
 
     // The reasons read the anomaly list the run wrote last.

@@ -11,9 +11,8 @@ DataSet threeRows()
 {
     DataSet ds;
     ds.reset({{QStringLiteral("ID"), Value::Kind::Int32}, {QStringLiteral("NOME"), Value::Kind::WideText, true}},
-             {Value::fromInt32(1), Value::fromText(QStringLiteral("um")),
-              Value::fromInt32(2), Value::fromText(QStringLiteral("dois")),
-              Value::fromInt32(3), Value::fromText(QStringLiteral("três"))});
+             {Value::fromInt32(1), Value::fromText(QStringLiteral("um")), Value::fromInt32(2),
+              Value::fromText(QStringLiteral("dois")), Value::fromInt32(3), Value::fromText(QStringLiteral("três"))});
     return ds;
 }
 } // namespace
@@ -96,7 +95,7 @@ TEST(DataSet, EmptyAndClosedDataSets)
     ds.close();
     EXPECT_FALSE(ds.isOpen());
     EXPECT_THROW(ds.first(), Error);
-    EXPECT_THROW(ds.open(), Error); // no provider
+    EXPECT_THROW(ds.open(), Error);                                                           // no provider
     EXPECT_THROW(ds.reset({{QStringLiteral("A")}, {QStringLiteral("B")}}, {Value()}), Error); // half a row
 }
 

@@ -26,11 +26,12 @@ protected:
         conn.open();
         // Schemas are created by the suite database, not through Oracle SQL.
         auto *backend = static_cast<EmbeddedBackend *>(conn.backend());
-        ASSERT_EQ(sqlite3_exec(backend->handle(),
-                               "create table \"VORAN_PEC.MEDIDA\" (ID NUMBER(10) not null, SEQ NUMBER(2), QTD NUMBER(4), "
-                               "CODIGO NUMBER(8), PESO NUMBER(10,2), NOME VARCHAR2(40), DATA DATE)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(backend->handle(),
+                         "create table \"VORAN_PEC.MEDIDA\" (ID NUMBER(10) not null, SEQ NUMBER(2), QTD NUMBER(4), "
+                         "CODIGO NUMBER(8), PESO NUMBER(10,2), NOME VARCHAR2(40), DATA DATE)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         exec("insert into voran_pec.medida (id, seq, qtd, codigo, peso, nome, data) "
              "values (1, 7, 1200, 12345678, 250.5, 'carcaça', '2024-03-05 14:30:00')");
         exec("insert into voran_pec.medida (id, seq, qtd, codigo, peso, nome, data) "
@@ -57,17 +58,19 @@ TEST_F(Embedded, TypesFollowTheMapRules)
                          QStringLiteral("  from voran_pec.medida where id = 1")});
     DataSet ds = q.open();
     ASSERT_EQ(ds.recordCount(), 1);
-    struct { const char *field; Value::Kind kind; } cases[] = {
-        {"ID", Value::Kind::Int64},      // NUMBER(10): beyond 8 digits
-        {"SEQ", Value::Kind::Int8},      // NUMBER(2)
-        {"QTD", Value::Kind::Int16},     // NUMBER(4)
-        {"CODIGO", Value::Kind::Int32},  // NUMBER(8)
-        {"PESO", Value::Kind::Float64},  // NUMBER(10,2)
-        {"NOME", Value::Kind::WideText},
-        {"DATA", Value::Kind::DateTime},
-        {"TOTAL", Value::Kind::Int64},   // computed integer
-        {"METADE", Value::Kind::Float64},
-        {"QUANDO", Value::Kind::DateTime},
+    struct
+    {
+        const char *field;
+        Value::Kind kind;
+    } cases[] = {
+        {"ID", Value::Kind::Int64},     // NUMBER(10): beyond 8 digits
+        {"SEQ", Value::Kind::Int8},     // NUMBER(2)
+        {"QTD", Value::Kind::Int16},    // NUMBER(4)
+        {"CODIGO", Value::Kind::Int32}, // NUMBER(8)
+        {"PESO", Value::Kind::Float64}, // NUMBER(10,2)
+        {"NOME", Value::Kind::WideText},  {"DATA", Value::Kind::DateTime},
+        {"TOTAL", Value::Kind::Int64}, // computed integer
+        {"METADE", Value::Kind::Float64}, {"QUANDO", Value::Kind::DateTime},
     };
     for (const auto &c : cases) {
         const int i = ds.fieldIndex(QString::fromLatin1(c.field));
@@ -83,7 +86,8 @@ TEST_F(Embedded, TypesFollowTheMapRules)
 TEST_F(Embedded, ParametersBindByNameInAnyCase)
 {
     Query q(conn);
-    q.setSql(QStringLiteral("select nome from voran_pec.medida where id = :Id_Medida and :ID_MEDIDA = 1 and data >= :Data"));
+    q.setSql(
+        QStringLiteral("select nome from voran_pec.medida where id = :Id_Medida and :ID_MEDIDA = 1 and data >= :Data"));
     q.setParam(QStringLiteral("id_medida"), Value::fromDouble(1.0));
     q.setParam(QStringLiteral("DATA"), Value::fromDate(QDate(2024, 3, 5))); // that day at 00:00 is before 14:30
     DataSet ds = q.open();
@@ -169,9 +173,9 @@ TEST(EmbeddedClock, SysdateIsOneTimeForAWholeStatement)
     conn.setParam(QStringLiteral("Database"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("clock.db")));
     conn.open();
     Query q(conn);
-    q.setSql(QStringList{QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"),
-                         QStringLiteral("union all"),
-                         QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual where test_advance_clock() = 1")});
+    q.setSql(QStringList{
+        QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"), QStringLiteral("union all"),
+        QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual where test_advance_clock() = 1")});
     DataSet ds = q.open();
     ASSERT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(ds.valueAt(0, 0).toString(), QStringLiteral("2024-03-05 10:20:30"));
@@ -180,5 +184,6 @@ TEST(EmbeddedClock, SysdateIsOneTimeForAWholeStatement)
     now = now.addSecs(2);
     Query after(conn);
     after.setSql(QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') t from dual"));
-    EXPECT_EQ(after.open().valueAt(0, 0).toString(), QStringLiteral("2024-03-05 11:20:32")); // the hour the statement moved it on
+    EXPECT_EQ(after.open().valueAt(0, 0).toString(),
+              QStringLiteral("2024-03-05 11:20:32")); // the hour the statement moved it on
 }

@@ -7,7 +7,11 @@ using voran::FormatSettings;
 TEST(FormatSettings, DefaultConversionsUseTheSuiteConventions)
 {
     const FormatSettings &f = FormatSettings::library();
-    struct { double v; const char *text; } floats[] = {
+    struct
+    {
+        double v;
+        const char *text;
+    } floats[] = {
         {1.5, "1,5"}, {2.0, "2"}, {-0.25, "-0,25"}, {1234567.5, "1234567,5"}, {0.1 + 0.2, "0,3"},
     };
     for (const auto &c : floats)

@@ -24,7 +24,8 @@ class QtSql : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!voran::test::installed(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")), QStringLiteral("the QSQLITE driver")))
+        if (!voran::test::installed(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
+                                    QStringLiteral("the QSQLITE driver")))
             GTEST_SKIP() << "the QSQLITE driver (libqt6sql6-sqlite) is not installed";
         qputenv("VORAN_SQL_DRIVER", "QSQLITE");
         ASSERT_TRUE(dir.isValid());
@@ -32,7 +33,8 @@ protected:
         conn.setParam(QStringLiteral("Database"), path); // no "sqlite:" prefix: the Qt SQL backend
         conn.open();
         ASSERT_NE(dynamic_cast<QtSqlBackend *>(conn.backend()), nullptr);
-        exec(QStringLiteral("CREATE TABLE MEDIDA (ID INTEGER, PESO NUMBER(10,2), NOME VARCHAR2(4000), DATA DATE, FOTO BLOB)"));
+        exec(QStringLiteral(
+            "CREATE TABLE MEDIDA (ID INTEGER, PESO NUMBER(10,2), NOME VARCHAR2(4000), DATA DATE, FOTO BLOB)"));
     }
     void TearDown() override { qunsetenv("VORAN_SQL_DRIVER"); }
 
@@ -81,16 +83,20 @@ TEST_F(QtSql, BindsByNameWhateverCaseTheStatementAndTheCallerUse)
 {
     // The statement spells its binds in three ways; the caller sets them in a fourth.
     exec(QStringLiteral("INSERT INTO MEDIDA (ID, NOME, PESO) VALUES (:Id, :nome, :PESO)"),
-         {{QStringLiteral("ID"), Value::fromInt32(7)}, {QStringLiteral("NOME"), Value::fromText(QStringLiteral("sete"))},
+         {{QStringLiteral("ID"), Value::fromInt32(7)},
+          {QStringLiteral("NOME"), Value::fromText(QStringLiteral("sete"))},
           {QStringLiteral("PESO"), Value::fromDouble(70.5)}});
-    exec(QStringLiteral("INSERT INTO MEDIDA (ID, NOME) VALUES (:id, 'oito')"), {{QStringLiteral("ID"), Value::fromInt32(8)}});
+    exec(QStringLiteral("INSERT INTO MEDIDA (ID, NOME) VALUES (:id, 'oito')"),
+         {{QStringLiteral("ID"), Value::fromInt32(8)}});
     EXPECT_EQ(stored("SELECT NOME FROM MEDIDA WHERE ID = 7"), QStringLiteral("text:sete"));
     EXPECT_EQ(stored("SELECT PESO FROM MEDIDA WHERE ID = 7"), QStringLiteral("real:70.5"));
 
     // One name used twice, a ':' inside a literal and a comment that are not binds, and a
     // value the statement does not use (left unbound, as Oracle would refuse it).
-    const QString twice = QStringLiteral("SELECT ID, ':nome' AS T FROM MEDIDA /* :nada */ WHERE ID = :ALVO OR ID = :alvo + 1 ORDER BY ID");
-    DataSet rows = select(twice, {{QStringLiteral("ALVO"), Value::fromInt32(7)}, {QStringLiteral("SOBRA"), Value::fromInt32(1)}});
+    const QString twice = QStringLiteral(
+        "SELECT ID, ':nome' AS T FROM MEDIDA /* :nada */ WHERE ID = :ALVO OR ID = :alvo + 1 ORDER BY ID");
+    DataSet rows =
+        select(twice, {{QStringLiteral("ALVO"), Value::fromInt32(7)}, {QStringLiteral("SOBRA"), Value::fromInt32(1)}});
     ASSERT_EQ(rows.recordCount(), 2);
     EXPECT_EQ(rows.valueAt(0, 0).toInt64(), 7);
     EXPECT_EQ(rows.valueAt(1, 0).toInt64(), 8);
@@ -120,28 +126,42 @@ TEST_F(QtSql, EveryValueKindGoesThereAndBack)
         const char *what;
         Value value;
         const char *column;
-        QString expectStored;  // what the file holds
-        QString expectBack;    // Value::toString() of the value read back
+        QString expectStored; // what the file holds
+        QString expectBack;   // Value::toString() of the value read back
         Value::Kind backKind;
     };
     const Case cases[] = {
         {"bool", Value::fromBool(true), "ID", QStringLiteral("integer:1"), QStringLiteral("1"), Value::Kind::Int64},
         {"int8", Value::fromInt8(-8), "ID", QStringLiteral("integer:-8"), QStringLiteral("-8"), Value::Kind::Int64},
-        {"int16", Value::fromInt16(-1600), "ID", QStringLiteral("integer:-1600"), QStringLiteral("-1600"), Value::Kind::Int64},
-        {"int32", Value::fromInt32(2000000000), "ID", QStringLiteral("integer:2000000000"), QStringLiteral("2000000000"), Value::Kind::Int64},
-        {"int64", Value::fromInt64(9007199254740993LL), "ID", QStringLiteral("integer:9007199254740993"), QStringLiteral("9007199254740993"), Value::Kind::Int64},
+        {"int16", Value::fromInt16(-1600), "ID", QStringLiteral("integer:-1600"), QStringLiteral("-1600"),
+         Value::Kind::Int64},
+        {"int32", Value::fromInt32(2000000000), "ID", QStringLiteral("integer:2000000000"),
+         QStringLiteral("2000000000"), Value::Kind::Int64},
+        {"int64", Value::fromInt64(9007199254740993LL), "ID", QStringLiteral("integer:9007199254740993"),
+         QStringLiteral("9007199254740993"), Value::Kind::Int64},
         {"uint8", Value::fromUInt8(200), "ID", QStringLiteral("integer:200"), QStringLiteral("200"), Value::Kind::Int64},
-        {"uint16", Value::fromUInt16(60000), "ID", QStringLiteral("integer:60000"), QStringLiteral("60000"), Value::Kind::Int64},
-        {"uint32", Value::fromUInt32(4000000000u), "ID", QStringLiteral("integer:4000000000"), QStringLiteral("4000000000"), Value::Kind::Int64},
-        {"uint64", Value::fromUInt64(5000000000ULL), "ID", QStringLiteral("integer:5000000000"), QStringLiteral("5000000000"), Value::Kind::Int64},
-        {"float32", Value::fromFloat32(0.5f), "PESO", QStringLiteral("real:0.5"), QStringLiteral("0.5"), Value::Kind::Float64},
-        {"float64", Value::fromDouble(1234.56), "PESO", QStringLiteral("real:1234.56"), QStringLiteral("1234.56"), Value::Kind::Float64},
-        {"negative decimals", Value::fromDouble(-0.05), "PESO", QStringLiteral("real:-0.05"), QStringLiteral("-0.05"), Value::Kind::Float64},
-        {"currency", Value::fromCurrency(123456789), "PESO", QStringLiteral("real:12345.6789"), QStringLiteral("12345.6789"), Value::Kind::Float64},
-        {"date-time", Value::fromDateTime(when), "DATA", QStringLiteral("text:2024-03-05 23:59:58"), QStringLiteral("2024-03-05 23:59:58"), Value::Kind::DateTime},
-        {"date", Value::fromDate(QDate(2024, 2, 29)), "DATA", QStringLiteral("text:2024-02-29 00:00:00"), QStringLiteral("2024-02-29 00:00:00"), Value::Kind::DateTime},
-        {"wide text", Value::fromText(QStringLiteral("Câmara 3 – meia carcaça")), "NOME", QStringLiteral("text:Câmara 3 – meia carcaça"), QStringLiteral("Câmara 3 – meia carcaça"), Value::Kind::WideText},
-        {"ansi text", Value::fromAnsiText("Jo\xe3o"), "NOME", QStringLiteral("text:João"), QStringLiteral("João"), Value::Kind::WideText},
+        {"uint16", Value::fromUInt16(60000), "ID", QStringLiteral("integer:60000"), QStringLiteral("60000"),
+         Value::Kind::Int64},
+        {"uint32", Value::fromUInt32(4000000000u), "ID", QStringLiteral("integer:4000000000"),
+         QStringLiteral("4000000000"), Value::Kind::Int64},
+        {"uint64", Value::fromUInt64(5000000000ULL), "ID", QStringLiteral("integer:5000000000"),
+         QStringLiteral("5000000000"), Value::Kind::Int64},
+        {"float32", Value::fromFloat32(0.5f), "PESO", QStringLiteral("real:0.5"), QStringLiteral("0.5"),
+         Value::Kind::Float64},
+        {"float64", Value::fromDouble(1234.56), "PESO", QStringLiteral("real:1234.56"), QStringLiteral("1234.56"),
+         Value::Kind::Float64},
+        {"negative decimals", Value::fromDouble(-0.05), "PESO", QStringLiteral("real:-0.05"), QStringLiteral("-0.05"),
+         Value::Kind::Float64},
+        {"currency", Value::fromCurrency(123456789), "PESO", QStringLiteral("real:12345.6789"),
+         QStringLiteral("12345.6789"), Value::Kind::Float64},
+        {"date-time", Value::fromDateTime(when), "DATA", QStringLiteral("text:2024-03-05 23:59:58"),
+         QStringLiteral("2024-03-05 23:59:58"), Value::Kind::DateTime},
+        {"date", Value::fromDate(QDate(2024, 2, 29)), "DATA", QStringLiteral("text:2024-02-29 00:00:00"),
+         QStringLiteral("2024-02-29 00:00:00"), Value::Kind::DateTime},
+        {"wide text", Value::fromText(QStringLiteral("Câmara 3 – meia carcaça")), "NOME",
+         QStringLiteral("text:Câmara 3 – meia carcaça"), QStringLiteral("Câmara 3 – meia carcaça"), Value::Kind::WideText},
+        {"ansi text", Value::fromAnsiText("Jo\xe3o"), "NOME", QStringLiteral("text:João"), QStringLiteral("João"),
+         Value::Kind::WideText},
         {"blob", Value::fromBlob(bytes), "FOTO", QStringLiteral("blob:"), QString::fromLatin1(bytes), Value::Kind::Blob},
     };
     int id = 0;
@@ -179,12 +199,15 @@ TEST_F(QtSql, EveryValueKindGoesThereAndBack)
 TEST_F(QtSql, NullsAndEmptyTextStayNull)
 {
     exec(QStringLiteral("INSERT INTO MEDIDA (ID, PESO, NOME, DATA, FOTO) VALUES (1, :P, :N, :D, :F)"),
-         {{QStringLiteral("P"), Value()}, {QStringLiteral("N"), Value::fromText(QString())},
-          {QStringLiteral("D"), Value::fromDateTime(QDateTime())}, {QStringLiteral("F"), Value::empty()}});
+         {{QStringLiteral("P"), Value()},
+          {QStringLiteral("N"), Value::fromText(QString())},
+          {QStringLiteral("D"), Value::fromDateTime(QDateTime())},
+          {QStringLiteral("F"), Value::empty()}});
     for (const char *column : {"PESO", "NOME", "DATA", "FOTO"}) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(stored(QStringLiteral("SELECT typeof(%1) || ':' FROM MEDIDA").arg(QLatin1String(column)).toUtf8().constData()),
-                  QStringLiteral("text:null:"));
+        EXPECT_EQ(
+            stored(QStringLiteral("SELECT typeof(%1) || ':' FROM MEDIDA").arg(QLatin1String(column)).toUtf8().constData()),
+            QStringLiteral("text:null:"));
     }
     DataSet back = select(QStringLiteral("SELECT PESO, NOME, DATA, FOTO FROM MEDIDA"));
     ASSERT_EQ(back.recordCount(), 1);
@@ -196,8 +219,10 @@ TEST_F(QtSql, DatesWithTimesAndDecimalsCompareAndComputeInTheEngine)
 {
     const QDateTime morning(QDate(2024, 3, 5), QTime(6, 0, 1));
     const QDateTime night(QDate(2024, 3, 5), QTime(22, 30, 0));
-    exec(QStringLiteral("INSERT INTO MEDIDA (ID, PESO, DATA) VALUES (1, 120.25, :D)"), {{QStringLiteral("D"), Value::fromDateTime(morning)}});
-    exec(QStringLiteral("INSERT INTO MEDIDA (ID, PESO, DATA) VALUES (2, 130.75, :D)"), {{QStringLiteral("D"), Value::fromDateTime(night)}});
+    exec(QStringLiteral("INSERT INTO MEDIDA (ID, PESO, DATA) VALUES (1, 120.25, :D)"),
+         {{QStringLiteral("D"), Value::fromDateTime(morning)}});
+    exec(QStringLiteral("INSERT INTO MEDIDA (ID, PESO, DATA) VALUES (2, 130.75, :D)"),
+         {{QStringLiteral("D"), Value::fromDateTime(night)}});
     // A bound date-time compares with the stored ones to the second.
     DataSet later = select(QStringLiteral("SELECT ID, DATA FROM MEDIDA WHERE DATA > :D"),
                            {{QStringLiteral("D"), Value::fromDateTime(morning)}});
@@ -221,7 +246,8 @@ TEST_F(QtSql, LongTextsArriveWhole)
             text += QStringLiteral("ç%1;").arg(i);
         text.truncate(length);
         exec(QStringLiteral("DELETE FROM MEDIDA"));
-        exec(QStringLiteral("INSERT INTO MEDIDA (ID, NOME) VALUES (1, :T)"), {{QStringLiteral("T"), Value::fromText(text)}});
+        exec(QStringLiteral("INSERT INTO MEDIDA (ID, NOME) VALUES (1, :T)"),
+             {{QStringLiteral("T"), Value::fromText(text)}});
         EXPECT_EQ(stored("SELECT length(NOME) FROM MEDIDA"), QStringLiteral("integer:%1").arg(length));
         DataSet back = select(QStringLiteral("SELECT NOME FROM MEDIDA"));
         EXPECT_EQ(back.valueAt(0, 0).toString(), text);

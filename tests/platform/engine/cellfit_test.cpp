@@ -71,7 +71,8 @@ QStringList packCodes(const QStringList &codes, double box, double pt)
 QByteArray textCell(double width, const char *extra, double pt = 7)
 {
     return QByteArray(R"({"name": "cell", "kind": "dbText", "field": "T", "left": 5, "top": 0, "width": )")
-         + QByteArray::number(width) + R"(, "height": 2.9, "font": {"size": )" + QByteArray::number(pt) + "}" + extra + "}";
+        + QByteArray::number(width) + R"(, "height": 2.9, "font": {"size": )" + QByteArray::number(pt) + "}" + extra
+        + "}";
 }
 
 } // namespace
@@ -141,7 +142,7 @@ TEST(CellFit, ShrinkToFitPrintsTheWholeIdentifierInItsCell)
     EXPECT_LE(widthOf(sisbov, size), box + 0.01);
     EXPECT_GT(widthOf(sisbov, size + 0.25), box); // as large as fits, in quarter points
     EXPECT_NEAR(item->x + item->w / 2, 10 + 5 + box / 2, 0.01);
-    EXPECT_GE(item->y, 10.0 - 1e-4);                   // inside the line the design font had
+    EXPECT_GE(item->y, 10.0 - 1e-4); // inside the line the design font had
     EXPECT_LE(item->y + item->h, 10.0 + 2.9 + 0.01);
 
     // A text that fits keeps the design size.
@@ -224,7 +225,9 @@ TEST(CellFit, TemplateRejectsOptionsThatCannotApply)
         }
     }
     QByteArray json(oneCell);
-    json.replace("%ELEMENT%", R"({"name": "cell", "kind": "label", "caption": "x", "left": 0, "top": 0, "width": 5, "height": 3, "autoSize": true, "ellipsis": true})")
+    json.replace(
+            "%ELEMENT%",
+            R"({"name": "cell", "kind": "label", "caption": "x", "left": 0, "top": 0, "width": 5, "height": 3, "autoSize": true, "ellipsis": true})")
         .replace("%STRETCH%", "true");
     EXPECT_THROW(Report::fromJson(json, QStringLiteral("cell.json")), TemplateError);
 }

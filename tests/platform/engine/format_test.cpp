@@ -31,7 +31,7 @@ TEST(DisplayFormat, FormatsValuesWithTheLibrarySettings)
         {Value::fromDouble(-0.001), "#,0.00;-#,0.00", "0,00"},  // rounds to zero: no minus
         {Value::fromDouble(6.5), "#,0.00;-#,0.00", "6,50"},
         {Value::fromDouble(2.5), "#,0", "3"},
-        {Value::fromDouble(-42), "#,0", "-42"},                 // no negative section: a minus
+        {Value::fromDouble(-42), "#,0", "-42"}, // no negative section: a minus
         {Value::fromDouble(0), "#,0.00;-#,0.00;'zero'", "zero"},
         {Value::fromDouble(0.5), "0.0#", "0,5"},
         {Value::fromDouble(1.257), "0.0#", "1,26"},

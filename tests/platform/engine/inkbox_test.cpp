@@ -65,8 +65,8 @@ const char *textPage = R"({
 std::shared_ptr<const Document> textDocument(DataSet &data, std::unique_ptr<Report> &rep)
 {
     std::vector<std::vector<Value>> rows;
-    const QStringList statuses{"CHINA,EUA,HONGKONG,CATAR,UE,CHILE,RUSSIA,ARABIA SAUDITA,EGITO", "UE", "Não conforme: pH fora",
-                               "COTA HILTON/LISTA TRACES,EUA", "gjpqy ÇÃÕ ÁÉÍÓÚ"};
+    const QStringList statuses{"CHINA,EUA,HONGKONG,CATAR,UE,CHILE,RUSSIA,ARABIA SAUDITA,EGITO", "UE",
+                               "Não conforme: pH fora", "COTA HILTON/LISTA TRACES,EUA", "gjpqy ÇÃÕ ÁÉÍÓÚ"};
     const QStringList anomalies{"2,13,15,16,17,18,19,20", "", "4", "11,12", "7,8,9,10,11,12,13,14,15"};
     for (int i = 0; i < 10; ++i)
         rows.push_back({integer(1000 + i * 37), text(i % 2 ? "UE" : "CHINA-TR"),
@@ -209,7 +209,8 @@ TEST(TextInk, EveryTextPaintsInsideItsLayoutBoxOnImagesAndInThePdf)
     const double dpi = 600;
     ProcessOptions options;
     options.timeoutMs = 120000;
-    const ProcessResult drawn = runProgram(pdftoppm, {"-r", QString::number(dpi), "-gray", pdf, dir.filePath("p")}, options);
+    const ProcessResult drawn =
+        runProgram(pdftoppm, {"-r", QString::number(dpi), "-gray", pdf, dir.filePath("p")}, options);
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
     QStringList pages = QDir(dir.path()).entryList({"p-*.pgm"}, QDir::Files, QDir::Name);
     ASSERT_EQ(size_t(pages.size()), texts.size());

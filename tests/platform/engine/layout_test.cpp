@@ -17,12 +17,12 @@ namespace {
 
 // A4 portrait with 10 mm margins, a 10 mm page header and footer: the body runs
 // from y = 20 to y = 277 on every page.
-QByteArray page10() { return R"("page": {"paper": "A4", "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}})"; }
-
-std::unique_ptr<Report> load(const QByteArray &json)
+QByteArray page10()
 {
-    return Report::fromJson(json, QStringLiteral("test.json"));
+    return R"("page": {"paper": "A4", "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}})";
 }
+
+std::unique_ptr<Report> load(const QByteArray &json) { return Report::fromJson(json, QStringLiteral("test.json")); }
 
 QStringList numbers(int from, int to)
 {
@@ -152,7 +152,8 @@ TEST(ReportLayout, EmptyMainPipelineGivesOneBlankPage)
 TEST(ReportLayout, DetailBandPrintsAtMostItsLimitPerPage)
 {
     QByteArray json = withPage(groupedList);
-    json.replace(R"("name": "det", "kind": "detail", "height": 10,)", R"("name": "det", "kind": "detail", "height": 10, "maxPerPage": 4,)");
+    json.replace(R"("name": "det", "kind": "detail", "height": 10,)",
+                 R"("name": "det", "kind": "detail", "height": 10, "maxPerPage": 4,)");
     auto rep = load(json);
     DataSet data = numbered("V", 10, "G", 10);
     rep->setPipeline("main", &data);
@@ -186,8 +187,13 @@ TEST(ReportLayout, TotalsCountPerGroupAndSumOverTheWholeReport)
     })");
     auto rep = load(json);
     // Groups of 3, 2 and 1 rows; V = 1000 per row, one null value in the second group.
-    DataSet data = table({"V", "G"}, {{num(1000), text("a")}, {num(1000), text("a")}, {num(1000), text("a")},
-                                      {num(1000), text("b")}, {Value(), text("b")}, {num(1000), text("c")}});
+    DataSet data = table({"V", "G"},
+                         {{num(1000), text("a")},
+                          {num(1000), text("a")},
+                          {num(1000), text("a")},
+                          {num(1000), text("b")},
+                          {Value(), text("b")},
+                          {num(1000), text("c")}});
     rep->setPipeline("main", &data);
     auto doc = layout(*rep, fixedOptions());
     EXPECT_EQ(textsOf(*doc, "count"), QStringList({"3", "1", "1"}));
@@ -357,8 +363,9 @@ TEST(ReportLayout, TextAlignmentAutoSizeAndClipping)
 
     // A fixed box clips what does not fit: the text keeps its alignment edge.
     DataSet data = table({"X"}, {{integer(1)}});
-    auto doc = layoutBand(R"({"name": "e", "kind": "label", "caption": "123456789", "align": "right", "left": 0, "top": 0, "width": 8, "height": 4})",
-                          false, data);
+    auto doc = layoutBand(
+        R"({"name": "e", "kind": "label", "caption": "123456789", "align": "right", "left": 0, "top": 0, "width": 8, "height": 4})",
+        false, data);
     const Item *e = firstOf(*doc, "e");
     EXPECT_TRUE(QString("123456789").endsWith(e->text));
     EXPECT_LT(e->text.size(), 9);
@@ -384,7 +391,8 @@ TEST(ReportLayout, AutoSizedPageCountPrintsWholeOnceTheCountIsKnown)
         {R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "autoSize": true, "align": "center", "left": 90, "top": 0, "width": 10, "height": 5})",
          100, 110, "center"},
     };
-    const QByteArray fixed = R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 100, "top": 0, "width": 90, "height": 5, "align": "right"})";
+    const QByteArray fixed =
+        R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 100, "top": 0, "width": 90, "height": 5, "align": "right"})";
     for (const Case &c : cases) {
         auto rep = load(withPage(groupedList).replace(fixed, c.element));
         DataSet data = numbered("V", 60, "G", 60);
@@ -408,8 +416,11 @@ TEST(ReportLayout, AutoSizedPageCountPrintsWholeOnceTheCountIsKnown)
     }
 
     // A fixed box still cuts what does not fit.
-    auto rep = load(withPage(groupedList).replace(
-        fixed, R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 100, "top": 0, "width": 10, "height": 5})"));
+    auto rep = load(
+        withPage(groupedList)
+            .replace(
+                fixed,
+                R"({"name": "pg", "kind": "systemVariable", "variable": "pageNofM", "left": 100, "top": 0, "width": 10, "height": 5})"));
     DataSet data = numbered("V", 60, "G", 60);
     rep->setPipeline("main", &data);
     auto doc = layout(*rep, fixedOptions());
@@ -461,7 +472,9 @@ TEST(ReportLayout, ImageStretchesKeepingItsAspectCentredInItsFrame)
         QByteArray el = R"({"name": "logo", "kind": "image", "left": 0, "top": 0, "width": 40, "height": 30, %P%})";
         el.replace("%P%", c.props);
         QByteArray json = withPage(oneBand);
-        json.replace("%ELEMENTS%", el).replace("%STRETCH%", "false").replace(R"("height": 10, "stretch")", R"("height": 30, "stretch")");
+        json.replace("%ELEMENTS%", el)
+            .replace("%STRETCH%", "false")
+            .replace(R"("height": 10, "stretch")", R"("height": 30, "stretch")");
         auto rep = load(json);
         rep->setPipeline("main", &data);
         rep->element("logo").setPicture(wide);
@@ -850,9 +863,15 @@ TEST(ReportLayout, GroupKeptTogetherStartsInTheNextColumnWhenItDoesNotFit)
     })");
     // Body 10..90: 8 bands of 10 mm per column. Group a: 5 rows + footer = 60 mm;
     // group b: 3 rows + footer = 40 mm does not fit the 20 mm left, so it opens column 2.
-    DataSet data = table({"V", "G"}, {{integer(1), text("a")}, {integer(2), text("a")}, {integer(3), text("a")},
-                                      {integer(4), text("a")}, {integer(5), text("a")}, {integer(6), text("b")},
-                                      {integer(7), text("b")}, {integer(8), text("b")}});
+    DataSet data = table({"V", "G"},
+                         {{integer(1), text("a")},
+                          {integer(2), text("a")},
+                          {integer(3), text("a")},
+                          {integer(4), text("a")},
+                          {integer(5), text("a")},
+                          {integer(6), text("b")},
+                          {integer(7), text("b")},
+                          {integer(8), text("b")}});
     rep->setPipeline("main", &data);
     int footerRuns = 0;
     rep->setBandBeforePrint("gf", [&] { ++footerRuns; });
@@ -1096,7 +1115,8 @@ TEST(ReportLayout, ChambersWithOpeningsListsAndTotalsPrintEveryRowOnce)
     for (int p = c2First; p <= c2Last; ++p)
         EXPECT_EQ(textsOf(*doc, "chamberName", p), QStringList({"C2"})) << "page " << p;
     // C1's header tops every page from its first to the one with its totals.
-    EXPECT_EQ(textsOf(*doc, "chamberName").count("C1"), pageOf(*doc, "qtySum", "10") - pageOf(*doc, "chamberName", "C1") + 1);
+    EXPECT_EQ(textsOf(*doc, "chamberName").count("C1"),
+              pageOf(*doc, "qtySum", "10") - pageOf(*doc, "chamberName", "C1") + 1);
 
     // Totals of the last opening of each chamber, with their legend, once per chamber.
     EXPECT_EQ(textsOf(*doc, "qtySum"), QStringList({"10", "250"}));
@@ -1105,5 +1125,6 @@ TEST(ReportLayout, ChambersWithOpeningsListsAndTotalsPrintEveryRowOnce)
     EXPECT_EQ(textsOf(*doc, "pageOpening", c2First), QStringList({"4"}));
     // Every page says how many there are.
     for (int p = 0; p < doc->pageCount(); ++p)
-        EXPECT_EQ(textsOf(*doc, "pg", p), QStringList({QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc->pageCount())}));
+        EXPECT_EQ(textsOf(*doc, "pg", p),
+                  QStringList({QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc->pageCount())}));
 }

@@ -96,7 +96,8 @@ TEST(ReportOutput, PdfHoldsRealTextWhereTheLayoutPutIt)
 
     // Word boxes in the PDF sit where the display list put the texts (points vs mm).
     const QString bbox = run(pdftotext, {"-bbox", "-f", "1", "-l", "1", path, "-"});
-    const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Carcaças</word>)re");
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Carcaças</word>)re");
     const auto m = word.match(bbox);
     ASSERT_TRUE(m.hasMatch()) << bbox.left(600).toStdString();
     const Item *title = firstOf(*doc, "title", 0);
@@ -330,7 +331,8 @@ TEST(ReportOutput, CompleteFilesReplaceTheOldOnes)
     EXPECT_TRUE(written.trimmed().endsWith("%%EOF"));
     if (voran::test::haveTool("pdfinfo")) {
         const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
-        EXPECT_TRUE(run(pdfinfo, {pdf}).contains(QRegularExpression("Pages:\\s+2\\n"))) << run(pdfinfo, {pdf}).toStdString();
+        EXPECT_TRUE(run(pdfinfo, {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")))
+            << run(pdfinfo, {pdf}).toStdString();
     }
 
     const QString png = dir.filePath("page.png");
@@ -391,7 +393,9 @@ TEST(ReportOutput, ArchivalPdfIsPdfA1bWithTitleAuthorAndEmbeddedFonts)
             EXPECT_TRUE(readAll(path).startsWith("%PDF-1.4"));
         }
         const QString info = run(pdfinfo, {path});
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+R10 - Registro de pH em Meias Carcaças\n")))) << info.toStdString();
+        EXPECT_TRUE(
+            info.contains(QRegularExpression(QStringLiteral("Title:\\s+R10 - Registro de pH em Meias Carcaças\n"))))
+            << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
 
         // pdffonts: two header lines, then one line per font with "emb" in the fifth-last column.

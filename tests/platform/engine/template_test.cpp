@@ -58,7 +58,8 @@ TEST(ReportTemplate, MalformedTemplatesFailNamingTheFileAndTheElement)
         {spoil("\"caption\": \"x\"", "\"captoin\": \"x\""), "bad.json: element 'lbl': unknown property 'captoin'"},
         {spoil("\"name\": \"txt\"", "\"name\": \"lbl\""), "bad.json: element 'lbl': the name 'lbl' is used twice"},
         {spoil("\"name\": \"gh\"", "\"name\": \"det\""), "bad.json: band 'det': the name 'det' is used twice"},
-        {spoil("\"kind\": \"detail\", \"height\": 5", "\"kind\": \"detail\""), "bad.json: band 'det': property 'height' is required"},
+        {spoil("\"kind\": \"detail\", \"height\": 5", "\"kind\": \"detail\""),
+         "bad.json: band 'det': property 'height' is required"},
         {spoil("\"kind\": \"detail\"", "\"kind\": \"detial\""), "bad.json: band 'det': unknown band kind 'detial'"},
         {spoil("\"field\": \"F\", \"left\"", "\"left\""), "bad.json: element 'txt': property 'field' is required"},
         {spoil("\"width\": 10, \"height\": 4}]", "\"width\": 10, \"height\": 4, \"pipeline\": \"nope\"}]"),
@@ -67,23 +68,28 @@ TEST(ReportTemplate, MalformedTemplatesFailNamingTheFileAndTheElement)
          "bad.json: element 'lbl': 'shiftRelativeTo' names 'ghost', which is not in band 'det'"},
         {spoil("\"caption\": \"x\"", "\"caption\": \"x\", \"shiftRelativeTo\": \"lbl\""),
          "bad.json: element 'lbl': 'shiftRelativeTo' goes round in a circle"},
-        {spoil("\"kind\": \"label\", \"caption\": \"x\"", "\"kind\": \"calc\", \"field\": \"F\", \"resetGroup\": \"other\""),
+        {spoil("\"kind\": \"label\", \"caption\": \"x\"",
+               "\"kind\": \"calc\", \"field\": \"F\", \"resetGroup\": \"other\""),
          "bad.json: element 'lbl': reset group 'other' is not a group of report 'rep'"},
-        {spoil("\"caption\": \"x\"", "\"caption\": \"x\", \"font\": {\"size\": -1}"), "bad.json: element 'lbl' font: property 'size' must be positive"},
+        {spoil("\"caption\": \"x\"", "\"caption\": \"x\", \"font\": {\"size\": -1}"),
+         "bad.json: element 'lbl' font: property 'size' must be positive"},
         {spoil("\"caption\": \"x\"", "\"caption\": \"x\", \"align\": \"middle\""),
          "bad.json: element 'lbl': property 'align' is 'middle', expected one of: left, center, right"},
         {spoil("\"caption\": \"x\"", "\"caption\": 12"), "bad.json: element 'lbl': property 'caption' must be a text"},
-        {spoil("\"pipeline\": \"main\",", "\"pipeline\": \"main\", \"page\": {\"columns\": {\"count\": 2, \"positions\": [0]}},"),
+        {spoil("\"pipeline\": \"main\",",
+               "\"pipeline\": \"main\", \"page\": {\"columns\": {\"count\": 2, \"positions\": [0]}},"),
          "bad.json: report 'rep' page columns: 1 column positions for 2 columns"},
         {spoil("\"kind\": \"label\", \"caption\": \"x\"",
                "\"kind\": \"subreport\", \"report\": {\"name\": \"child\", \"pipeline\": \"main\", \"bands\": ["
-               "{\"name\": \"ph\", \"kind\": \"pageHeader\", \"height\": 3}, {\"name\": \"cd\", \"kind\": \"detail\", \"height\": 3}]}"),
+               "{\"name\": \"ph\", \"kind\": \"pageHeader\", \"height\": 3}, {\"name\": \"cd\", \"kind\": \"detail\", "
+               "\"height\": 3}]}"),
          "bad.json: band 'ph': a child report prints no page header or footer"},
         {spoil("\"kind\": \"label\", \"caption\": \"x\"", "\"kind\": \"subreport\", \"report\": \"missing.json\""),
          "bad.json: element 'lbl': cannot read template 'missing.json'"},
         {spoil("\"kind\": \"label\", \"caption\": \"x\"", "\"kind\": \"shape\", \"fill\": \"nocolour\""),
          "bad.json: element 'lbl': property 'fill': 'nocolour' is not a colour"},
-        {spoil("\"kind\": \"detail\", \"height\": 5", "\"kind\": \"summary\", \"height\": 5"), "bad.json: report 'rep': a report needs a detail band"},
+        {spoil("\"kind\": \"detail\", \"height\": 5", "\"kind\": \"summary\", \"height\": 5"),
+         "bad.json: report 'rep': a report needs a detail band"},
         {spoil("\"field\": \"F\", \"header\"", "\"field\": \"F\", \"pipeline\": \"other\", \"header\""),
          "bad.json: group 'grp': a group breaks on a field of its report's pipeline 'main', not 'other'"},
     };
@@ -111,15 +117,18 @@ TEST(ReportTemplate, NamesAreReachedAtRunTimeAndUnknownNamesFail)
         return QStringLiteral("<no error>");
     };
     EXPECT_EQ(message([&] { rep->element("ppLabelX"); }), "r.json: report 'rep' has no element 'ppLabelX'");
-    EXPECT_EQ(message([&] { rep->setBandBeforePrint("ppDetalhe", [] {}); }), "r.json: report 'rep' has no band 'ppDetalhe'");
-    EXPECT_EQ(message([&] { rep->setPipeline("ppPipeline9", nullptr); }), "r.json: report 'rep' has no pipeline 'ppPipeline9'");
+    EXPECT_EQ(message([&] { rep->setBandBeforePrint("ppDetalhe", [] {}); }),
+              "r.json: report 'rep' has no band 'ppDetalhe'");
+    EXPECT_EQ(message([&] { rep->setPipeline("ppPipeline9", nullptr); }),
+              "r.json: report 'rep' has no pipeline 'ppPipeline9'");
     EXPECT_EQ(message([&] { rep->element("txt").setCaption("x"); }), "r.json: element 'txt' (dbText) has no caption");
     EXPECT_EQ(message([&] { rep->element("lbl").setPicture(QImage()); }), "r.json: element 'lbl' (label) has no picture");
 }
 
 TEST(ReportTemplate, LoadsFromResourcesAndFilesWithChildTemplatesBesideThem)
 {
-    for (const QString &path : {QStringLiteral(":/reporttest/main.json"), QStringLiteral(VORAN_REPORT_TEST_DATA "/main.json")}) {
+    for (const QString &path :
+         {QStringLiteral(":/reporttest/main.json"), QStringLiteral(VORAN_REPORT_TEST_DATA "/main.json")}) {
         auto rep = Report::load(path);
         ASSERT_TRUE(rep) << path.toStdString();
         EXPECT_EQ(rep->sourceName(), path);

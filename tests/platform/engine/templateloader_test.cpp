@@ -13,9 +13,9 @@ namespace {
 QByteArray withLabel(const char *extra, const char *page = "")
 {
     return QByteArray(R"({"name": "rep", "pipelines": ["main"], "pipeline": "main", )") + page
-           + R"("bands": [{"name": "det", "kind": "detail", "height": 5, "elements": [
+        + R"("bands": [{"name": "det", "kind": "detail", "height": 5, "elements": [
                  {"name": "lbl", "kind": "label", "caption": "x", "left": 0, "top": 0, "width": 10, "height": 4)"
-           + extra + "}]}]}";
+        + extra + "}]}]}";
 }
 
 QString outcome(const QByteArray &json)
@@ -42,7 +42,8 @@ TEST(ReportTemplateNumbers, NumbersBeyondAPropertysRangeFail)
         {withLabel(R"(, "tag": 2147483648)"), "big.json: element 'lbl': property 'tag' is out of range"},
         {withLabel(R"(, "tag": -1e300)"), "big.json: element 'lbl': property 'tag' is out of range"},
         {withLabel(R"(, "tag": 2.5)"), "big.json: element 'lbl': property 'tag' must be a whole number"},
-        {withLabel("", R"("page": {"columns": {"count": 1e12}}, )"), "big.json: report 'rep' page columns: property 'count' is out of range"},
+        {withLabel("", R"("page": {"columns": {"count": 1e12}}, )"),
+         "big.json: report 'rep' page columns: property 'count' is out of range"},
         {withLabel(R"(, "transparent": false, "background": 16777215)"), "tag 0"},
         {withLabel(R"(, "transparent": false, "background": 16777216)"),
          "big.json: element 'lbl': property 'background': colour number 16777216 out of range"},

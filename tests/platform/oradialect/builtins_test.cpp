@@ -11,8 +11,8 @@ namespace {
 struct Arity
 {
     const char *name;
-    int min, max;     // max -1: no limit worth testing
-    const char *args; // max (or, without a limit, three) valid arguments, comma-separated
+    int min, max;                             // max -1: no limit worth testing
+    const char *args;                         // max (or, without a limit, three) valid arguments, comma-separated
     const char *form = "SELECT %1 FROM DUAL"; // where the call goes
 };
 
@@ -22,7 +22,8 @@ QString callWith(const Arity &a, int n)
     QStringList all = QString::fromUtf8(a.args).split(QStringLiteral("; "));
     while (all.size() < n)
         all << all.back();
-    return QString::fromUtf8(a.form).arg(QString::fromLatin1(a.name) + u'(' + QStringList(all.mid(0, n)).join(QStringLiteral(", ")) + u')');
+    return QString::fromUtf8(a.form).arg(QString::fromLatin1(a.name) + u'('
+                                         + QStringList(all.mid(0, n)).join(QStringLiteral(", ")) + u')');
 }
 
 const Arity kArities[] = {
@@ -193,12 +194,14 @@ TEST_F(Builtins, ResultsHaveOracleTypes)
 // SQLite's text of a real number.
 TEST_F(Builtins, FractionalAnalyticsAreNumbers)
 {
-    EXPECT_EQ(run(QStringLiteral("SELECT TO_CHAR(CUME_DIST() OVER (ORDER BY ID)), TO_CHAR(ROW_NUMBER() OVER (ORDER BY ID)) "
-                                 "FROM ITEM ORDER BY ID")),
-              (QStringList{QStringLiteral("',25'|'1'"), QStringLiteral("',5'|'2'"), QStringLiteral("',75'|'3'"),
-                           QStringLiteral("'1'|'4'")}));
-    EXPECT_EQ(run(QStringLiteral("SELECT TO_CHAR(PERCENT_RANK() OVER (ORDER BY ID)) FROM ITEM WHERE ID <= 3 ORDER BY ID")),
-              (QStringList{QStringLiteral("'0'"), QStringLiteral("',5'"), QStringLiteral("'1'")}));
+    EXPECT_EQ(
+        run(QStringLiteral("SELECT TO_CHAR(CUME_DIST() OVER (ORDER BY ID)), TO_CHAR(ROW_NUMBER() OVER (ORDER BY ID)) "
+                           "FROM ITEM ORDER BY ID")),
+        (QStringList{QStringLiteral("',25'|'1'"), QStringLiteral("',5'|'2'"), QStringLiteral("',75'|'3'"),
+                     QStringLiteral("'1'|'4'")}));
+    EXPECT_EQ(
+        run(QStringLiteral("SELECT TO_CHAR(PERCENT_RANK() OVER (ORDER BY ID)) FROM ITEM WHERE ID <= 3 ORDER BY ID")),
+        (QStringList{QStringLiteral("'0'"), QStringLiteral("',5'"), QStringLiteral("'1'")}));
 }
 
 } // namespace

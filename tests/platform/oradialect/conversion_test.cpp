@@ -11,10 +11,10 @@ namespace {
 
 struct Cmp
 {
-    const char *left;   // an Oracle literal: 10, 7.0, '10', NULL
+    const char *left; // an Oracle literal: 10, 7.0, '10', NULL
     const char *op;
     const char *right;
-    const char *result; // "1" true, "0" false, "NULL" unknown, or the start of Oracle's error
+    const char *result;     // "1" true, "0" false, "NULL" unknown, or the start of Oracle's error
     bool columnPair = true; // also holds with a NUMBER column against a VARCHAR2 column
     // the result when the text is a VARCHAR2 table column (nullptr: the same)
     const char *textColumn = nullptr;
@@ -26,7 +26,7 @@ const Cmp kComparisons[] = {
     {"'7'", "=", "7.0", "1"},
     {"10", "=", "'010'", "1"},
     {"10", "<>", "'10'", "0"},
-    {"10", "<", "'9'", "0"},    // as texts '10' < '9'
+    {"10", "<", "'9'", "0"}, // as texts '10' < '9'
     {"'10'", ">", "9", "1"},
     {"'9'", ">=", "10", "0"},
     {"2", "<=", "' 2 '", "1"},
@@ -43,10 +43,7 @@ const Cmp kComparisons[] = {
     {"10", ">", "9", "1"},
 };
 
-bool isNumberLiteral(const QString &l)
-{
-    return !l.startsWith(u'\'') && l != u"NULL";
-}
+bool isNumberLiteral(const QString &l) { return !l.startsWith(u'\'') && l != u"NULL"; }
 
 QString declaredType(const QString &literal)
 {
@@ -70,7 +67,8 @@ protected:
     // the three-valued result of a condition, or the error
     QString truth(const QString &condition, const QString &from, const Binds &binds = {})
     {
-        const QString sql = QStringLiteral("SELECT CASE WHEN %1 THEN 1 WHEN NOT (%1) THEN 0 END FROM %2").arg(condition, from);
+        const QString sql =
+            QStringLiteral("SELECT CASE WHEN %1 THEN 1 WHEN NOT (%1) THEN 0 END FROM %2").arg(condition, from);
         try {
             const QStringList rows = run(sql, binds);
             return rows.size() == 1 ? rows.front() : QStringLiteral("rows: ") + rows.join(u',');
@@ -101,15 +99,21 @@ TEST_F(Conversion, NumberAgainstTextInEveryForm)
         };
         std::vector<Form> forms = {
             {"literals", l + u' ' + op + u' ' + r, QStringLiteral("DUAL"), {}},
-            {"sub-query columns", QStringLiteral("A ") + op + QStringLiteral(" B"),
-             QStringLiteral("(SELECT %1 A, %2 B FROM DUAL)").arg(l, r), {}},
+            {"sub-query columns",
+             QStringLiteral("A ") + op + QStringLiteral(" B"),
+             QStringLiteral("(SELECT %1 A, %2 B FROM DUAL)").arg(l, r),
+             {}},
             {"column and literal", QStringLiteral("A ") + op + u' ' + r, t, {}, !isNumberLiteral(l)},
             {"literal and column", l + u' ' + op + QStringLiteral(" B"), t, {}, !isNumberLiteral(r)},
-            {"binds", QStringLiteral(":A ") + op + QStringLiteral(" :B"), QStringLiteral("DUAL"),
+            {"binds",
+             QStringLiteral(":A ") + op + QStringLiteral(" :B"),
+             QStringLiteral("DUAL"),
              {{"A", bindValue(l)}, {"B", bindValue(r)}}},
             {"bind and literal", QStringLiteral(":A ") + op + u' ' + r, QStringLiteral("DUAL"), {{"A", bindValue(l)}}},
-            {"sub-query column and literal", QStringLiteral("X.A ") + op + u' ' + r,
-             QStringLiteral("(SELECT %1 A FROM DUAL) X").arg(l), {}},
+            {"sub-query column and literal",
+             QStringLiteral("X.A ") + op + u' ' + r,
+             QStringLiteral("(SELECT %1 A FROM DUAL) X").arg(l),
+             {}},
         };
         if (c.columnPair)
             forms.push_back({"two columns", QStringLiteral("A ") + op + QStringLiteral(" B"), t, {}});
@@ -164,11 +168,13 @@ TEST_F(Conversion, StatementsConvertAsOracleDoes)
         {"SELECT COUNT(*) FROM (SELECT 9 N FROM DUAL) WHERE N NOT BETWEEN '10' AND '80'", {"1"}},
         {"SELECT COUNT(*) FROM MISTO WHERE T BETWEEN 3 AND 10", {"1"}},
         // DECODE compares in the class of its first search value
-        {"SELECT DECODE('010', 10, 'num', 'outro'), DECODE(10, '10', 'txt', 'outro'), DECODE(10, '010', 'txt', 'outro') FROM DUAL",
+        {"SELECT DECODE('010', 10, 'num', 'outro'), DECODE(10, '10', 'txt', 'outro'), DECODE(10, '010', 'txt', "
+         "'outro') FROM DUAL",
          {"'num'|'txt'|'outro'"}},
         {"SELECT DECODE(T, 10, 'dez', 2, 'dois') FROM MISTO ORDER BY N", {"'dois'", "'dez'"}},
         {"SELECT DECODE(N, '10', 'dez', 'outro') FROM MISTO ORDER BY N", {"'outro'", "'dez'"}},
-        {"SELECT DECODE(X.T, 10, 'dez', NULL, 'nulo', 'outro') FROM (SELECT '10' T FROM DUAL UNION ALL SELECT NULL FROM DUAL) X",
+        {"SELECT DECODE(X.T, 10, 'dez', NULL, 'nulo', 'outro') FROM (SELECT '10' T FROM DUAL UNION ALL SELECT NULL "
+         "FROM DUAL) X",
          {"'dez'", "'nulo'"}},
         {"SELECT CASE WHEN T > 9 THEN 'maior' ELSE 'menor' END FROM MISTO ORDER BY N", {"'menor'", "'maior'"}},
         // GREATEST / LEAST take the first argument's class

@@ -12,10 +12,7 @@ namespace voran::oradialect::test {
 
 namespace {
 
-DialectFixture *fixtureOf(sqlite3_context *ctx)
-{
-    return static_cast<DialectFixture *>(sqlite3_user_data(ctx));
-}
+DialectFixture *fixtureOf(sqlite3_context *ctx) { return static_cast<DialectFixture *>(sqlite3_user_data(ctx)); }
 
 QString textArg(sqlite3_value *v)
 {
@@ -26,10 +23,8 @@ QString textArg(sqlite3_value *v)
 QString render(sqlite3_stmt *stmt, int c)
 {
     switch (sqlite3_column_type(stmt, c)) {
-    case SQLITE_NULL:
-        return QStringLiteral("NULL");
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(stmt, c));
+    case SQLITE_NULL: return QStringLiteral("NULL");
+    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(stmt, c));
     case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(stmt, c);
         QString s = QString::number(d, 'g', 15);
@@ -38,7 +33,10 @@ QString render(sqlite3_stmt *stmt, int c)
         return s;
     }
     default:
-        return u'\'' + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)) + u'\'';
+        return u'\''
+            + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                sqlite3_column_bytes(stmt, c))
+            + u'\'';
     }
 }
 

@@ -121,29 +121,36 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.date) + " " + c.model);
         const QString want = u'\'' + QString::fromUtf8(c.text) + u'\'';
-        EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(DATE '%1', '%2') FROM DUAL").arg(QString::fromUtf8(c.date), QString::fromUtf8(c.model))),
+        EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(DATE '%1', '%2') FROM DUAL")
+                              .arg(QString::fromUtf8(c.date), QString::fromUtf8(c.model))),
                   want);
         exec("DELETE FROM ENTRADA");
-        const QByteArray insert = QStringLiteral("INSERT INTO ENTRADA VALUES ('%1 00:00:00', '%2')")
-                                      .arg(QString::fromUtf8(c.date), QString(QString::fromUtf8(c.model)).replace(u'\'', QStringLiteral("''")))
-                                      .toUtf8();
+        const QByteArray insert =
+            QStringLiteral("INSERT INTO ENTRADA VALUES ('%1 00:00:00', '%2')")
+                .arg(QString::fromUtf8(c.date), QString(QString::fromUtf8(c.model)).replace(u'\'', QStringLiteral("''")))
+                .toUtf8();
         exec(insert.constData());
-        EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(TO_DATE(TEXTO, 'YYYY-MM-DD HH24:MI:SS'), MODELO) FROM ENTRADA")), want);
+        EXPECT_EQ(
+            outcome(QStringLiteral("SELECT TO_CHAR(TO_DATE(TEXTO, 'YYYY-MM-DD HH24:MI:SS'), MODELO) FROM ENTRADA")),
+            want);
     }
     // J and RM read back
     const QStringList back = toDate(QStringLiteral("2451545"), QStringLiteral("J"));
     EXPECT_EQ(back, (QStringList{"'2000-01-01 00:00:00'", "'2000-01-01 00:00:00'"}));
     EXPECT_EQ(toDate(QStringLiteral("05-XII-2024"), QStringLiteral("DD-RM-YYYY")).value(0), u"'2024-12-05 00:00:00'");
-    EXPECT_EQ(toDate(QStringLiteral("05/03/2,024 A.D."), QStringLiteral("DD/MM/Y,YYY AD")).value(1), u"'2024-03-05 00:00:00'");
+    EXPECT_EQ(toDate(QStringLiteral("05/03/2,024 A.D."), QStringLiteral("DD/MM/Y,YYY AD")).value(1),
+              u"'2024-03-05 00:00:00'");
     EXPECT_EQ(toDate(QStringLiteral("05/03/+2024"), QStringLiteral("DD/MM/SYYYY")).value(0), u"'2024-03-05 00:00:00'");
-    EXPECT_EQ(toDate(QStringLiteral("03/05/2024"), QStringLiteral("DS")), (QStringList{"'2024-03-05 00:00:00'", "'2024-03-05 00:00:00'"}));
+    EXPECT_EQ(toDate(QStringLiteral("03/05/2024"), QStringLiteral("DS")),
+              (QStringList{"'2024-03-05 00:00:00'", "'2024-03-05 00:00:00'"}));
     EXPECT_EQ(toDate(QStringLiteral("Thursday, January 15, 1998"), QStringLiteral("DL")),
               (QStringList{"'1998-01-15 00:00:00'", "'1998-01-15 00:00:00'"}));
     // the session's territory decides what DS and DL write: one whose formats are not known
     // here refuses them, on TO_CHAR and TO_DATE
     session.territory = QStringLiteral("BRAZIL");
     for (const QString &got : toDate(QStringLiteral("05/03/2024"), QStringLiteral("DS")))
-        EXPECT_TRUE(got.startsWith(u"unsupported construct: date format element DS in territory BRAZIL")) << got.toStdString();
+        EXPECT_TRUE(got.startsWith(u"unsupported construct: date format element DS in territory BRAZIL"))
+            << got.toStdString();
     EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(DATE '2024-03-05', 'DL') FROM DUAL"))
                     .startsWith(u"unsupported construct: date format element DL in territory BRAZIL"));
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(DATE '2024-03-05', 'DD/MM/YYYY') FROM DUAL")), u"'05/03/2024'");
@@ -205,18 +212,22 @@ TEST_F(FormatModel, ToCharWritesNumbersAsTheReferenceShows)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.number) + " " + c.model);
-        const QString sql = QStringLiteral("SELECT TO_CHAR(%1, '%2') FROM DUAL").arg(QString::fromUtf8(c.number), QString::fromUtf8(c.model));
+        const QString sql = QStringLiteral("SELECT TO_CHAR(%1, '%2') FROM DUAL")
+                                .arg(QString::fromUtf8(c.number), QString::fromUtf8(c.model));
         EXPECT_EQ(outcome(sql), u'\'' + QString::fromUtf8(c.text) + u'\'');
     }
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(0, 'B9999') || 'x' FROM DUAL")), u"'     x'");
     // and read back
-    EXPECT_EQ(outcome(QStringLiteral("SELECT TO_NUMBER('$1,234.50', '$9,999.99'), TO_NUMBER('<12>', '99PR'), TO_NUMBER('1234', '99V99'), "
-                                     "TO_NUMBER('1.2E+02', '9.9EEEE') FROM DUAL")),
+    EXPECT_EQ(outcome(QStringLiteral(
+                  "SELECT TO_NUMBER('$1,234.50', '$9,999.99'), TO_NUMBER('<12>', '99PR'), TO_NUMBER('1234', '99V99'), "
+                  "TO_NUMBER('1.2E+02', '9.9EEEE') FROM DUAL")),
               u"1234.5|-12|12.34|120");
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_NUMBER('ff', 'XX'), TO_NUMBER(' 1A ', '0XXX') FROM DUAL")), u"255|26");
     EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('FG', 'XX') FROM DUAL")).startsWith(u"ORA-01722"));
-    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(-1, 'XX') FROM DUAL")).startsWith(u"unsupported construct: negative value"));
-    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('XII', 'RN') FROM DUAL")).startsWith(u"unsupported construct: number format element RN"));
+    EXPECT_TRUE(
+        outcome(QStringLiteral("SELECT TO_CHAR(-1, 'XX') FROM DUAL")).startsWith(u"unsupported construct: negative value"));
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('XII', 'RN') FROM DUAL"))
+                    .startsWith(u"unsupported construct: number format element RN"));
 }
 
 // L, C and U write the session's currencies or the ones nlsparam names; TM, TM9 and TME the
@@ -278,10 +289,12 @@ TEST_F(FormatModel, CurrencyAndTextMinimumElements)
         SCOPED_TRACE(std::string(c.number) + " " + c.model + " " + (c.nls ? c.nls : ""));
         const QString nls = c.nls ? QString::fromUtf8(c.nls) : QString();
         const QString quotedNls = QString(nls).replace(u'\'', QStringLiteral("''"));
-        const QString args = c.nls ? QStringLiteral("'%1', '%2'").arg(QString::fromUtf8(c.model), quotedNls) : QStringLiteral("'%1'").arg(QString::fromUtf8(c.model));
+        const QString args = c.nls ? QStringLiteral("'%1', '%2'").arg(QString::fromUtf8(c.model), quotedNls)
+                                   : QStringLiteral("'%1'").arg(QString::fromUtf8(c.model));
         const bool error = c.text.startsWith(u"ORA-") || c.text.startsWith(u"unsupported");
         const QString want = error ? c.text : u'\'' + c.text + u'\'';
-        const QString lit = outcome(QStringLiteral("SELECT TO_CHAR(%1, %2) FROM DUAL").arg(QString::fromUtf8(c.number), args));
+        const QString lit =
+            outcome(QStringLiteral("SELECT TO_CHAR(%1, %2) FROM DUAL").arg(QString::fromUtf8(c.number), args));
         EXPECT_TRUE(error ? lit.startsWith(want) : lit == want) << lit.toStdString();
         exec("DELETE FROM NUMEROS");
         const QByteArray insert = QStringLiteral("INSERT INTO NUMEROS VALUES (%1, '%2', '%3')")
@@ -313,14 +326,17 @@ TEST_F(FormatModel, CurrencyAndTextMinimumElements)
         SCOPED_TRACE(std::string(r.text) + " " + r.model);
         const QString quotedNls = QString::fromUtf8(r.nls ? r.nls : "").replace(u'\'', QStringLiteral("''"));
         const QString args = QStringLiteral("'%1', '%2'").arg(QString::fromUtf8(r.text), QString::fromUtf8(r.model))
-                             + (r.nls ? QStringLiteral(", '%1'").arg(quotedNls) : QString());
+            + (r.nls ? QStringLiteral(", '%1'").arg(quotedNls) : QString());
         const QString lit = outcome(QStringLiteral("SELECT TO_NUMBER(%1) FROM DUAL").arg(args));
         EXPECT_TRUE(lit.startsWith(QString::fromUtf8(r.number))) << lit.toStdString();
         exec("DELETE FROM ENTRADA");
-        const QByteArray insert = QStringLiteral("INSERT INTO ENTRADA VALUES ('%1', '%2')").arg(QString::fromUtf8(r.text), QString::fromUtf8(r.model)).toUtf8();
+        const QByteArray insert = QStringLiteral("INSERT INTO ENTRADA VALUES ('%1', '%2')")
+                                      .arg(QString::fromUtf8(r.text), QString::fromUtf8(r.model))
+                                      .toUtf8();
         exec(insert.constData());
-        const QString col = outcome(r.nls ? QStringLiteral("SELECT TO_NUMBER(TEXTO, MODELO, '%1') FROM ENTRADA").arg(quotedNls)
-                                          : QStringLiteral("SELECT TO_NUMBER(TEXTO, MODELO) FROM ENTRADA"));
+        const QString col =
+            outcome(r.nls ? QStringLiteral("SELECT TO_NUMBER(TEXTO, MODELO, '%1') FROM ENTRADA").arg(quotedNls)
+                          : QStringLiteral("SELECT TO_NUMBER(TEXTO, MODELO) FROM ENTRADA"));
         EXPECT_TRUE(col.startsWith(QString::fromUtf8(r.number))) << col.toStdString();
     }
 
@@ -328,9 +344,11 @@ TEST_F(FormatModel, CurrencyAndTextMinimumElements)
     session.currency = QStringLiteral("R$");
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(3, 'FML9') FROM DUAL")), u"'R$3'");
     session.isoCurrency = QStringLiteral("NARNIA");
-    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(3, 'FMC9') FROM DUAL")).startsWith(u"unsupported construct: NLS_ISO_CURRENCY"));
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_CHAR(3, 'FMC9') FROM DUAL"))
+                    .startsWith(u"unsupported construct: NLS_ISO_CURRENCY"));
     EXPECT_EQ(outcome(QStringLiteral("SELECT TO_CHAR(3, 'FM9') FROM DUAL")), u"'3'");
-    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('USD3', 'FMC9') FROM DUAL")).startsWith(u"unsupported construct: NLS_ISO_CURRENCY"));
+    EXPECT_TRUE(outcome(QStringLiteral("SELECT TO_NUMBER('USD3', 'FMC9') FROM DUAL"))
+                    .startsWith(u"unsupported construct: NLS_ISO_CURRENCY"));
 }
 
 // Valid Oracle elements not implemented here are refused by name, on TO_CHAR and TO_DATE;
@@ -342,13 +360,17 @@ TEST_F(FormatModel, UnimplementedElementsAreRefusedByName)
         const char *sql;
         const char *error;
     } cases[] = {
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'DL TS') FROM DUAL", "unsupported construct: date format element DL with other elements"},
-        {"SELECT TO_CHAR(DATE '2024-03-05', 'DS HH24:MI') FROM DUAL", "unsupported construct: date format element DS with other elements"},
-        {"SELECT TO_DATE('05/03/2024 10:00:00 AM', 'DS TS') FROM DUAL", "unsupported construct: date format element DS with other elements"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DL TS') FROM DUAL",
+         "unsupported construct: date format element DL with other elements"},
+        {"SELECT TO_CHAR(DATE '2024-03-05', 'DS HH24:MI') FROM DUAL",
+         "unsupported construct: date format element DS with other elements"},
+        {"SELECT TO_DATE('05/03/2024 10:00:00 AM', 'DS TS') FROM DUAL",
+         "unsupported construct: date format element DS with other elements"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'TS') FROM DUAL", "unsupported construct: date format element TS"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'YEAR') FROM DUAL", "unsupported construct: date format element YEAR"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'Year') FROM DUAL", "unsupported construct: date format element YEAR"},
-        {"SELECT TO_DATE('05/03/2024 BC', 'DD/MM/YYYY AD') FROM DUAL", "unsupported construct: date before the Christian era"},
+        {"SELECT TO_DATE('05/03/2024 BC', 'DD/MM/YYYY AD') FROM DUAL",
+         "unsupported construct: date before the Christian era"},
         {"SELECT TO_DATE('1', 'Q') FROM DUAL", "ORA-01820"},
         {"SELECT TO_DATE('4TH', 'DDTH') FROM DUAL", "ORA-01820"},
         {"SELECT TO_CHAR(DATE '2024-03-05', 'MONTHTH') FROM DUAL", "ORA-01821"},

@@ -34,7 +34,8 @@ TEST_F(FormatModelRead, ToNumberRefusesMoreDecimalsThanTheModelHolds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.model);
-        const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)}, {QStringLiteral("m"), QString::fromUtf8(c.model)}};
+        const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)},
+                             {QStringLiteral("m"), QString::fromUtf8(c.model)}};
         const QString sql = QStringLiteral("SELECT TO_NUMBER(:t, :m) FROM DUAL");
         const QString want = QString::fromUtf8(c.result);
         QString got;
@@ -71,7 +72,8 @@ TEST_F(FormatModelRead, ToDateReadsEachFieldOnceAndInItsWidth)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.model);
-        const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)}, {QStringLiteral("m"), QString::fromUtf8(c.model)}};
+        const Binds binds = {{QStringLiteral("t"), QString::fromUtf8(c.text)},
+                             {QStringLiteral("m"), QString::fromUtf8(c.model)}};
         QString got;
         try {
             got = run(QStringLiteral("SELECT TO_DATE(:t, :m) FROM DUAL"), binds).value(0);

@@ -10,8 +10,8 @@ namespace {
 
 struct Example
 {
-    const char *sql;    // SELECT ... FROM DUAL
-    const char *result; // rendered row, or the start of the error
+    const char *sql;     // SELECT ... FROM DUAL
+    const char *result;  // rendered row, or the start of the error
     bool columns = true; // false: the literals must stay literals (CAST sizes)
 };
 
@@ -25,18 +25,24 @@ const Example kExamples[] = {
     {"SELECT BITAND(6, 3) FROM DUAL", "2"},
     {"SELECT ASCII(SUBSTR('Ladd', 1, 1)) FROM DUAL", "76"},
     {"SELECT TRANSLATE('SQL*Plus User''s Guide', ' */''', '___') FROM DUAL", "'SQL_Plus_Users_Guide'"},
-    {"SELECT TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX') FROM DUAL", "'9XXX999'"},
+    {"SELECT TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX') FROM "
+     "DUAL",
+     "'9XXX999'"},
     {"SELECT TRANSLATE('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '0123456789') FROM DUAL", "'2229'"},
-    {"SELECT ROUND(MONTHS_BETWEEN(TO_DATE('02-02-1995', 'MM-DD-YYYY'), TO_DATE('01-01-1995', 'MM-DD-YYYY')), 8) FROM DUAL",
+    {"SELECT ROUND(MONTHS_BETWEEN(TO_DATE('02-02-1995', 'MM-DD-YYYY'), TO_DATE('01-01-1995', 'MM-DD-YYYY')), 8) FROM "
+     "DUAL",
      "1.03225806"},
     {"SELECT NEXT_DAY(TO_DATE('15-OCT-2009', 'DD-MON-YYYY'), 'TUESDAY') FROM DUAL", "'2009-10-20 00:00:00'"},
     {"SELECT EXTRACT(YEAR FROM DATE '1998-03-07') FROM DUAL", "1998"},
     {"SELECT ROUND(TO_DATE('27-OCT-00', 'DD-MON-YY'), 'YEAR') FROM DUAL", "'2001-01-01 00:00:00'"},
-    {"SELECT TO_DATE('January 15, 1989, 11:00 A.M.', 'Month dd, YYYY, HH:MI A.M.', 'NLS_DATE_LANGUAGE = American') FROM DUAL",
+    {"SELECT TO_DATE('January 15, 1989, 11:00 A.M.', 'Month dd, YYYY, HH:MI A.M.', 'NLS_DATE_LANGUAGE = American') "
+     "FROM DUAL",
      "'1989-01-15 11:00:00'"},
-    {"SELECT TO_CHAR(-10000, 'L99G999D99MI', 'NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' ') FROM DUAL",
+    {"SELECT TO_CHAR(-10000, 'L99G999D99MI', 'NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' ') FROM "
+     "DUAL",
      "'AusDollars10.000,00-'"},
-    {"SELECT TO_NUMBER('-AusDollars100', 'L9G999D99', ' NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' ') FROM DUAL",
+    {"SELECT TO_NUMBER('-AusDollars100', 'L9G999D99', ' NLS_NUMERIC_CHARACTERS = '',.'' NLS_CURRENCY = ''AusDollars'' "
+     "') FROM DUAL",
      "-100"},
     {"SELECT TRUNC(TO_DATE('27-OCT-92', 'DD-MON-YY'), 'YEAR') FROM DUAL", "'2092-01-01 00:00:00'"},
     // from the definitions
@@ -53,24 +59,29 @@ const Example kExamples[] = {
     {"SELECT MONTHS_BETWEEN(TO_DATE('31/03/2024', 'DD/MM/YYYY'), TO_DATE('29/02/2024', 'DD/MM/YYYY')), "
      "MONTHS_BETWEEN(TO_DATE('05/01/2024', 'DD/MM/YYYY'), TO_DATE('05/03/2024', 'DD/MM/YYYY')) FROM DUAL",
      "1|-2"},
-    {"SELECT NEXT_DAY(TO_DATE('05/03/2024 10:00', 'DD/MM/YYYY HH24:MI'), 'tue'), NEXT_DAY('05/03/2024', 'SUNDAY') FROM DUAL",
+    {"SELECT NEXT_DAY(TO_DATE('05/03/2024 10:00', 'DD/MM/YYYY HH24:MI'), 'tue'), NEXT_DAY('05/03/2024', 'SUNDAY') FROM "
+     "DUAL",
      "'2024-03-12 10:00:00'|'2024-03-10 00:00:00'"},
     {"SELECT NEXT_DAY(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'TERÇA') FROM DUAL", "ORA-01846"},
     {"SELECT LAST_DAY(TO_DATE('10/02/2024', 'DD/MM/YYYY')), LAST_DAY(TO_DATE('10/02/2023', 'DD/MM/YYYY')) FROM DUAL",
      "'2024-02-29 00:00:00'|'2023-02-28 00:00:00'"},
-    {"SELECT EXTRACT(MONTH FROM TO_DATE('06/03/2024', 'DD/MM/YYYY')), EXTRACT(DAY FROM TO_DATE('06/03/2024', 'DD/MM/YYYY')) FROM DUAL",
+    {"SELECT EXTRACT(MONTH FROM TO_DATE('06/03/2024', 'DD/MM/YYYY')), EXTRACT(DAY FROM TO_DATE('06/03/2024', "
+     "'DD/MM/YYYY')) FROM DUAL",
      "3|6"},
     {"SELECT EXTRACT(HOUR FROM TO_DATE('06/03/2024', 'DD/MM/YYYY')) FROM DUAL", "ORA-30076"},
-    {"SELECT TO_CHAR(1234.5, 'FM9G999D00', 'NLS_NUMERIC_CHARACTERS = ''.,'''), TO_CHAR(0.5, 'FM0D0', 'nls_numeric_characters=\".,\"') FROM DUAL",
+    {"SELECT TO_CHAR(1234.5, 'FM9G999D00', 'NLS_NUMERIC_CHARACTERS = ''.,'''), TO_CHAR(0.5, 'FM0D0', "
+     "'nls_numeric_characters=\".,\"') FROM DUAL",
      "'1,234.50'|'0.5'"},
-    {"SELECT TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '',.'''), TO_NUMBER('1,234.5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = ''.,''') FROM DUAL",
+    {"SELECT TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '',.'''), TO_NUMBER('1,234.5', '9G999D9', "
+     "'NLS_NUMERIC_CHARACTERS = ''.,''') FROM DUAL",
      "1234.5|1234.5"},
     {"SELECT TO_CHAR(DATE '2024-03-05', 'DD Mon', 'NLS_DATE_LANGUAGE = ENGLISH') FROM DUAL", "'05 Mar'"},
     {"SELECT TO_CHAR(DATE '2024-03-05', 'DD Month', 'NLS_DATE_LANGUAGE = BRAZILIAN PORTUGUESE') FROM DUAL",
      "unsupported construct: NLS_DATE_LANGUAGE = BRAZILIAN"},
     {"SELECT TO_CHAR(1, '9', 'NLS_FOO = 1') FROM DUAL", "ORA-12702"},
     {"SELECT TO_CHAR(1.5, '9D9', 'NLS_NUMERIC_CHARACTERS = ''..''') FROM DUAL", "ORA-12702"},
-    {"SELECT CAST('1,5' AS NUMBER), CAST(1.256 AS NUMBER(5,2)), CAST(2.5 AS INTEGER), CAST(-1.5 AS NUMBER(3)) FROM DUAL",
+    {"SELECT CAST('1,5' AS NUMBER), CAST(1.256 AS NUMBER(5,2)), CAST(2.5 AS INTEGER), CAST(-1.5 AS NUMBER(3)) FROM "
+     "DUAL",
      "1.5|1.26|3|-2", false},
     {"SELECT CAST(12345 AS NUMBER(3)) FROM DUAL", "ORA-01438", false},
     {"SELECT CAST('x' AS NUMBER) FROM DUAL", "ORA-01722", false},
@@ -83,12 +94,15 @@ const Example kExamples[] = {
     {"SELECT TO_NUMBER('2.00' DEFAULT 0 ON CONVERSION ERROR) FROM DUAL", "0"},
     {"SELECT TO_DATE('February 30, 2016' DEFAULT 'January 01, 2016' ON CONVERSION ERROR, 'Month dd, YYYY') FROM DUAL",
      "'2016-01-01 00:00:00'"},
-    {"SELECT CAST('x' AS NUMBER DEFAULT 7 ON CONVERSION ERROR), CAST('31/02/2024' AS DATE DEFAULT '01/03/2024' ON CONVERSION ERROR) FROM DUAL",
+    {"SELECT CAST('x' AS NUMBER DEFAULT 7 ON CONVERSION ERROR), CAST('31/02/2024' AS DATE DEFAULT '01/03/2024' ON "
+     "CONVERSION ERROR) FROM DUAL",
      "7|'2024-03-01 00:00:00'", false},
-    {"SELECT TO_NUMBER(NULL DEFAULT 1 ON CONVERSION ERROR), TO_NUMBER('x' DEFAULT NULL ON CONVERSION ERROR) FROM DUAL", "NULL|NULL"},
+    {"SELECT TO_NUMBER(NULL DEFAULT 1 ON CONVERSION ERROR), TO_NUMBER('x' DEFAULT NULL ON CONVERSION ERROR) FROM DUAL",
+     "NULL|NULL"},
     {"SELECT TO_NUMBER('x' DEFAULT 'y' ON CONVERSION ERROR) FROM DUAL", "ORA-01722"},
     {"SELECT TO_NUMBER('x' DEFAULT 1 ON CONVERSION ERROR, '9Z') FROM DUAL", "ORA-01481"},
-    {"SELECT SUBSTR('x' DEFAULT 1 ON CONVERSION ERROR, 1) FROM DUAL", "unsupported construct: DEFAULT ... ON CONVERSION ERROR with SUBSTR"},
+    {"SELECT SUBSTR('x' DEFAULT 1 ON CONVERSION ERROR, 1) FROM DUAL",
+     "unsupported construct: DEFAULT ... ON CONVERSION ERROR with SUBSTR"},
 };
 
 // ROUND and TRUNC of 2024-03-06 14:30 (a Wednesday; 1 January 2024 and 1 March 2024 fell
@@ -149,8 +163,8 @@ protected:
             at = m.capturedEnd();
             const QString col = QStringLiteral("C%1").arg(columns.size() + 1);
             const QString type = lit.startsWith(u"DATE") ? QStringLiteral("DATE")
-                : lit.startsWith(u'\'')                   ? QStringLiteral("VARCHAR2(100)")
-                                                          : QStringLiteral("NUMBER");
+                : lit.startsWith(u'\'')                  ? QStringLiteral("VARCHAR2(100)")
+                                                         : QStringLiteral("NUMBER");
             columns << col + u' ' + type;
             values << lit;
             out += col;
@@ -189,7 +203,8 @@ TEST_F(Functions, ExamplesOfADecimalPointSession)
 {
     session.decimalChar = QLatin1Char('.');
     session.groupChar = QLatin1Char(',');
-    EXPECT_EQ(outcome(QStringLiteral("SELECT GREATEST('HARRY', 'HARRIOT', 'HAROLD'), LEAST('HARRY', 'HARRIOT', 'HAROLD') FROM DUAL")),
+    EXPECT_EQ(outcome(QStringLiteral(
+                  "SELECT GREATEST('HARRY', 'HARRIOT', 'HAROLD'), LEAST('HARRY', 'HARRIOT', 'HAROLD') FROM DUAL")),
               u"'HARRY'|'HAROLD'");
     EXPECT_EQ(outcome(QStringLiteral("SELECT GREATEST(1, '3.925', '2.4'), LEAST(1, '2.1', '.000832') FROM DUAL")),
               u"3.925|0.000832");
@@ -220,9 +235,10 @@ TEST_F(Functions, RoundAndTruncOfDatesWithEveryUnit)
         }
     }
     // the year rounds up from 1 July, the month from the 16th, the day from noon
-    EXPECT_EQ(outcome(QStringLiteral("SELECT ROUND(TO_DATE('01/07/2024', 'DD/MM/YYYY'), 'YYYY'), "
-                                     "ROUND(TO_DATE('16/03/2024', 'DD/MM/YYYY'), 'MM'), ROUND(TO_DATE('15/03/2024 12:00', "
-                                     "'DD/MM/YYYY HH24:MI')), ROUND(TO_DATE('15/03/2024 11:59', 'DD/MM/YYYY HH24:MI')) FROM DUAL")),
+    EXPECT_EQ(outcome(QStringLiteral(
+                  "SELECT ROUND(TO_DATE('01/07/2024', 'DD/MM/YYYY'), 'YYYY'), "
+                  "ROUND(TO_DATE('16/03/2024', 'DD/MM/YYYY'), 'MM'), ROUND(TO_DATE('15/03/2024 12:00', "
+                  "'DD/MM/YYYY HH24:MI')), ROUND(TO_DATE('15/03/2024 11:59', 'DD/MM/YYYY HH24:MI')) FROM DUAL")),
               u"'2025-01-01 00:00:00'|'2024-04-01 00:00:00'|'2024-03-16 00:00:00'|'2024-03-15 00:00:00'");
 }
 

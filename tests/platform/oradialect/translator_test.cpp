@@ -19,16 +19,17 @@ class TranslatorTest : public DialectFixture
 
 TEST_F(TranslatorTest, CommentsAndStringLiteralsPassThroughUntouched)
 {
-    const QString sql = QStringLiteral(
-        "/*PRG# 8425*/ SELECT 'x || y / 2 (+) -- z /* w */' AS TXT, 'it''s' Q, NVL(/*+ hint */ N, 0) V -- fim de linha\n"
-        "FROM (/*RASTREADOS BANDA A*/ SELECT 1 N FROM DUAL\n"
-        "      UNION ALL /*RASTREADOS BANDA B*/ SELECT 2 FROM DUAL) T ORDER BY V");
+    const QString sql = QStringLiteral("/*PRG# 8425*/ SELECT 'x || y / 2 (+) -- z /* w */' AS TXT, 'it''s' Q, NVL(/*+ "
+                                       "hint */ N, 0) V -- fim de linha\n"
+                                       "FROM (/*RASTREADOS BANDA A*/ SELECT 1 N FROM DUAL\n"
+                                       "      UNION ALL /*RASTREADOS BANDA B*/ SELECT 2 FROM DUAL) T ORDER BY V");
     const QString out = QString::fromUtf8(translator->translate(sql)->sql);
     for (const char *kept : {"/*PRG# 8425*/", "/*RASTREADOS BANDA A*/", "/*RASTREADOS BANDA B*/", "/*+ hint */",
                              "-- fim de linha\n", "'x || y / 2 (+) -- z /* w */'", "'it''s'"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(kept))) << kept << " missing from: " << out.toStdString();
     EXPECT_TRUE(out.startsWith(u"/*PRG# 8425*/ SELECT")) << out.toStdString();
-    EXPECT_EQ(run(sql), (QStringList{"'x || y / 2 (+) -- z /* w */'|'it's'|1", "'x || y / 2 (+) -- z /* w */'|'it's'|2"}));
+    EXPECT_EQ(run(sql),
+              (QStringList{"'x || y / 2 (+) -- z /* w */'|'it's'|1", "'x || y / 2 (+) -- z /* w */'|'it's'|2"}));
 }
 
 TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
@@ -38,7 +39,8 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         const char *sql;
         const char *message;
     } cases[] = {
-        {"SELECT 1 FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+)",
+        {"SELECT 1 FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D WHERE L.ID_DESTINO_ABATE = "
+         "D.ID_DESTINO_ABATE(+)",
          "unsupported construct: (+) outer join"},
         {"SELECT 1 FROM A, B WHERE A.X (+) = B.X", "unsupported construct: (+) outer join"},
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "unsupported construct: CONNECT BY"},
@@ -52,7 +54,8 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         {"MERGE INTO T USING S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.X = 1", "unsupported construct: MERGE"},
         {"SELECT * FROM T FOR UPDATE", "unsupported construct: FOR UPDATE"},
         {"SELECT * FROM T@REMOTO", "unsupported construct: database link"},
-        {"SELECT LISTAGG(X, ',') WITHIN GROUP (ORDER BY X) OVER (PARTITION BY Y) FROM T", "unsupported construct: LISTAGG ... OVER"},
+        {"SELECT LISTAGG(X, ',') WITHIN GROUP (ORDER BY X) OVER (PARTITION BY Y) FROM T",
+         "unsupported construct: LISTAGG ... OVER"},
         {"SELECT CAST(X AS TIMESTAMP) FROM T", "unsupported construct: CAST to TIMESTAMP"},
         {"SELECT CAST(MULTISET(SELECT 1 FROM DUAL) AS T) FROM DUAL", "unsupported construct: CAST(MULTISET"},
         {"SELECT * FROM T PIVOT (SUM(V) FOR K IN (1, 2))", "unsupported construct: PIVOT"},
@@ -85,14 +88,16 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
 
 TEST_F(TranslatorTest, NestingBeyondTheLimitIsAnErrorNotACrash)
 {
-    const QString deep = QStringLiteral("SELECT ") + QString(2000, u'(') + u'1' + QString(2000, u')') + QStringLiteral(" FROM DUAL");
+    const QString deep =
+        QStringLiteral("SELECT ") + QString(2000, u'(') + u'1' + QString(2000, u')') + QStringLiteral(" FROM DUAL");
     EXPECT_THROW(translator->translate(deep), TranslationError);
     // parentheses that may or may not open sub-queries are tried once, not once per path
     const QString open = QString(60, u'(');
-    const QString tangled = QStringLiteral("SELECT ") + open + QStringLiteral("SELECT ") + open + QStringLiteral("SELECT ") + open
-        + QStringLiteral("1 FROM DUAL");
+    const QString tangled = QStringLiteral("SELECT ") + open + QStringLiteral("SELECT ") + open
+        + QStringLiteral("SELECT ") + open + QStringLiteral("1 FROM DUAL");
     EXPECT_THROW(translator->translate(tangled), TranslationError);
-    const QString ok = QStringLiteral("SELECT ") + QString(40, u'(') + u'1' + QString(40, u')') + QStringLiteral(" FROM DUAL");
+    const QString ok =
+        QStringLiteral("SELECT ") + QString(40, u'(') + u'1' + QString(40, u')') + QStringLiteral(" FROM DUAL");
     EXPECT_EQ(run(ok), QStringList{"1"});
 }
 
@@ -121,15 +126,16 @@ TEST_F(TranslatorTest, ColumnsCarryOraclesNames)
         "SELECT l.sequencia, l.sequencia seq, count(1) over (), d.descricao \"Descrição\", nvl(l.obs, 'x'), "
         "l.peso As \"Peso kg\", 'abc', voran.pkg_voran.get_empresa "
         "FROM voran_pec.lote_abate l join voran_pec.destino_abate d on d.id_destino_abate = l.id_destino_abate");
-    const QStringList expected = {"SEQUENCIA", "SEQ", "COUNT(1)OVER()", "Descrição", "NVL(L.OBS,'X')", "Peso kg", "'ABC'",
-                                  "VORAN.PKG_VORAN.GET_EMPRESA"};
+    const QStringList expected = {"SEQUENCIA",      "SEQ",     "COUNT(1)OVER()", "Descrição",
+                                  "NVL(L.OBS,'X')", "Peso kg", "'ABC'",          "VORAN.PKG_VORAN.GET_EMPRESA"};
     auto t = translator->translate(sql);
     EXPECT_EQ(t->kind, Translation::Kind::Query);
     EXPECT_EQ(t->columnNames, expected);
     EXPECT_EQ(sqliteColumnNames(sql), expected);
 
     // with a star Oracle's names come from the sources, which SQLite names alike
-    const QString star = QStringLiteral("SELECT T.*, 1 n FROM (SELECT sigla \"Sigla\", prioridade FROM voran_pec.destino_abate) T");
+    const QString star =
+        QStringLiteral("SELECT T.*, 1 n FROM (SELECT sigla \"Sigla\", prioridade FROM voran_pec.destino_abate) T");
     EXPECT_TRUE(translator->translate(star)->columnNames.isEmpty());
     EXPECT_EQ(sqliteColumnNames(star), (QStringList{"Sigla", "PRIORIDADE", "N"}));
 }
@@ -140,11 +146,13 @@ TEST_F(TranslatorTest, DmlWritesWithOraclesMeaning)
         "insert into voran.clausula_in (chave, numero, caracter, data) values (:chave, :numero, '', :data)");
     EXPECT_EQ(translator->translate(insert)->kind, Translation::Kind::Dml);
     run(insert, {{"CHAVE", 9}, {"NUMERO", 42}, {"DATA", QDate(2024, 3, 5)}});
-    run(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER) SELECT 9, SIGLA FROM VORAN_PEC.DESTINO_ABATE WHERE PRIORIDADE = 2"));
+    run(QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER) SELECT 9, SIGLA FROM VORAN_PEC.DESTINO_ABATE "
+                       "WHERE PRIORIDADE = 2"));
     EXPECT_EQ(run(QStringLiteral("SELECT NUMERO, CARACTER, DATA FROM VORAN.CLAUSULA_IN WHERE CHAVE = 9 ORDER BY 1")),
               (QStringList{"42|NULL|'2024-03-05 00:00:00'", "NULL|'CHI'|NULL"}));
 
-    run(QStringLiteral("UPDATE VORAN.CLAUSULA_IN C SET C.NUMERO = C.NUMERO + 1, CARACTER = 'x' WHERE C.CHAVE = 9 AND C.NUMERO IS NOT NULL"));
+    run(QStringLiteral("UPDATE VORAN.CLAUSULA_IN C SET C.NUMERO = C.NUMERO + 1, CARACTER = 'x' WHERE C.CHAVE = 9 AND "
+                       "C.NUMERO IS NOT NULL"));
     run(QStringLiteral("UPDATE VORAN.CLAUSULA_IN SET NUMERO = 0 WHERE CLAUSULA_IN.CHAVE = 9 AND NUMERO IS NULL"));
     EXPECT_EQ(run(QStringLiteral("SELECT NUMERO, CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 9 ORDER BY 1")),
               (QStringList{"0|'CHI'", "43|'x'"}));
@@ -182,8 +190,9 @@ TEST_F(TranslatorTest, SetRoleCallsSysSetRoleAndNeverShowsThePassword)
     run(QStringLiteral("SET ROLE VORAN_APP"));
     EXPECT_EQ(roleCalls, (QStringList{"VORAN_APP/S3cr3t! x", "Leitor/Segredo9", "VORAN_APP/b'ound", "VORAN_APP/"}));
 
-    for (const char *bad : {"SET ROLE VORAN_APP IDENTIFIED BY Segredo9 extra", "SET ROLE VORAN_APP IDENTIFIED BY \"Segredo9",
-                            "SET ROLE VORAN_APP IDENTIFIED Segredo9", "SET ROLE VORAN_APP IDENTIFIED BY Segredo9!"}) {
+    for (const char *bad :
+         {"SET ROLE VORAN_APP IDENTIFIED BY Segredo9 extra", "SET ROLE VORAN_APP IDENTIFIED BY \"Segredo9",
+          "SET ROLE VORAN_APP IDENTIFIED Segredo9", "SET ROLE VORAN_APP IDENTIFIED BY Segredo9!"}) {
         SCOPED_TRACE(bad);
         try {
             translator->translate(QString::fromUtf8(bad));
@@ -213,12 +222,13 @@ TEST(ReportStatements, AllTranslate)
     Session session;
     FunctionCatalog catalog;
     addCoreFunctions(catalog, &session);
-    for (const char *name : {"VORAN.PKG_VORAN.GET_EMPRESA", "VORAN.PERMISSAO_EMPRESA", "VORAN.DIFERENCA_DATA_HORA", "VORAN.HORAS",
-                             "VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO",
-                             "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO",
-                             "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL",
-                             "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO",
-                             "VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE", "VORAN_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE"}) {
+    for (const char *name :
+         {"VORAN.PKG_VORAN.GET_EMPRESA", "VORAN.PERMISSAO_EMPRESA", "VORAN.DIFERENCA_DATA_HORA", "VORAN.HORAS",
+          "VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO",
+          "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", "VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO",
+          "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL",
+          "VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO",
+          "VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE", "VORAN_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE"}) {
         FunctionDef def;
         def.oracleName = QString::fromLatin1(name);
         def.maxArgs = -1;
@@ -229,7 +239,8 @@ TEST(ReportStatements, AllTranslate)
     Translator translator(catalog);
     int count = 0;
     for (const char *report : {"r08", "r10"}) {
-        QDir dir(QString::fromUtf8(root) + QStringLiteral("/src/reports/") + QLatin1StringView(report) + QStringLiteral("/sql"));
+        QDir dir(QString::fromUtf8(root) + QStringLiteral("/src/reports/") + QLatin1StringView(report)
+                 + QStringLiteral("/sql"));
         for (const QString &file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
             SCOPED_TRACE(file.toStdString());
             QFile f(dir.filePath(file));

@@ -76,26 +76,34 @@ protected:
         admin().execute(QString::fromUtf8(kPlant));
         m_conn = connect();
     }
-    QString value(const QString &expression) { return scalar(*m_conn, QStringLiteral("SELECT ") + expression + QStringLiteral(" FROM DUAL")); }
+    QString value(const QString &expression)
+    {
+        return scalar(*m_conn, QStringLiteral("SELECT ") + expression + QStringLiteral(" FROM DUAL"));
+    }
     std::unique_ptr<db::Connection> m_conn;
 };
 
 TEST_F(PackageFunctionTest, DestinationsOfAHalfCarcass)
 {
-    struct Case { const char *expression; const char *expected; };
+    struct Case
+    {
+        const char *expression;
+        const char *expected;
+    };
     const Case cases[] = {
-        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'A')", "UE,CHINA,MI"}, // by priority, HILTON not at the chamber
+        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'A')",
+         "UE,CHINA,MI"}, // by priority, HILTON not at the chamber
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'B')", "UE,CHINA,MI"},
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'AB')", "UE,CHINA,MI"},
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1, 'A')", "UE,MI"},
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1, 'B')", "CHINA,MI"},
-        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1, 'AB')", "MI"},           // both halves
-        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1)", "MI"},                  // one argument: the whole animal
-        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(2, 'A')", "GRAX"},    // condemned at the chamber
+        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1, 'AB')", "MI"},         // both halves
+        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1)", "MI"},               // one argument: the whole animal
+        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(2, 'A')", "GRAX"}, // condemned at the chamber
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(2, 'B')", "MI"},
-        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(2, 'AB')", ""},       // no destination in common
+        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(2, 'AB')", ""}, // no destination in common
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(6)", "GRAX"},
-        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(3, 'A')", ""},        // no conformity recorded
+        {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(3, 'A')", ""}, // no conformity recorded
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(99, 'A')", ""},
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'X')", ""},
         {"VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(NULL, 'A')", ""},
@@ -107,10 +115,15 @@ TEST_F(PackageFunctionTest, DestinationsOfAHalfCarcass)
 
 TEST_F(PackageFunctionTest, AnomalyCodesOfAHalfCarcass)
 {
-    struct Case { const char *expression; const char *expected; };
+    struct Case
+    {
+        const char *expression;
+        const char *expected;
+    };
     const Case cases[] = {
-        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'A')", "5,12"}, // distinct, ascending
-        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 1, 0, 'A')", "12"},   // only NR/NE
+        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'A')",
+         "5,12"}, // distinct, ascending
+        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 1, 0, 'A')", "12"}, // only NR/NE
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 1, 'A')", "CAM:5,CAM:12"},
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'B')", "7"},
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'AB')", "9"},
@@ -119,10 +132,10 @@ TEST_F(PackageFunctionTest, AnomalyCodesOfAHalfCarcass)
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'PH', 0, 0, 'B')", ""},
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(99, 'CAM', 0, 0, 'A')", ""},
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'CAM', 0, 1, 'A')", "PH:8,DES:3,DES:8"},
-        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'CAM', 0, 0, 'A')", "8,3"},  // each code once
+        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'CAM', 0, 0, 'A')", "8,3"}, // each code once
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'ESF', 0, 0, 'A')", "5,12,8,3"},
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'ESF', 1, 0, 'A')", "12,8"},
-        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'AUD', 0, 0, 'A')", ""},     // point without order
+        {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'AUD', 0, 0, 'A')", ""}, // point without order
         {"VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO(1, 'XYZ', 0, 0, 'A')", ""},
     };
     for (const Case &c : cases)
@@ -134,7 +147,8 @@ TEST_F(PackageFunctionTest, AnomalyCodesOfAHalfCarcass)
 TEST_F(PackageFunctionTest, KeptResultsFollowEveryChangeOfTheData)
 {
     const QString destinos = QStringLiteral("VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(1, 'A')");
-    const QString anomalias = QStringLiteral("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'B')");
+    const QString anomalias =
+        QStringLiteral("VORAN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(1, 'CAM', 0, 0, 'B')");
     const QString dono = QStringLiteral("VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(2)");
     ASSERT_EQ(value(destinos), QStringLiteral("UE,CHINA,MI"));
     ASSERT_EQ(value(anomalias), QStringLiteral("7"));
@@ -142,24 +156,30 @@ TEST_F(PackageFunctionTest, KeptResultsFollowEveryChangeOfTheData)
 
     // This session writes (through the report layer's own path: Oracle DML).
     db::Query q(*m_conn);
-    q.setSql(QStringLiteral("UPDATE VORAN_PEC.CONFORMIDADE_DESTINO SET CONFORME_CAMARA = 0 WHERE ID_REGISTRO_ABATE = 1 AND BANDA = 'A' AND ID_DESTINO_ABATE = 2"));
+    q.setSql(QStringLiteral("UPDATE VORAN_PEC.CONFORMIDADE_DESTINO SET CONFORME_CAMARA = 0 WHERE ID_REGISTRO_ABATE = 1 "
+                            "AND BANDA = 'A' AND ID_DESTINO_ABATE = 2"));
     ASSERT_EQ(q.execSql(), 1);
     EXPECT_EQ(value(destinos), QStringLiteral("UE,MI"));
 
     // Another connection writes; this session's next statement sees it.
-    admin().execute(QStringLiteral(R"(INSERT INTO "VORAN_PEC.HISTORICO_ANOMALIA" (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, BANDA, )"
-                                   R"(PONTO_CONTROLE, CODIGO_MOTIVO, RESULTADO_CLASSIFICACAO, DATA_HORA) VALUES )"
-                                   R"((11, 1, 'B', 'CAM', 4, 'NE', '2024-03-05 18:00:00'))"));
+    admin().execute(QStringLiteral(
+        R"(INSERT INTO "VORAN_PEC.HISTORICO_ANOMALIA" (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, BANDA, )"
+        R"(PONTO_CONTROLE, CODIGO_MOTIVO, RESULTADO_CLASSIFICACAO, DATA_HORA) VALUES )"
+        R"((11, 1, 'B', 'CAM', 4, 'NE', '2024-03-05 18:00:00'))"));
     EXPECT_EQ(value(anomalias), QStringLiteral("4,7"));
-    admin().execute(QStringLiteral(R"(UPDATE "VORAN_VEN.ENTIDADE" SET NOME = 'Agropecuária Santa Fé S.A.' WHERE ID_ENTIDADE = 2)"));
+    admin().execute(
+        QStringLiteral(R"(UPDATE "VORAN_VEN.ENTIDADE" SET NOME = 'Agropecuária Santa Fé S.A.' WHERE ID_ENTIDADE = 2)"));
     EXPECT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé S.A."));
 
     // A change not committed yet (inside a transaction of this connection) is seen too,
     // and so is its rollback.
     sqlite3 *handle = static_cast<db::EmbeddedBackend *>(m_conn->backend())->handle();
-    ASSERT_EQ(sqlite3_exec(handle, R"(BEGIN; DELETE FROM "VORAN_PEC.CONFORMIDADE_DESTINO" WHERE ID_REGISTRO_ABATE = 1 AND BANDA = 'A' AND ID_DESTINO_ABATE = 3)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            handle,
+            R"(BEGIN; DELETE FROM "VORAN_PEC.CONFORMIDADE_DESTINO" WHERE ID_REGISTRO_ABATE = 1 AND BANDA = 'A' AND ID_DESTINO_ABATE = 3)",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
     EXPECT_EQ(value(destinos), QStringLiteral("UE"));
     ASSERT_EQ(sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(value(destinos), QStringLiteral("UE,MI"));
@@ -175,15 +195,20 @@ TEST_F(PackageFunctionTest, KeptResultsFollowEveryChangeOfTheData)
 
 TEST_F(PackageFunctionTest, OwnerAndFarmOfALot)
 {
-    struct Case { const char *expression; const char *expected; };
+    struct Case
+    {
+        const char *expression;
+        const char *expected;
+    };
     const Case cases[] = {
-        {"voran_pec.pkg_lote_abate.nome_pecuarista_lote(1)", "João Batista Ferreira"},       // the order's owner
-        {"voran_pec.pkg_lote_abate.nome_pecuarista_lote(2)", "Agropecuária Santa Fé Ltda"},  // the lot's own owner
+        {"voran_pec.pkg_lote_abate.nome_pecuarista_lote(1)", "João Batista Ferreira"},      // the order's owner
+        {"voran_pec.pkg_lote_abate.nome_pecuarista_lote(2)", "Agropecuária Santa Fé Ltda"}, // the lot's own owner
         {"voran_pec.pkg_lote_abate.nome_pecuarista_lote(99)", ""},
         {"voran_pec.pkg_lote_abate.propriedade_rural_lote(1)", "Fazenda Santa Luzia (Barretos/SP)"},
         {"voran_pec.pkg_lote_abate.propriedade_rural_lote(2)", "Sítio Boa Vista"},
         {"voran_pec.pkg_lote_abate.propriedade_rural_lote(3)", ""},
-        {"'( '||3||' )'||voran_pec.pkg_lote_abate.nome_pecuarista_lote(3)||' - '||voran_pec.pkg_lote_abate.propriedade_rural_lote(3)",
+        {"'( '||3||' )'||voran_pec.pkg_lote_abate.nome_pecuarista_lote(3)||' - "
+         "'||voran_pec.pkg_lote_abate.propriedade_rural_lote(3)",
          "( 3 )João Batista Ferreira - "},
     };
     for (const Case &c : cases)
@@ -192,8 +217,14 @@ TEST_F(PackageFunctionTest, OwnerAndFarmOfALot)
 
 TEST_F(PackageFunctionTest, TracedHeadOfALineAndDay)
 {
-    const QString sql = QStringLiteral("SELECT VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:LINHA, :DATA_ABATE) FROM DUAL");
-    struct Case { int line; QDate date; const char *expected; };
+    const QString sql =
+        QStringLiteral("SELECT VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:LINHA, :DATA_ABATE) FROM DUAL");
+    struct Case
+    {
+        int line;
+        QDate date;
+        const char *expected;
+    };
     const Case cases[] = {
         {10, QDate(2024, 3, 5), "2"}, // registrations 1 and 6; 2 has a disqualified DIA, 3 none
         {10, QDate(2024, 3, 6), "1"},
@@ -201,15 +232,19 @@ TEST_F(PackageFunctionTest, TracedHeadOfALineAndDay)
         {12, QDate(2024, 3, 5), "0"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(scalar(*m_conn, sql, {{QStringLiteral("LINHA"), db::Value::fromDouble(c.line)},
-                                        {QStringLiteral("DATA_ABATE"), db::Value::fromDate(c.date)}}),
+        EXPECT_EQ(scalar(*m_conn, sql,
+                         {{QStringLiteral("LINHA"), db::Value::fromDouble(c.line)},
+                          {QStringLiteral("DATA_ABATE"), db::Value::fromDate(c.date)}}),
                   QString::fromLatin1(c.expected))
             << c.line << ' ' << qPrintable(c.date.toString());
     }
     // Called on every row of a report query: the count is the same on each.
-    EXPECT_EQ(scalar(*m_conn, QStringLiteral("SELECT COUNT(DISTINCT VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:LINHA, :D)) "
-                                             "|| '/' || COUNT(*) FROM VORAN_PEC.REGISTRO_ABATE"),
-                     {{QStringLiteral("LINHA"), db::Value::fromInt32(10)}, {QStringLiteral("D"), db::Value::fromDate(QDate(2024, 3, 5))}}),
+    EXPECT_EQ(scalar(*m_conn,
+                     QStringLiteral(
+                         "SELECT COUNT(DISTINCT VORAN_PEC.PKG_ORDEM_COMPRA_GADO.TOTAL_ABATIDO_RASTREADO(:LINHA, :D)) "
+                         "|| '/' || COUNT(*) FROM VORAN_PEC.REGISTRO_ABATE"),
+                     {{QStringLiteral("LINHA"), db::Value::fromInt32(10)},
+                      {QStringLiteral("D"), db::Value::fromDate(QDate(2024, 3, 5))}}),
               QStringLiteral("1/6"));
 }
 
@@ -217,28 +252,35 @@ TEST_F(PackageFunctionTest, HoursBetweenOpeningAndClosingAsHoursAndMinutes)
 {
     ASSERT_EQ(errorOf(*m_conn, QStringLiteral("BEGIN VORAN.SET_NLS_PARAMETERS; END;")), QString());
     db::Query q(*m_conn);
-    q.setSql(QStringLiteral(
-        "SELECT H.ID_HISTORICO_ABERTURA_CAMARA ID, "
-        "REPLACE(TO_CHAR(VORAN.HORAS(VORAN.DIFERENCA_DATA_HORA(H.DATA_ABERTURA_CAMARA, H.DATA_FECHAMENTO_CAMARA)), 'FM999900D00'), ',', ':') TOTAL_HORAS "
-        "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H ORDER BY 1"));
+    q.setSql(QStringLiteral("SELECT H.ID_HISTORICO_ABERTURA_CAMARA ID, "
+                            "REPLACE(TO_CHAR(VORAN.HORAS(VORAN.DIFERENCA_DATA_HORA(H.DATA_ABERTURA_CAMARA, "
+                            "H.DATA_FECHAMENTO_CAMARA)), 'FM999900D00'), ',', ':') TOTAL_HORAS "
+                            "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H ORDER BY 1"));
     db::DataSet ds = q.open();
-    const QStringList expected = {QStringLiteral("24:30"), QStringLiteral("02:00"), QString(), QStringLiteral("-01:15"), QStringLiteral("100:05")};
+    const QStringList expected = {QStringLiteral("24:30"), QStringLiteral("02:00"), QString(), QStringLiteral("-01:15"),
+                                  QStringLiteral("100:05")};
     ASSERT_EQ(ds.recordCount(), expected.size());
     for (int row = 0; row < ds.recordCount(); ++row)
         EXPECT_EQ(ds.valueAt(row, 1).toString(), expected.at(row)) << "opening " << row + 1;
 
     // The difference itself is a day count, as Oracle's date arithmetic gives it.
-    EXPECT_EQ(scalar(*m_conn, QStringLiteral("SELECT ROUND(VORAN.DIFERENCA_DATA_HORA(H.DATA_ABERTURA_CAMARA, H.DATA_FECHAMENTO_CAMARA) * 24, 6) "
-                                             "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H WHERE H.ID_HISTORICO_ABERTURA_CAMARA = 1")),
-              QStringLiteral("24.5"));
+    EXPECT_EQ(
+        scalar(*m_conn,
+               QStringLiteral(
+                   "SELECT ROUND(VORAN.DIFERENCA_DATA_HORA(H.DATA_ABERTURA_CAMARA, H.DATA_FECHAMENTO_CAMARA) * 24, 6) "
+                   "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H WHERE H.ID_HISTORICO_ABERTURA_CAMARA = 1")),
+        QStringLiteral("24.5"));
 }
 
 TEST_F(PackageFunctionTest, BadArgumentsFailWithAClearError)
 {
-    EXPECT_TRUE(errorOf(*m_conn, QStringLiteral("SELECT VORAN.HORAS('muitas') FROM DUAL")).contains(QStringLiteral("ORA-01722")));
-    EXPECT_TRUE(errorOf(*m_conn, QStringLiteral("SELECT VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO('abc') FROM DUAL")).contains(QStringLiteral("ORA-01722")));
-    EXPECT_TRUE(errorOf(*m_conn, QStringLiteral("SELECT VORAN.DIFERENCA_DATA_HORA('ontem', '2024-03-05 00:00:00') FROM DUAL"))
-                    .contains(QStringLiteral("'ontem' is not a date")));
+    EXPECT_TRUE(
+        errorOf(*m_conn, QStringLiteral("SELECT VORAN.HORAS('muitas') FROM DUAL")).contains(QStringLiteral("ORA-01722")));
+    EXPECT_TRUE(errorOf(*m_conn, QStringLiteral("SELECT VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO('abc') FROM DUAL"))
+                    .contains(QStringLiteral("ORA-01722")));
+    EXPECT_TRUE(
+        errorOf(*m_conn, QStringLiteral("SELECT VORAN.DIFERENCA_DATA_HORA('ontem', '2024-03-05 00:00:00') FROM DUAL"))
+            .contains(QStringLiteral("'ontem' is not a date")));
 }
 
 } // namespace

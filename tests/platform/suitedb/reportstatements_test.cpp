@@ -36,7 +36,8 @@ protected:
 
     void SetUp() override
     {
-        m_conn = openConnection(s_dir->filePath(QStringLiteral("sample.db")), QStringLiteral("VORAN"), QStringLiteral("voran"));
+        m_conn = openConnection(s_dir->filePath(QStringLiteral("sample.db")), QStringLiteral("VORAN"),
+                                QStringLiteral("voran"));
         for (const char *sql : {"BEGIN VORAN.SET_NLS_PARAMETERS; END;", "BEGIN VORAN.PKG_VORAN.SET_EMPRESA(1); END;",
                                 "INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER, NUMERO) VALUES (5, 'UE', 1)",
                                 "INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER, NUMERO) VALUES (5, 'CHINA', 1)",
@@ -49,7 +50,8 @@ protected:
 
     static QString statement(const QString &report, const QString &name)
     {
-        QFile f(QDir(qEnvironmentVariable("VORAN_SOURCE_DIR")).filePath(QStringLiteral("src/reports/%1/sql/%2.sql").arg(report, name)));
+        QFile f(QDir(qEnvironmentVariable("VORAN_SOURCE_DIR"))
+                    .filePath(QStringLiteral("src/reports/%1/sql/%2.sql").arg(report, name)));
         if (!f.open(QIODevice::ReadOnly))
             return QString();
         return QString::fromUtf8(f.readAll());
@@ -59,8 +61,9 @@ protected:
     std::pair<qint64, qint64> opening(int line)
     {
         db::Query q(*m_conn);
-        q.setSql(QStringLiteral("SELECT ID_CAMARA, ID_HISTORICO_ABERTURA_CAMARA FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA "
-                                "WHERE ID_LINHA_PRODUCAO = :L ORDER BY ID_HISTORICO_ABERTURA_CAMARA"));
+        q.setSql(
+            QStringLiteral("SELECT ID_CAMARA, ID_HISTORICO_ABERTURA_CAMARA FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA "
+                           "WHERE ID_LINHA_PRODUCAO = :L ORDER BY ID_HISTORICO_ABERTURA_CAMARA"));
         q.setParam(QStringLiteral("L"), db::Value::fromInt32(line));
         db::DataSet ds = q.open();
         if (ds.isEmpty())
@@ -105,10 +108,12 @@ QTemporaryDir *ReportStatementTest::s_dir = nullptr;
 TEST_F(ReportStatementTest, EveryReportStatementRunsAndGivesRows)
 {
     const std::pair<const char *, QStringList> statements[] = {
-        {"r08", {"Q_LinhaProducao", "Q_Relatorio", "Q_Classificado", "Q_Lotes", "Q_Resumo", "Q_Legenda", "Q_LegendaAnomallias",
-                 "Q_ConformePara"}},
-        {"r10", {"Q_LinhaProducao", "Q_Relatorio", "Q_RelatorioItem", "Q_Total", "Q_Lotes", "Q_Legenda", "qLegendaAnomalias",
-                 "Q_Anomalias"}},
+        {"r08",
+         {"Q_LinhaProducao", "Q_Relatorio", "Q_Classificado", "Q_Lotes", "Q_Resumo", "Q_Legenda", "Q_LegendaAnomallias",
+          "Q_ConformePara"}},
+        {"r10",
+         {"Q_LinhaProducao", "Q_Relatorio", "Q_RelatorioItem", "Q_Total", "Q_Lotes", "Q_Legenda", "qLegendaAnomalias",
+          "Q_Anomalias"}},
     };
     for (const auto &[report, names] : statements) {
         for (const QString &name : names) {
@@ -142,7 +147,8 @@ TEST_F(ReportStatementTest, ChamberSectionsShowMaturationStatesAndTheMissingOpen
 TEST_F(ReportStatementTest, BandsFollowTheCompanyParameter)
 {
     // Company 1 classifies halves apart; company 2 does not (one "AB" row per animal).
-    EXPECT_EQ(column(run(QStringLiteral("r08"), QStringLiteral("Q_Classificado"), SamplePlant::kMainLine), QStringLiteral("BANDA")),
+    EXPECT_EQ(column(run(QStringLiteral("r08"), QStringLiteral("Q_Classificado"), SamplePlant::kMainLine),
+                     QStringLiteral("BANDA")),
               (std::set<QString>{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(column(run(QStringLiteral("r08"), QStringLiteral("Q_Classificado"), 5), QStringLiteral("BANDA")),
               (std::set<QString>{QStringLiteral("AB")}));

@@ -25,8 +25,8 @@ ToolRun sampledb(const QStringList &arguments, const QString &rolePasswordEnv = 
     if (!rolePasswordEnv.isEmpty())
         options.env.insert(QStringLiteral("VORAN_ROLE_PASSWORD"), rolePasswordEnv);
     options.timeoutMs = 120000;
-    const ProcessResult r =
-        runProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sampledb")), arguments, options);
+    const ProcessResult r = runProgram(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sampledb")), arguments, options);
     EXPECT_FALSE(r.timedOut) << r.err.toStdString();
     return {r.exitCode, r.out, r.err};
 }
@@ -35,14 +35,22 @@ TEST(SampleDbTool, RefusesBadCommandLines)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("p.db"));
-    struct Case { QStringList args; const char *message; };
+    struct Case
+    {
+        QStringList args;
+        const char *message;
+    };
     const Case cases[] = {
         {{}, "--out PATH is required"},
-        {{QStringLiteral("--out"), out, QStringLiteral("--head"), QStringLiteral("muitas")}, "--head expects a whole number from 60 to 20000"},
-        {{QStringLiteral("--out"), out, QStringLiteral("--head"), QStringLiteral("10")}, "--head expects a whole number from 60 to 20000, got '10'"},
+        {{QStringLiteral("--out"), out, QStringLiteral("--head"), QStringLiteral("muitas")},
+         "--head expects a whole number from 60 to 20000"},
+        {{QStringLiteral("--out"), out, QStringLiteral("--head"), QStringLiteral("10")},
+         "--head expects a whole number from 60 to 20000, got '10'"},
         {{QStringLiteral("--out"), out, QStringLiteral("--days"), QStringLiteral("0")}, "--days expects"},
-        {{QStringLiteral("--out"), out, QStringLiteral("--date"), QStringLiteral("05/03/2024")}, "--date expects YYYY-MM-DD"},
-        {{QStringLiteral("--out"), out, QStringLiteral("--user"), QStringLiteral("ANA")}, "--user and --password go together"},
+        {{QStringLiteral("--out"), out, QStringLiteral("--date"), QStringLiteral("05/03/2024")},
+         "--date expects YYYY-MM-DD"},
+        {{QStringLiteral("--out"), out, QStringLiteral("--user"), QStringLiteral("ANA")},
+         "--user and --password go together"},
         {{QStringLiteral("--out"), out, QStringLiteral("--colour"), QStringLiteral("blue")}, "unknown option: --colour"},
         {{QStringLiteral("--out")}, "missing value"},
     };
@@ -58,10 +66,10 @@ TEST(SampleDbTool, WritesASampleWithTheGivenUserAndRolePassword)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("p.db"));
-    const ToolRun r = sampledb({QStringLiteral("--out"), out, QStringLiteral("--head"), QStringLiteral("60"), QStringLiteral("--days"),
-                            QStringLiteral("1"), QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("--password"),
-                            QStringLiteral("Segredo9")},
-                           QStringLiteral("ROLEFROMENVIRONMENT"));
+    const ToolRun r = sampledb({QStringLiteral("--out"), out, QStringLiteral("--head"), QStringLiteral("60"),
+                                QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--user"),
+                                QStringLiteral("ana"), QStringLiteral("--password"), QStringLiteral("Segredo9")},
+                               QStringLiteral("ROLEFROMENVIRONMENT"));
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.contains(QStringLiteral("60 slaughter registrations"))) << qPrintable(r.out);
     EXPECT_FALSE(r.out.contains(QStringLiteral("ROLEFROMENVIRONMENT")));

@@ -19,11 +19,15 @@ using SessionTest = SuiteDbTest;
 
 TEST_F(SessionTest, LogonChecksUserAndPasswordLikeOracle)
 {
-    struct Case { QString user, password; bool accepted; };
+    struct Case
+    {
+        QString user, password;
+        bool accepted;
+    };
     const Case cases[] = {
         {kUser, kPassword, true},
-        {kUser.toUpper(), kPassword, true},            // user names are case-insensitive
-        {kUser, kPassword.toUpper(), false},           // passwords are not
+        {kUser.toUpper(), kPassword, true},  // user names are case-insensitive
+        {kUser, kPassword.toUpper(), false}, // passwords are not
         {kUser, QString(), false},
         {QStringLiteral("intruso"), kPassword, false},
         {QString(), QString(), false},
@@ -48,11 +52,13 @@ TEST_F(SessionTest, SetRoleChecksTheRolePasswordWithoutShowingIt)
 
     const QString wrong = QStringLiteral("WRONGPASSWORD12345");
     const QString error = errorOf(*conn, QStringLiteral("SET ROLE VORAN_USER IDENTIFIED BY ") + wrong);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-01979: missing or invalid password for role 'VORAN_USER'"))) << qPrintable(error);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-01979: missing or invalid password for role 'VORAN_USER'")))
+        << qPrintable(error);
     EXPECT_FALSE(error.contains(wrong));
 
     EXPECT_TRUE(errorOf(*conn, QStringLiteral("SET ROLE VORAN_USER")).startsWith(QStringLiteral("ORA-01979")));
-    EXPECT_TRUE(errorOf(*conn, QStringLiteral("SET ROLE OUTRO_PAPEL IDENTIFIED BY X")).startsWith(QStringLiteral("ORA-01919")));
+    EXPECT_TRUE(
+        errorOf(*conn, QStringLiteral("SET ROLE OUTRO_PAPEL IDENTIFIED BY X")).startsWith(QStringLiteral("ORA-01919")));
 
     admin().setRolePassword(QStringLiteral("NEWROLEPASSWORD"));
     EXPECT_EQ(errorOf(*conn, QStringLiteral("SET ROLE VORAN_USER IDENTIFIED BY NEWROLEPASSWORD")), QString());
@@ -70,7 +76,8 @@ TEST_F(SessionTest, WorkingCompanyBelongsToTheSession)
     set.execSql();
 
     EXPECT_EQ(scalar(*first, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")), QStringLiteral("12"));
-    EXPECT_EQ(scalar(*first, QStringLiteral("SELECT DECODE(12, VORAN.PKG_VORAN.Get_Empresa, 1, 2) FROM DUAL")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(*first, QStringLiteral("SELECT DECODE(12, VORAN.PKG_VORAN.Get_Empresa, 1, 2) FROM DUAL")),
+              QStringLiteral("1"));
     EXPECT_EQ(scalar(*second, QStringLiteral("SELECT VORAN.PKG_VORAN.GET_EMPRESA FROM DUAL")), QString());
 
     set.setParam(QStringLiteral("empresa"), db::Value::fromText(QStringLiteral("doze")));
@@ -84,30 +91,37 @@ TEST_F(SessionTest, PermissionFollowsTheSessionUser)
     admin().grantCompany(QStringLiteral("gerente"), 2);
     auto analyst = connect();
     auto manager = connect(QStringLiteral("GERENTE"), QStringLiteral("g"));
-    const QString sql = QStringLiteral("SELECT VORAN.PERMISSAO_EMPRESA(1) || VORAN.PERMISSAO_EMPRESA(2) || VORAN.PERMISSAO_EMPRESA(NULL) FROM DUAL");
+    const QString sql = QStringLiteral(
+        "SELECT VORAN.PERMISSAO_EMPRESA(1) || VORAN.PERMISSAO_EMPRESA(2) || VORAN.PERMISSAO_EMPRESA(NULL) FROM DUAL");
     EXPECT_EQ(scalar(*analyst, sql), QStringLiteral("100"));
     EXPECT_EQ(scalar(*manager, sql), QStringLiteral("010"));
 }
 
 TEST_F(SessionTest, NlsProcedureSetsBrazilianFormats)
 {
-    admin().execute(QStringLiteral(R"(INSERT INTO "VORAN_PEC.LOTE_ABATE" VALUES (1, 1, 1, '2024-03-05 00:00:00', 1, NULL, NULL, 30, 0))"));
+    admin().execute(QStringLiteral(
+        R"(INSERT INTO "VORAN_PEC.LOTE_ABATE" VALUES (1, 1, 1, '2024-03-05 00:00:00', 1, NULL, NULL, 30, 0))"));
     auto conn = connect();
     const QString number = QStringLiteral("SELECT TO_CHAR(1234.5, 'FM999G990D00') FROM DUAL");
     EXPECT_EQ(scalar(*conn, number), QStringLiteral("1,234.50"));
 
     EXPECT_EQ(errorOf(*conn, QStringLiteral("BEGIN VORAN.SET_NLS_PARAMETERS; END;")), QString());
     EXPECT_EQ(scalar(*conn, number), QStringLiteral("1.234,50"));
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE WHERE DATA = TO_DATE('05/03/2024')")), QStringLiteral("1"));
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT TO_CHAR(DATA) FROM VORAN_PEC.LOTE_ABATE")), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(
+        scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE WHERE DATA = TO_DATE('05/03/2024')")),
+        QStringLiteral("1"));
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT TO_CHAR(DATA) FROM VORAN_PEC.LOTE_ABATE")),
+              QStringLiteral("05/03/2024"));
 }
 
 TEST_F(SessionTest, FilterListIsPrivateToEachSession)
 {
     auto first = connect();
     auto second = connect();
-    EXPECT_EQ(errorOf(*first, QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 101)")), QString());
-    EXPECT_EQ(errorOf(*second, QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'UE')")), QString());
+    EXPECT_EQ(errorOf(*first, QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 101)")),
+              QString());
+    EXPECT_EQ(errorOf(*second, QStringLiteral("INSERT INTO VORAN.CLAUSULA_IN (CHAVE, CARACTER) VALUES (3, 'UE')")),
+              QString());
 
     const QString rows = QStringLiteral("SELECT COUNT(*) || '/' || SUM(NVL(NUMERO, 0)) FROM VORAN.CLAUSULA_IN");
     EXPECT_EQ(scalar(*first, rows), QStringLiteral("1/101"));

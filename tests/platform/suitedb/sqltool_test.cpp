@@ -25,8 +25,8 @@ ToolRun voranSql(const QStringList &arguments, const QString &input = QString(),
     if (!driver.isEmpty())
         options.env.insert(QStringLiteral("VORAN_SQL_DRIVER"), driver);
     options.input = input.toUtf8();
-    const ProcessResult r =
-        runProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sql")), arguments, options);
+    const ProcessResult r = runProgram(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voran-sql")), arguments, options);
     EXPECT_FALSE(r.timedOut) << r.err.toStdString();
     return {r.exitCode, r.out, r.err};
 }
@@ -37,14 +37,16 @@ protected:
     void SetUp() override
     {
         SuiteDbTest::SetUp();
-        admin().execute(QStringLiteral(
-            "INSERT INTO \"VORAN_PEC.DESTINO_ABATE\" (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, ATIVO, PRIORIDADE) VALUES "
-            "(1, 'UE', 'União Europeia; cota Hilton', 'P', 1, 1), (2, 'CHINA', 'China', 'P', 1, 2), "
-            "(3, 'IND', 'Industrial \"sem osso\", miúdos', 'I', 1, 3)"));
+        admin().execute(
+            QStringLiteral("INSERT INTO \"VORAN_PEC.DESTINO_ABATE\" (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, "
+                           "ATIVO, PRIORIDADE) VALUES "
+                           "(1, 'UE', 'União Europeia; cota Hilton', 'P', 1, 1), (2, 'CHINA', 'China', 'P', 1, 2), "
+                           "(3, 'IND', 'Industrial \"sem osso\", miúdos', 'I', 1, 3)"));
     }
     QStringList session() const
     {
-        return {QStringLiteral("--db"), path(), QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword};
+        return {QStringLiteral("--db"),       path(),   QStringLiteral("--user"), kUser,
+                QStringLiteral("--password"), kPassword};
     }
 };
 
@@ -56,30 +58,30 @@ TEST_F(SqlTool, RunsAPipedScriptCutAtSemicolonsOutsideStringsAndComments)
         "  from voran_pec.destino_abate /* not here; */\n"
         " where tipo_destino = 'P' order by prioridade;\n"
         "select count(*) n from voran_pec.destino_abate where descricao like '%;%'; select 'a--b' t from dual;\n"
-        "select sigla from voran_pec.destino_abate where id_destino_abate = 3\n");  // the last needs no ';'
+        "select sigla from voran_pec.destino_abate where id_destino_abate = 3\n"); // the last needs no ';'
     const ToolRun r = voranSql(session(), script);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.out, QStringLiteral("SIGLA\tDESCRICAO\nUE\tUnião Europeia; cota Hilton\nCHINA\tChina\n"
-                                    "N\n1\n"
-                                    "T\na--b\n"
-                                    "SIGLA\nIND\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("SIGLA\tDESCRICAO\nUE\tUnião Europeia; cota Hilton\nCHINA\tChina\n"
+                             "N\n1\n"
+                             "T\na--b\n"
+                             "SIGLA\nIND\n"));
     EXPECT_EQ(r.err, QString());
 }
 
 TEST_F(SqlTool, ASlashLineEndsAnAnonymousBlock)
 {
     // The block's own ';' do not end it; without the '/' the block would swallow the query.
-    const QString script = QStringLiteral(
-        "BEGIN\n"
-        "  VORAN.PKG_VORAN.SET_EMPRESA(7);\n"
-        "END;\n"
-        "/\n"
-        "select voran.pkg_voran.get_empresa empresa from dual;\n"
-        "begin -- lower case, a comment; and two calls\n"
-        "  VORAN.PKG_VORAN.SET_EMPRESA(8); VORAN.PKG_VORAN.SET_EMPRESA(9);\n"
-        "end;\n"
-        "  /  \n"
-        "select voran.pkg_voran.get_empresa empresa from dual;\n");
+    const QString script = QStringLiteral("BEGIN\n"
+                                          "  VORAN.PKG_VORAN.SET_EMPRESA(7);\n"
+                                          "END;\n"
+                                          "/\n"
+                                          "select voran.pkg_voran.get_empresa empresa from dual;\n"
+                                          "begin -- lower case, a comment; and two calls\n"
+                                          "  VORAN.PKG_VORAN.SET_EMPRESA(8); VORAN.PKG_VORAN.SET_EMPRESA(9);\n"
+                                          "end;\n"
+                                          "  /  \n"
+                                          "select voran.pkg_voran.get_empresa empresa from dual;\n");
     const ToolRun r = voranSql(session(), script);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out, QStringLiteral("EMPRESA\n7\nEMPRESA\n9\n"));
@@ -87,12 +89,11 @@ TEST_F(SqlTool, ASlashLineEndsAnAnonymousBlock)
 
 TEST_F(SqlTool, StopsAtTheFirstErrorNamingStatementAndLineUnlessToldToContinue)
 {
-    const QString script = QStringLiteral(
-        "select sigla from voran_pec.destino_abate where id_destino_abate = 1;\n"
-        "\n"
-        "select sigla\n"
-        "  from voran_pec.tabela_ausente;\n"
-        "select sigla from voran_pec.destino_abate where id_destino_abate = 2;\n");
+    const QString script = QStringLiteral("select sigla from voran_pec.destino_abate where id_destino_abate = 1;\n"
+                                          "\n"
+                                          "select sigla\n"
+                                          "  from voran_pec.tabela_ausente;\n"
+                                          "select sigla from voran_pec.destino_abate where id_destino_abate = 2;\n");
     const ToolRun stop = voranSql(session(), script);
     EXPECT_EQ(stop.exitCode, 1);
     EXPECT_EQ(stop.out, QStringLiteral("SIGLA\nUE\n"));
@@ -114,20 +115,23 @@ TEST_F(SqlTool, StopsAtTheFirstErrorNamingStatementAndLineUnlessToldToContinue)
     EXPECT_EQ(fromFile.exitCode, 1);
     EXPECT_EQ(fromFile.out, stop.out);
     EXPECT_TRUE(fromFile.err.contains(QStringLiteral("statement 2 (line 3)"))) << qPrintable(fromFile.err);
-    const ToolRun missing = voranSql(QStringList(session()) << QStringLiteral("--file") << file + QStringLiteral(".nada"));
+    const ToolRun missing =
+        voranSql(QStringList(session()) << QStringLiteral("--file") << file + QStringLiteral(".nada"));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot read"))) << qPrintable(missing.err);
 }
 
 TEST_F(SqlTool, CsvQuotesWhatNeedsIt)
 {
-    const ToolRun r = voranSql(QStringList(session()) << QStringLiteral("--csv")
-                                                       << QStringLiteral("select sigla, descricao, prioridade from voran_pec.destino_abate "
-                                                                         "where id_destino_abate in (1, 3) order by 1"));
+    const ToolRun r = voranSql(QStringList(session())
+                               << QStringLiteral("--csv")
+                               << QStringLiteral("select sigla, descricao, prioridade from voran_pec.destino_abate "
+                                                 "where id_destino_abate in (1, 3) order by 1"));
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.out, QStringLiteral("SIGLA,DESCRICAO,PRIORIDADE\n"
-                                    "IND,\"Industrial \"\"sem osso\"\", miúdos\",3\n"
-                                    "UE,União Europeia; cota Hilton,1\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("SIGLA,DESCRICAO,PRIORIDADE\n"
+                             "IND,\"Industrial \"\"sem osso\"\", miúdos\",3\n"
+                             "UE,União Europeia; cota Hilton,1\n"));
 }
 
 TEST_F(SqlTool, HelpUsageAndANewScratchFile)
@@ -155,8 +159,8 @@ TEST_F(SqlTool, HelpUsageAndANewScratchFile)
 
     // A session that cannot open on a new path leaves no empty file behind.
     const QString typo = QFileInfo(path()).dir().filePath(QStringLiteral("planta-erro.db"));
-    const ToolRun failed = voranSql({QStringLiteral("--db"), typo, QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword,
-                                     QStringLiteral("select 1 from dual")});
+    const ToolRun failed = voranSql({QStringLiteral("--db"), typo, QStringLiteral("--user"), kUser,
+                                     QStringLiteral("--password"), kPassword, QStringLiteral("select 1 from dual")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_FALSE(QFile::exists(typo));
 }
@@ -166,16 +170,16 @@ TEST_F(SqlTool, HelpUsageAndANewScratchFile)
 TEST_F(SqlTool, AServerGoesThroughTheNamedQtSqlDriver)
 {
     const QString file = QFileInfo(path()).dir().filePath(QStringLiteral("qt.db"));
-    const QString script = QStringLiteral(
-        "create table medida (id integer, nome varchar2(20));\n"
-        "insert into medida values (1, 'meia; carcaça');\n"
-        "select id, nome from medida;\n");
+    const QString script = QStringLiteral("create table medida (id integer, nome varchar2(20));\n"
+                                          "insert into medida values (1, 'meia; carcaça');\n"
+                                          "select id, nome from medida;\n");
     const ToolRun r = voranSql({QStringLiteral("--server"), file}, script, QStringLiteral("QSQLITE"));
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out, QStringLiteral("id\tnome\n1\tmeia; carcaça\n"));
 
-    const ToolRun missing = voranSql({QStringLiteral("--server"), QStringLiteral("PLANTA"), QStringLiteral("select 1 from dual")}, QString(),
-                                     QStringLiteral("QOCI_AUSENTE"));
+    const ToolRun missing =
+        voranSql({QStringLiteral("--server"), QStringLiteral("PLANTA"), QStringLiteral("select 1 from dual")},
+                 QString(), QStringLiteral("QOCI_AUSENTE"));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("QOCI_AUSENTE"))) << qPrintable(missing.err);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("VORAN_SQL_DRIVER"))) << qPrintable(missing.err);

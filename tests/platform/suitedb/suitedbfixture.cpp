@@ -57,7 +57,8 @@ std::unique_ptr<db::Connection> SuiteDbTest::connect(const QString &user, const 
     return openConnection(path(), user, password);
 }
 
-QString SuiteDbTest::scalar(db::Connection &c, const QString &sql, const std::vector<std::pair<QString, db::Value>> &params)
+QString SuiteDbTest::scalar(db::Connection &c, const QString &sql,
+                            const std::vector<std::pair<QString, db::Value>> &params)
 {
     return scalarText(c, sql, params);
 }

@@ -30,7 +30,8 @@ protected:
     std::unique_ptr<db::Connection> connect(const QString &user = kUser, const QString &password = kPassword) const;
 
     // First column of the first row, as text ("" for NULL or no row).
-    static QString scalar(db::Connection &c, const QString &sql, const std::vector<std::pair<QString, db::Value>> &params = {});
+    static QString scalar(db::Connection &c, const QString &sql,
+                          const std::vector<std::pair<QString, db::Value>> &params = {});
 
 private:
     QTemporaryDir m_dir;

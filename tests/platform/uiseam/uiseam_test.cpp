@@ -114,7 +114,8 @@ TEST(UiSeam, HeadlessPrintDialogPrintsToTheConfiguredPdfOrCancels)
 
 TEST(UiSeam, QtDialogSeamShowsAMessageBoxWithTheKindsIconAndOneOkButton)
 {
-    const struct {
+    const struct
+    {
         MessageKind kind;
         QMessageBox::Icon icon;
     } cases[] = {

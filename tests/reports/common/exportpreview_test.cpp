@@ -44,7 +44,8 @@ namespace {
 int itemsNamed(const voran::engine::Document &document, const QString &name)
 {
     int n = 0;
-    const QJsonArray pages = QJsonDocument::fromJson(voran::engine::PageDump::toJson(document)).object()["pages"].toArray();
+    const QJsonArray pages =
+        QJsonDocument::fromJson(voran::engine::PageDump::toJson(document)).object()["pages"].toArray();
     for (const QJsonValue &page : pages)
         for (const QJsonValue &item : page.toObject()["items"].toArray())
             if (item.toObject()["name"].toString() == name)
@@ -84,36 +85,37 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
         voran::library::openHeadlessWindow(*voran::reports::findHeadlessReport("r08"), options);
 
     voran::framework::RecordingSeam seam;
-    const QString xlsx = dir.filePath("r08.xlsx"), pdfa = dir.filePath("r08-arquivo"), bad = dir.filePath("no/such/dir/r08.xlsx");
+    const QString xlsx = dir.filePath("r08.xlsx"), pdfa = dir.filePath("r08-arquivo"),
+                  bad = dir.filePath("no/such/dir/r08.xlsx");
     QStringList filters;
     QKeySequence shortcut;
     int printedRows = -1;
     QStringList errorsAfterCancel;
     voran::reports::setOutputObserver({{}, [&](QWidget *created) {
-        auto *preview = qobject_cast<voran::framework::TCF_Preview7 *>(created);
-        ASSERT_NE(preview, nullptr);
-        QTimer::singleShot(0, preview, [&, preview] {
-            QAction *exporta = preview->findChild<QAction *>("Exporta1");
-            ASSERT_NE(exporta, nullptr);
-            shortcut = exporta->shortcut();
-            ASSERT_NE(preview->findChild<QToolButton *>("B_Exporta"), nullptr);
+                                           auto *preview = qobject_cast<voran::framework::TCF_Preview7 *>(created);
+                                           ASSERT_NE(preview, nullptr);
+                                           QTimer::singleShot(0, preview, [&, preview] {
+                                               QAction *exporta = preview->findChild<QAction *>("Exporta1");
+                                               ASSERT_NE(exporta, nullptr);
+                                               shortcut = exporta->shortcut();
+                                               ASSERT_NE(preview->findChild<QToolButton *>("B_Exporta"), nullptr);
 
-            seam.setSaveFileAnswer({QString(), 0}); // cancelled: nothing happens
-            exporta->trigger();
-            errorsAfterCancel = seam.texts(voran::framework::MessageKind::Error);
-            seam.setSaveFileAnswer({xlsx, 0});
-            exporta->trigger();
-            ASSERT_FALSE(seam.saveFileDialogs().empty());
-            filters = seam.saveFileDialogs().back();
-            seam.setSaveFileAnswer({pdfa, 2}); // no suffix given: ".pdf" is added
-            exporta->trigger();
-            seam.setSaveFileAnswer({bad, 0});
-            exporta->trigger();
-            printedRows = itemsNamed(*preview->viewer()->document(), "ppDBText25");
-            preview->B_SairClick();
-        });
-        QTimer::singleShot(120000, preview, [preview] { preview->B_SairClick(); });
-    }});
+                                               seam.setSaveFileAnswer({QString(), 0}); // cancelled: nothing happens
+                                               exporta->trigger();
+                                               errorsAfterCancel = seam.texts(voran::framework::MessageKind::Error);
+                                               seam.setSaveFileAnswer({xlsx, 0});
+                                               exporta->trigger();
+                                               ASSERT_FALSE(seam.saveFileDialogs().empty());
+                                               filters = seam.saveFileDialogs().back();
+                                               seam.setSaveFileAnswer({pdfa, 2}); // no suffix given: ".pdf" is added
+                                               exporta->trigger();
+                                               seam.setSaveFileAnswer({bad, 0});
+                                               exporta->trigger();
+                                               printedRows = itemsNamed(*preview->viewer()->document(), "ppDBText25");
+                                               preview->B_SairClick();
+                                           });
+                                           QTimer::singleShot(120000, preview, [preview] { preview->B_SairClick(); });
+                                       }});
     window->B_Visualiza()->click();
     voran::reports::setOutputObserver({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -181,7 +183,10 @@ voran::reports::xlsx::Sheet bigSheet()
     using voran::reports::xlsx::CellKind;
     voran::reports::xlsx::Sheet sheet;
     sheet.name = "pH";
-    sheet.columns = {{"Lote", CellKind::Integer}, {"pH", CellKind::Decimal2}, {"Coleta", CellKind::DateTime}, {"Texto", CellKind::Text}};
+    sheet.columns = {{"Lote", CellKind::Integer},
+                     {"pH", CellKind::Decimal2},
+                     {"Coleta", CellKind::DateTime},
+                     {"Texto", CellKind::Text}};
     for (int i = 0; i < 20000; ++i)
         sheet.rows.append({i, 5.0 + (i % 100) / 100.0, QDateTime(QDate(2024, 3, 5), QTime(i % 24, i % 60)),
                            QStringLiteral("meia carcaça %1 %2").arg(i).arg(QString(i % 37, QLatin1Char('x')))});

@@ -43,7 +43,10 @@ const Case cases[] = {
     {"text right after a closing quote is a new item", QStringLiteral("\"ab\"cd"), {"ab", "cd"}},
     {"unterminated quote takes the rest", QStringLiteral("1,\"ab, c"), {"1", "ab, c"}},
     {"quote inside an unquoted item is kept", QStringLiteral("a\"b,c"), {"a\"b", "c"}},
-    {"control characters separate", QStringLiteral("UE\x01UE2\x1f" "CH"), {"UE", "UE2", "CH"}},
+    {"control characters separate",
+     QStringLiteral("UE\x01UE2\x1f"
+                    "CH"),
+     {"UE", "UE2", "CH"}},
     {"NUL ends the text", QString::fromUtf16(u"1,2\u00003,4", 8), {"1", "2"}},
     {"accented codes untouched", QStringLiteral("MATURAÇÃO,GRAX"), {"MATURAÇÃO", "GRAX"}},
     {"fragment after a cut", QStringLiteral("UE, CHINA, RUS"), {"UE", "CHINA", "RUS"}},

@@ -6,10 +6,7 @@ using namespace voran::reports;
 
 namespace {
 
-QStringList words(const char *line)
-{
-    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList words(const char *line) { return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 const RenderSyntax r08Syntax{{{"sem-conforme-para", "", ""}, {"assinaturas", "", ""}}};
 
@@ -22,8 +19,7 @@ TEST(RenderOptions, ReadsEveryOptionOfAReportRun)
         r08Syntax, o);
     ASSERT_EQ(err, QString());
     EXPECT_EQ(o.report, "r08");
-    EXPECT_EQ(o.connectionText(),
-              "SERVER NAME=sqlite:/tmp/x.db\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=2");
+    EXPECT_EQ(o.connectionText(), "SERVER NAME=sqlite:/tmp/x.db\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=2");
     EXPECT_EQ(o.line, 3.0);
     EXPECT_EQ(o.date, QDate(2024, 3, 5));
     EXPECT_FALSE(o.busiest);

@@ -36,7 +36,8 @@ void R08Sample::SetUpTestSuite()
     library::initialise();
     suitedb::SamplePlant::write(path, options);
     qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
-    library::DBSyncXE(QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
+    library::DBSyncXE(
+        QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
 }
 
 void R08Sample::TearDownTestSuite()

@@ -17,7 +17,7 @@
 namespace voran::db {
 class Connection;
 class DataSet;
-}
+} // namespace voran::db
 namespace voran::reports::r08 {
 class TF_RMapeamentoCamaraResfriamentoV6;
 }
@@ -33,14 +33,15 @@ public: // the tests' free helpers read the display list and the session too
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
-    static const QDate kDay;        // the sample's first day: every situation is on it
+    static const QDate kDay;            // the sample's first day: every situation is on it
     static constexpr double kLine1 = 1; // company 1: sides apart, issue date printed
     static constexpr double kLine5 = 5; // company 2: sides together, no issue date
     static constexpr double kLine6 = 6; // company 3: no parameters row
 
     static voran::db::Connection &connection();
     // Rows of a statement on the session's connection (binds by name).
-    static voran::db::DataSet rows(const QString &sql, const std::vector<std::pair<QString, voran::db::Value>> &binds = {});
+    static voran::db::DataSet rows(const QString &sql,
+                                   const std::vector<std::pair<QString, voran::db::Value>> &binds = {});
     static QStringList column(const QString &sql, const std::vector<std::pair<QString, voran::db::Value>> &binds = {});
 
     // A new R08 window from the library's factory, shown (its show-time defaults ran).

@@ -40,19 +40,21 @@ protected:
     }
     static db::DataSet relatorio(double line, const QDate &date = kDay, Filters f = {})
     {
-        return run("Q_Relatorio", {{"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
-                                   {"DATA_ABATE", db::Value::fromDate(date)},
-                                   {"filtrarProcedencia", db::Value::fromDouble(f.procedencia)},
-                                   {"FILTRARLOTE", db::Value::fromDouble(f.lote)}});
+        return run("Q_Relatorio",
+                   {{"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
+                    {"DATA_ABATE", db::Value::fromDate(date)},
+                    {"filtrarProcedencia", db::Value::fromDouble(f.procedencia)},
+                    {"FILTRARLOTE", db::Value::fromDouble(f.lote)}});
     }
     // Q_Classificado or Q_Lotes for one chamber, with the values the group header uses.
     static db::DataSet chamber(const char *statement, double idCamara, double line, Filters f = {})
     {
-        return run(statement, {{"ID_CAMARA", db::Value::fromDouble(idCamara)},
-                               {"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
-                               {"DATA_ABATE", db::Value::fromDate(kDay)},
-                               {"filtrarProcedencia", db::Value::fromDouble(f.procedencia)},
-                               {"FILTRARLOTE", db::Value::fromDouble(f.lote)}});
+        return run(statement,
+                   {{"ID_CAMARA", db::Value::fromDouble(idCamara)},
+                    {"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
+                    {"DATA_ABATE", db::Value::fromDate(kDay)},
+                    {"filtrarProcedencia", db::Value::fromDouble(f.procedencia)},
+                    {"FILTRARLOTE", db::Value::fromDouble(f.lote)}});
     }
     static QList<double> chambers(double line)
     {
@@ -69,8 +71,9 @@ protected:
         db::DataSet r = chamber("Q_Classificado", idCamara, line, f);
         QStringList out;
         for (r.first(); !r.eof(); r.next())
-            out << QStringLiteral("%1/%2/%3").arg(r.value("SEQ_LOTE").toString(), r.value("SEQUENCIA_ABATE").toString(),
-                                                  r.value("BANDA").toString());
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(r.value("SEQ_LOTE").toString(), r.value("SEQUENCIA_ABATE").toString(),
+                            r.value("BANDA").toString());
         return out;
     }
     static QVariant one(const QString &sql, const std::vector<std::pair<QString, db::Value>> &binds = {})
@@ -99,7 +102,8 @@ TEST_F(R08Queries, BandsFollowTheCompanysParameter)
             db::DataSet r = chamber("Q_Classificado", id, c.line);
             for (r.first(); !r.eof(); r.next()) {
                 bands << r.value("BANDA").toString();
-                animals << QStringLiteral("%1/%2").arg(r.value("SEQ_LOTE").toString(), r.value("SEQUENCIA_ABATE").toString());
+                animals << QStringLiteral("%1/%2").arg(r.value("SEQ_LOTE").toString(),
+                                                       r.value("SEQUENCIA_ABATE").toString());
             }
         }
         EXPECT_EQ(bands, c.bands) << "line " << c.line;
@@ -214,9 +218,10 @@ TEST_F(R08Queries, DestinationAndLotFiltersNarrowEveryQuery)
         unfiltered += all.value("TOTAL_CAMARA").toDouble();
     EXPECT_LT(filtered, unfiltered);
 
-    const QString firstLot = one("SELECT MIN(L.SEQUENCIA) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
-                                 " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO = 1")
-                                 .toString();
+    const QString firstLot =
+        one("SELECT MIN(L.SEQUENCIA) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
+            " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO = 1")
+            .toString();
     session::InsertClausulaIn(connection(), 4, db::Value::fromInt32(firstLot.toInt()));
     for (double id : chambers(kLine1)) {
         for (const QString &half : halves(id, kLine1, {0, 1}))
@@ -258,9 +263,9 @@ TEST_F(R08Queries, AnomalyCountsAgainstConformityOnlyBeforeTheChamber)
         db::DataSet list = chamber("Q_Classificado", half.value(1).toDouble(), kLine1);
         bool found = false;
         for (list.first(); !list.eof(); list.next()) {
-            const QString key = QStringLiteral("%1/%2/%3").arg(list.value("SEQ_LOTE").toString(),
-                                                               list.value("SEQUENCIA_ABATE").toString(),
-                                                               list.value("BANDA").toString());
+            const QString key = QStringLiteral("%1/%2/%3")
+                                    .arg(list.value("SEQ_LOTE").toString(), list.value("SEQUENCIA_ABATE").toString(),
+                                         list.value("BANDA").toString());
             if (key == half.value(0).toString()) {
                 found = true;
                 EXPECT_EQ(list.value("TIPO").toString(), QString::fromUtf8(c.tipo)) << c.point;
@@ -297,9 +302,10 @@ TEST_F(R08Queries, ChamberWithOnlySideBOfAWholeAnimalCompanyHasAnEmptyList)
 
 TEST_F(R08Queries, LotOfUnclassifiedAnimalsIsListedButHasNoLotNumber)
 {
-    const QString lastLot = one("SELECT MAX(L.SEQUENCIA) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
-                                " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO = 1")
-                                .toString();
+    const QString lastLot =
+        one("SELECT MAX(L.SEQUENCIA) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
+            " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO = 1")
+            .toString();
     bool listed = false, numbered = false;
     for (double id : chambers(kLine1)) {
         for (const QString &half : halves(id, kLine1))
@@ -353,8 +359,9 @@ TEST_F(R08Queries, LinesOfTheCurrentCompanyComeFirst)
         order << lines.value("CODIGO_EMPRESA").toString() + ":" + lines.value("DESCRICAO").toString();
     // Company 1 (the session's) first, then the others the user may see, each by name;
     // only active slaughter lines; company 4 is not permitted.
-    EXPECT_EQ(order, QStringList({"1:Abate Bovinos - Linha 1", "1:Abate Bovinos - Linha 2 Exportação",
-                                  "3:Abate Bovinos Araguaia", "2:Abate Bovinos Rio Verde"}));
+    EXPECT_EQ(order,
+              QStringList({"1:Abate Bovinos - Linha 1", "1:Abate Bovinos - Linha 2 Exportação",
+                           "3:Abate Bovinos Araguaia", "2:Abate Bovinos Rio Verde"}));
 }
 
 } // namespace

@@ -83,18 +83,20 @@ public:
     static db::DataSet sections(double line)
     {
         session::DeleteClausulaIn(connection(), 1);
-        return statement("Q_Relatorio", {{"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
-                                         {"DATA_ABATE", db::Value::fromDate(kDay)},
-                                         {"FILTRARPROCEDENCIA", db::Value::fromDouble(0)},
-                                         {"FILTRARLOTE", db::Value::fromDouble(0)}});
+        return statement("Q_Relatorio",
+                         {{"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
+                          {"DATA_ABATE", db::Value::fromDate(kDay)},
+                          {"FILTRARPROCEDENCIA", db::Value::fromDouble(0)},
+                          {"FILTRARLOTE", db::Value::fromDouble(0)}});
     }
     static db::DataSet halves(double idCamara, double line)
     {
-        return statement("Q_Classificado", {{"ID_CAMARA", db::Value::fromDouble(idCamara)},
-                                            {"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
-                                            {"DATA_ABATE", db::Value::fromDate(kDay)},
-                                            {"FILTRARPROCEDENCIA", db::Value::fromDouble(0)},
-                                            {"FILTRARLOTE", db::Value::fromDouble(0)}});
+        return statement("Q_Classificado",
+                         {{"ID_CAMARA", db::Value::fromDouble(idCamara)},
+                          {"ID_LINHA_PRODUCAO", db::Value::fromDouble(line)},
+                          {"DATA_ABATE", db::Value::fromDate(kDay)},
+                          {"FILTRARPROCEDENCIA", db::Value::fromDouble(0)},
+                          {"FILTRARLOTE", db::Value::fromDouble(0)}});
     }
 
     // Pages whose chamber header names the chamber.
@@ -117,8 +119,9 @@ public:
                 for (const Item *item : items(doc, p, element))
                     byLine[{item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))}][element] = item->text;
             for (const auto &[key, cells] : byLine)
-                rows.push_back({p, key.first, key.second / 100.0,
-                                QStringList({cells.at("ppDBText23"), cells.at("ppDBText25"), cells.at("ppDBText7")}).join('/')});
+                rows.push_back(
+                    {p, key.first, key.second / 100.0,
+                     QStringList({cells.at("ppDBText23"), cells.at("ppDBText25"), cells.at("ppDBText7")}).join('/')});
         }
         return rows;
     }
@@ -175,9 +178,9 @@ TEST_F(R08Report, ChamberOverSeveralPagesRepeatsItsHeaderAndListsEveryHalfOnce)
         db::DataSet expected = halves(s.value("ID_CAMARA").toDouble(), kLine1);
         QStringList want;
         for (expected.first(); !expected.eof(); expected.next())
-            want << QStringLiteral("%1/%2/%3").arg(expected.value("SEQ_LOTE").toString(),
-                                                   expected.value("SEQUENCIA_ABATE").toString(),
-                                                   expected.value("BANDA").toString());
+            want << QStringLiteral("%1/%2/%3")
+                        .arg(expected.value("SEQ_LOTE").toString(), expected.value("SEQUENCIA_ABATE").toString(),
+                             expected.value("BANDA").toString());
         QStringList got;
         for (const ListRow &r : listRows(doc, pages))
             got << r.text;
@@ -222,12 +225,14 @@ TEST_F(R08Report, RenderingHalvesPrintWhiteOnRed)
             for (const Item *cell : items(doc, row.page, "ppShape45")) {
                 if (qAbs(cell->y - row.y) > 0.05 || (cell->x >= kSecondColumnX) != (rowX > 0))
                     continue;
-                EXPECT_EQ(doc.style(cell->style).fill, graxaria ? qRgb(255, 0, 0) : qRgb(255, 255, 255)) << row.text.toStdString();
+                EXPECT_EQ(doc.style(cell->style).fill, graxaria ? qRgb(255, 0, 0) : qRgb(255, 255, 255))
+                    << row.text.toStdString();
             }
             for (const Item *text : items(doc, row.page, "ppDBText4")) {
                 if (text->y < row.y - 0.05 || text->y > row.y + 0.05 || (text->x >= kSecondColumnX) != (rowX > 0))
                     continue;
-                EXPECT_EQ(doc.style(text->style).textColor, graxaria ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << row.text.toStdString();
+                EXPECT_EQ(doc.style(text->style).textColor, graxaria ? qRgb(255, 255, 255) : qRgb(0, 0, 0))
+                    << row.text.toStdString();
             }
             red += graxaria;
         }
@@ -258,7 +263,8 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
             QString want;
             for (h.first(); !h.eof(); h.next()) {
                 want += h.value(c.field).toString();
-                sawLong = sawLong || h.value(c.field).toString() == "HILTON" || h.value(c.field).toString().size() > c.longer;
+                sawLong =
+                    sawLong || h.value(c.field).toString() == "HILTON" || h.value(c.field).toString().size() > c.longer;
             }
             // Reading order: page, column, line.
             std::vector<std::tuple<int, int, double, QString>> printed;
@@ -269,8 +275,9 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
                     printed.emplace_back(p, column, item->y, item->text);
                     bool inside = false;
                     for (const Item *cell : cells)
-                        inside = inside || (item->y >= cell->y - 0.01 && item->y + item->h <= cell->y + cell->h + 0.01
-                                            && item->x >= cell->x - 0.01 && item->x + item->w <= cell->x + cell->w + 0.01);
+                        inside = inside
+                            || (item->y >= cell->y - 0.01 && item->y + item->h <= cell->y + cell->h + 0.01
+                                && item->x >= cell->x - 0.01 && item->x + item->w <= cell->x + cell->w + 0.01);
                     EXPECT_TRUE(inside) << c.element << " '" << item->text.toStdString() << "' page " << p + 1;
                 }
             }
@@ -278,7 +285,8 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
             QString got;
             for (const auto &t : printed)
                 got += std::get<3>(t);
-            EXPECT_EQ(got.toStdString(), want.toStdString()) << c.element << " " << s.value("CAMARA").toString().toStdString();
+            EXPECT_EQ(got.toStdString(), want.toStdString())
+                << c.element << " " << s.value("CAMARA").toString().toStdString();
         }
         EXPECT_TRUE(sawLong) << c.field << ": the sample has no value wider than its frame";
     }
@@ -306,7 +314,8 @@ TEST_F(R08Report, LotTotalsFollowEachLotAndKeepTheirSpaceWhenHidden)
                 for (size_t i = 1; i < tops.size(); ++i) {
                     if (tops[i].second == tops[i - 1].second)
                         continue;
-                    EXPECT_NEAR(tops[i].first - b[i - 1], 3.2, 0.05) << "page " << p + 1 << " lot " << tops[i].second.toStdString();
+                    EXPECT_NEAR(tops[i].first - b[i - 1], 3.2, 0.05)
+                        << "page " << p + 1 << " lot " << tops[i].second.toStdString();
                 }
             }
         }
@@ -624,7 +633,8 @@ TEST_F(R08Report, ChamberLineThatIsNoNumberStopsTheClick)
     EXPECT_FALSE(run.document);
     // Lists 3 and 4 are written, list 1 up to the bad line.
     EXPECT_EQ(column("SELECT CARACTER FROM VORAN.CLAUSULA_IN WHERE CHAVE = 3"), QStringList({"UE"}));
-    EXPECT_EQ(column("SELECT NUMERO FROM VORAN.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO"), QStringList({"1001", "1002"}));
+    EXPECT_EQ(column("SELECT NUMERO FROM VORAN.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO"),
+              QStringList({"1001", "1002"}));
     // The window stays usable.
     window->edtCamara()->setPlainText("1001");
     EXPECT_TRUE(imprime(*window).document);
@@ -652,27 +662,28 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
     QPointer<QWidget> seen;
     int pagesShown = 0;
     bool outline = false;
-    reports::setOutputObserver({{}, [&](QWidget *preview) {
-                                    seen = preview;
-                                    EXPECT_EQ(preview->parent(), window.get());
-                                    auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
-                                    ASSERT_NE(p, nullptr);
-                                    // As on a screen: the preview becomes the active window,
-                                    // its page box takes the focus and the report is laid out.
-                                    QTimer::singleShot(0, p, [&, p] {
-                                        p->activateWindow();
-                                        QApplication::setActiveWindow(p);
-                                        EXPECT_TRUE(QTest::qWaitForWindowActive(p)) << "the preview never became active";
-                                        QCoreApplication::processEvents();
-                                        EXPECT_EQ(p->viewer()->report(), &window->ppRel());
-                                        p->viewer()->finishGeneration();
-                                        pagesShown = p->viewer()->pageCount();
-                                        auto *panel = p->findChild<engine::OutlinePanel *>();
-                                        auto *tabs = p->findChild<QTabWidget *>();
-                                        outline = panel && tabs && tabs->isVisible() && tabs->isTabVisible(tabs->indexOf(panel));
-                                        p->B_SairClick();
-                                    });
-                                }});
+    reports::setOutputObserver(
+        {{}, [&](QWidget *preview) {
+             seen = preview;
+             EXPECT_EQ(preview->parent(), window.get());
+             auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
+             ASSERT_NE(p, nullptr);
+             // As on a screen: the preview becomes the active window,
+             // its page box takes the focus and the report is laid out.
+             QTimer::singleShot(0, p, [&, p] {
+                 p->activateWindow();
+                 QApplication::setActiveWindow(p);
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(p)) << "the preview never became active";
+                 QCoreApplication::processEvents();
+                 EXPECT_EQ(p->viewer()->report(), &window->ppRel());
+                 p->viewer()->finishGeneration();
+                 pagesShown = p->viewer()->pageCount();
+                 auto *panel = p->findChild<engine::OutlinePanel *>();
+                 auto *tabs = p->findChild<QTabWidget *>();
+                 outline = panel && tabs && tabs->isVisible() && tabs->isTabVisible(tabs->indexOf(panel));
+                 p->B_SairClick();
+             });
+         }});
     window->B_Visualiza()->click();
     reports::setOutputObserver({});
     EXPECT_TRUE(seam.messages().empty());
@@ -713,7 +724,8 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
         const auto doc = c.line == kLine1 ? line1 : print(c.line);
         ASSERT_TRUE(doc);
         for (int p = 0; p < doc->pageCount(); ++p)
-            EXPECT_EQ(texts(*doc, p, "ppDBText18"), QStringList({QString::fromUtf8(c.sif)})) << c.line << " page " << p + 1;
+            EXPECT_EQ(texts(*doc, p, "ppDBText18"), QStringList({QString::fromUtf8(c.sif)}))
+                << c.line << " page " << p + 1;
     }
     // Line 1's company prints the issue date and time of printing: a minute between the
     // moments before and after this print.
@@ -723,10 +735,12 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
     ASSERT_TRUE(printed);
     const QStringList issued = texts(*printed, 0, "ppSystemVariable2");
     ASSERT_EQ(issued.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(issued.first()).hasMatch()) << issued.first().toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(issued.first()).hasMatch())
+        << issued.first().toStdString();
     const QDateTime at = QDateTime::fromString(issued.first(), QStringLiteral("dd/MM/yyyy hh:mm"));
     ASSERT_TRUE(at.isValid()) << issued.first().toStdString();
-    EXPECT_GE(at, QDateTime(before.date(), QTime(before.time().hour(), before.time().minute()))) << issued.first().toStdString();
+    EXPECT_GE(at, QDateTime(before.date(), QTime(before.time().hour(), before.time().minute())))
+        << issued.first().toStdString();
     EXPECT_LE(at, after) << issued.first().toStdString();
 }
 
@@ -736,8 +750,8 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
 // band, the destination it is listed under and the one it was classified for.
 struct PlacedHalf
 {
-    QString camara; // "number - description"
-    int codigo = 0; // CODIGO_CAMARA
+    QString camara;      // "number - description"
+    int codigo = 0;      // CODIGO_CAMARA
     bool active = false; // an active cooling chamber
     bool listed = false; // side A, or side B of a company classifying sides apart
     QString lot, seq, band;
@@ -797,8 +811,8 @@ struct Choice
     QList<int> camaras;
     bool keeps(const PlacedHalf &h) const
     {
-        return h.active && (destinos.isEmpty() || destinos.contains(h.sigla)) && (lotes.isEmpty() || lotes.contains(h.lot))
-            && (camaras.isEmpty() || camaras.contains(h.codigo));
+        return h.active && (destinos.isEmpty() || destinos.contains(h.sigla))
+            && (lotes.isEmpty() || lotes.contains(h.lot)) && (camaras.isEmpty() || camaras.contains(h.codigo));
     }
     void setUp(R08Sample::Window &w) const
     {
@@ -836,7 +850,7 @@ std::map<QString, int> summaryTotals(const engine::Document &doc, QSet<QString> 
 void expectChambersAgree(const engine::Document &doc, double line, const Choice &choice)
 {
     const std::vector<PlacedHalf> placed = placedHalves(line, R08Sample::kDay);
-    std::map<QString, QStringList> lists;     // chamber -> listed halves, in print order
+    std::map<QString, QStringList> lists; // chamber -> listed halves, in print order
     std::map<QString, std::map<int, int>> perLot;
     QSet<QString> sections, elsewhere;
     for (const PlacedHalf &h : placed) {
@@ -932,7 +946,8 @@ TEST_F(R08Report, SummaryAndSectionsObeyTheFilters)
         {{"UE"}, {firstLot}, {1001, 1002}},
     };
     for (const Choice &c : cases) {
-        SCOPED_TRACE((c.destinos.join(',') + " | " + c.lotes.join(',') + " | " + QString::number(c.camaras.size())).toStdString());
+        SCOPED_TRACE(
+            (c.destinos.join(',') + " | " + c.lotes.join(',') + " | " + QString::number(c.camaras.size())).toStdString());
         const auto doc = print(kLine1, kDay, [&c](Window &w) { c.setUp(w); });
         ASSERT_TRUE(doc);
         expectChambersAgree(*doc, kLine1, c);
@@ -1032,7 +1047,8 @@ TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
     const Case cases[] = {
         {"opened by lines 1 and 2", ""},
         {"opened twice by line 1",
-         "INSERT INTO \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" (ID_HISTORICO_ABERTURA_CAMARA, ID_CAMARA, ID_LINHA_PRODUCAO,"
+         "INSERT INTO \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" (ID_HISTORICO_ABERTURA_CAMARA, ID_CAMARA, "
+         "ID_LINHA_PRODUCAO,"
          " DATA_ABATE, DATA_FECHAMENTO_CAMARA, DATA_ABERTURA_CAMARA, MATURACAO)"
          " SELECT 9001, 2, 1, DATA_ABATE, '2024-03-05 21:07:00', '2024-03-09 06:00:00', 0"
          "   FROM \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" WHERE ID_CAMARA = 2 AND ID_LINHA_PRODUCAO = 1"},
@@ -1057,16 +1073,18 @@ TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
             q.setSql(text);
             return q.open();
         };
-        db::DataSet openings = sql("SELECT COUNT(DISTINCT ID_LINHA_PRODUCAO), COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA"
-                                   " WHERE ID_CAMARA = 2 AND DATA_ABATE = TO_DATE('05/03/2024', 'DD/MM/YYYY')");
+        db::DataSet openings =
+            sql("SELECT COUNT(DISTINCT ID_LINHA_PRODUCAO), COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA"
+                " WHERE ID_CAMARA = 2 AND DATA_ABATE = TO_DATE('05/03/2024', 'DD/MM/YYYY')");
         ASSERT_GE(openings.value(1).toInt64(), 2) << "the chamber is opened once only";
         // Line 1's openings of the chamber, latest first.
-        db::DataSet own = sql("SELECT TO_CHAR(DATA_FECHAMENTO_CAMARA, 'DD/MM/YYYY HH24:MI'),"
-                              "       DECODE(MATURACAO, 1, 'MATURAÇÃO', 'SEM MATURAÇÃO'), C.NUMERO_CAMARA || ' - ' || C.DESCRICAO"
-                              "  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA"
-                              " WHERE H.ID_CAMARA = 2 AND H.ID_LINHA_PRODUCAO = 1"
-                              "   AND H.DATA_ABATE = TO_DATE('05/03/2024', 'DD/MM/YYYY')"
-                              " ORDER BY H.DATA_ABERTURA_CAMARA DESC");
+        db::DataSet own =
+            sql("SELECT TO_CHAR(DATA_FECHAMENTO_CAMARA, 'DD/MM/YYYY HH24:MI'),"
+                "       DECODE(MATURACAO, 1, 'MATURAÇÃO', 'SEM MATURAÇÃO'), C.NUMERO_CAMARA || ' - ' || C.DESCRICAO"
+                "  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA"
+                " WHERE H.ID_CAMARA = 2 AND H.ID_LINHA_PRODUCAO = 1"
+                "   AND H.DATA_ABATE = TO_DATE('05/03/2024', 'DD/MM/YYYY')"
+                " ORDER BY H.DATA_ABERTURA_CAMARA DESC");
         own.first();
         const QString camara = own.value(2).toString();
 
@@ -1099,7 +1117,8 @@ TEST(R08LotNumbers, PrintEightToALineAndZeroBlank)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray json = file.readAll();
     // Printed on its own: the template declares the pipeline the main report owns.
-    json.replace("\"pipeline\": \"ppBDEPipeline5\"", "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    json.replace("\"pipeline\": \"ppBDEPipeline5\"",
+                 "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
     auto lots = engine::Report::fromJson(json);
     db::DataSet data;
     std::vector<db::FieldDef> fields(1);

@@ -51,7 +51,8 @@ Expected expectedLists(R10Session &session)
 SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOTIVO)
           FROM (SELECT DISTINCT A.CODIGO_MOTIVO FROM VORAN_PEC.HISTORICO_ANOMALIA A
                  WHERE A.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE AND A.PONTO_CONTROLE = 'PH'
-                   AND A.BANDA = DECODE(I.BANDA, 1, 'A', 'B')) X))SQL") + from,
+                   AND A.BANDA = DECODE(I.BANDA, 1, 'A', 'B')) X))SQL")
+                                                 + from,
                                              day);
     for (const QString &list : lists)
         for (const QString &code : list.left(40).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -134,8 +135,9 @@ TEST(R10LegendLists, ARefusedBatchEndsAsRowByRowInsertsWould)
     const Expected expected = expectedLists(session);
     ASSERT_TRUE(expected.key6.contains(QStringLiteral("16|1")));
 
-    exec(session.connection, "CREATE TEMP TRIGGER refuse_code BEFORE INSERT ON \"VORAN.CLAUSULA_IN\" "
-                             "WHEN NEW.CHAVE = 6 AND NEW.CARACTER = '16' BEGIN SELECT RAISE(ABORT, 'code refused'); END");
+    exec(session.connection,
+         "CREATE TEMP TRIGGER refuse_code BEFORE INSERT ON \"VORAN.CLAUSULA_IN\" "
+         "WHEN NEW.CHAVE = 6 AND NEW.CARACTER = '16' BEGIN SELECT RAISE(ABORT, 'code refused'); END");
     LegendLists lists(session.connection);
     lists.setBatchSize(7);
     lists.startRun();
@@ -145,8 +147,9 @@ TEST(R10LegendLists, ARefusedBatchEndsAsRowByRowInsertsWould)
     withoutRefused.removeAll(QStringLiteral("16|1"));
     EXPECT_EQ(session.clausulaIn(6), withoutRefused);
 
-    exec(session.connection, "CREATE TEMP TRIGGER refuse_destination BEFORE INSERT ON \"VORAN.CLAUSULA_IN\" "
-                             "WHEN NEW.CHAVE = 5 AND NEW.CARACTER = 'IND' BEGIN SELECT RAISE(ABORT, 'destination refused'); END");
+    exec(session.connection,
+         "CREATE TEMP TRIGGER refuse_destination BEFORE INSERT ON \"VORAN.CLAUSULA_IN\" "
+         "WHEN NEW.CHAVE = 5 AND NEW.CARACTER = 'IND' BEGIN SELECT RAISE(ABORT, 'destination refused'); END");
     lists.startRun();
     try {
         lists.rebuild(line1());

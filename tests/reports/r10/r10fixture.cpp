@@ -62,10 +62,7 @@ QString R10Sample::copy(QTemporaryDir &dir)
     return path;
 }
 
-void R10Sample::change(const QString &path, const QString &sqliteSql)
-{
-    suitedb::SuiteAdmin(path).execute(sqliteSql);
-}
+void R10Sample::change(const QString &path, const QString &sqliteSql) { suitedb::SuiteAdmin(path).execute(sqliteSql); }
 
 R10Session::R10Session(const QString &path, int company)
 {
@@ -81,8 +78,9 @@ QStringList R10Session::column(const QString &oracleSql, const std::vector<std::
 
 QStringList R10Session::clausulaIn(int key)
 {
-    QStringList rows = column(QStringLiteral("SELECT CARACTER || '|' || TO_CHAR(NUMERO) FROM VORAN.CLAUSULA_IN WHERE CHAVE = :K"),
-                              {{QStringLiteral("K"), db::Value::fromInt32(key)}});
+    QStringList rows =
+        column(QStringLiteral("SELECT CARACTER || '|' || TO_CHAR(NUMERO) FROM VORAN.CLAUSULA_IN WHERE CHAVE = :K"),
+               {{QStringLiteral("K"), db::Value::fromInt32(key)}});
     rows.sort();
     return rows;
 }
@@ -94,10 +92,7 @@ PrintedReport::PrintedReport(std::shared_ptr<const engine::Document> document)
         throw std::runtime_error("nothing was printed");
 }
 
-int PrintedReport::pageCount() const
-{
-    return m_document->pageCount();
-}
+int PrintedReport::pageCount() const { return m_document->pageCount(); }
 
 std::vector<PrintedText> PrintedReport::textsOnPage(int page, const QString &element) const
 {
@@ -108,8 +103,7 @@ std::vector<PrintedText> PrintedReport::textsOnPage(int page, const QString &ele
         const QString name = m_document->elementName(item.element);
         if (!element.isEmpty() && name != element)
             continue;
-        out.push_back({page, name, item.text, item.x, item.y, item.w, item.h,
-                       m_document->style(item.style).textColor});
+        out.push_back({page, name, item.text, item.x, item.y, item.w, item.h, m_document->style(item.style).textColor});
     }
     return out;
 }
@@ -161,16 +155,23 @@ std::vector<PrintedHalf> PrintedReport::halves() const
         for (const PrintedText &t : textsOnPage(cell.page)) {
             if (t.y < cell.y - 0.01 || t.y >= cell.y + kRowHeight - 0.01 || t.x < left - 0.01 || t.x > left + kRowWidth)
                 continue;
-            if (t.element == QLatin1String("ppDBText27")) h.lote = t.text;
-            else if (t.element == QLatin1String("ppDBText9")) h.seq = t.text;
-            else if (t.element == QLatin1String("ppDBText23")) h.banda = t.text;
-            else if (t.element == QLatin1String("ppDBText22")) h.habilitacao = t.text;
-            else if (t.element == QLatin1String("ppDBText26")) h.sisbov = t.text;
-            else if (t.element == QLatin1String("ppDBText25")) h.ph = t.text;
+            if (t.element == QLatin1String("ppDBText27"))
+                h.lote = t.text;
+            else if (t.element == QLatin1String("ppDBText9"))
+                h.seq = t.text;
+            else if (t.element == QLatin1String("ppDBText23"))
+                h.banda = t.text;
+            else if (t.element == QLatin1String("ppDBText22"))
+                h.habilitacao = t.text;
+            else if (t.element == QLatin1String("ppDBText26"))
+                h.sisbov = t.text;
+            else if (t.element == QLatin1String("ppDBText25"))
+                h.ph = t.text;
             else if (t.element == QLatin1String("ppDBText24")) {
                 h.conformePara += (h.conformePara.isEmpty() ? QString() : QStringLiteral(" ")) + t.text;
                 h.conformeColor = t.color;
-            } else if (t.element == QLatin1String("ppDBText11")) h.anomalias = t.text;
+            } else if (t.element == QLatin1String("ppDBText11"))
+                h.anomalias = t.text;
         }
         out.push_back(h);
     }

@@ -27,8 +27,8 @@ class TF_RMapaRegistroPHV6;
 class R10Sample
 {
 public:
-    static constexpr int kLine = 1;        // company 1: halves classified apart, issue date printed
-    static const QDate kDay;               // 05/03/2024
+    static constexpr int kLine = 1; // company 1: halves classified apart, issue date printed
+    static const QDate kDay;        // 05/03/2024
 
     static QString sharedPath();
     // A fresh copy, deleted with the returned directory.

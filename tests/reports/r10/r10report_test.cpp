@@ -67,13 +67,15 @@ TEST(R10Report, SituationKeepsTheRecordsItNames)
     R10Session session;
     const auto halvesWhere = [&session](const char *condition) {
         QStringList rows = session.column(
-            QStringLiteral("SELECT DISTINCT LO.SEQUENCIA || '/' || R.SEQUENCIA_ABATE || '/' || DECODE(I.BANDA, 1, 'A', 'B') "
-                           "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H "
-                           "JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA "
-                           "JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA "
-                           "JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE "
-                           "JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
-                           "WHERE H.ID_LINHA_PRODUCAO = 5 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C' AND ")
+            QStringLiteral(
+                "SELECT DISTINCT LO.SEQUENCIA || '/' || R.SEQUENCIA_ABATE || '/' || DECODE(I.BANDA, 1, 'A', 'B') "
+                "FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H "
+                "JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA "
+                "JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = "
+                "H.ID_HISTORICO_ABERTURA_CAMARA "
+                "JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE "
+                "JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
+                "WHERE H.ID_LINHA_PRODUCAO = 5 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C' AND ")
                 + QLatin1String(condition),
             {{QStringLiteral("D"), day(R10Sample::kDay)}});
         rows.sort();
@@ -177,8 +179,9 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
 {
     QTemporaryDir dir;
     const QString path = R10Sample::copy(dir);
-    R10Sample::change(path, QStringLiteral("UPDATE \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" SET ID_CAMARA = 1 "
-                                           "WHERE ID_HISTORICO_ABERTURA_CAMARA = 4"));
+    R10Sample::change(path,
+                      QStringLiteral("UPDATE \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" SET ID_CAMARA = 1 "
+                                     "WHERE ID_HISTORICO_ABERTURA_CAMARA = 4"));
     R10Session session(path);
     R10Window w(session);
     w.choose(R10Sample::kLine, R10Sample::kDay);
@@ -196,12 +199,14 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
         return h.lote == QLatin1String("2") && (h.seq == QLatin1String("50") || h.seq == QLatin1String("51"));
     };
     const bool opening4First = inOpening4(halves.front());
-    EXPECT_EQ(opening4First ? inOpening4(halves[1]) && !inOpening4(halves[2]) : inOpening4(halves[64]) && inOpening4(halves[65]),
+    EXPECT_EQ(opening4First ? inOpening4(halves[1]) && !inOpening4(halves[2])
+                            : inOpening4(halves[64]) && inOpening4(halves[65]),
               true)
         << "each opening prints its own list, one after the other";
 
     // The chamber's first header shows the first printed opening's closing time.
-    const QString firstClosing = opening4First ? QStringLiteral("05/03/2024 11:20:00") : QStringLiteral("05/03/2024 09:50:00");
+    const QString firstClosing =
+        opening4First ? QStringLiteral("05/03/2024 11:20:00") : QStringLiteral("05/03/2024 09:50:00");
     QStringList closings;
     for (const PrintedText &t : report.texts(QStringLiteral("ppDBText2")))
         if (chambers[size_t(t.page)] == chamber)
@@ -250,11 +255,15 @@ TEST(R10Report, LegendFollowsTheOpeningsMaturation)
     };
     const Case cases[] = {
         // opening 7, maturation 0
-        {2, "6 - Câmara de Resfriamento 06", "pH Aceito",
+        {2,
+         "6 - Câmara de Resfriamento 06",
+         "pH Aceito",
          {"CHILE - Chile|>= 5,40 E <= 5,90", "HILTON - Cota Hilton (União Europeia)|>= 5,50 E <= 5,80",
           "UE - União Europeia|<= 6,00"}},
         // opening 5, maturation null
-        {2, "5 - Câmara de Resfriamento 05", "pH Aceito Maturacao",
+        {2,
+         "5 - Câmara de Resfriamento 05",
+         "pH Aceito Maturacao",
          {"HILTON - Cota Hilton (União Europeia)|>= 5,50 E <= 5,90", "UE - União Europeia|<= 5,80"}},
         // opening 3, maturation 1
         {1, "2 - Câmara de Resfriamento 02", "pH Aceito Maturacao", {"UE - União Europeia|<= 5,80"}},
@@ -334,7 +343,8 @@ SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOT
   JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
  WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
                                              {{QStringLiteral("D"), day(R10Sample::kDay)}});
-    const QStringList known = session.column(QStringLiteral("SELECT TO_CHAR(CODIGO) FROM VORAN_PEC.MOTIVO_DESCLASSIFICACAO"));
+    const QStringList known =
+        session.column(QStringLiteral("SELECT TO_CHAR(CODIGO) FROM VORAN_PEC.MOTIVO_DESCLASSIFICACAO"));
     std::map<int, int> expected, uncut;
     bool someCut = false;
     for (const QString &full : lists) {
@@ -486,7 +496,8 @@ TEST(R10Report, LogoIsReadOncePerWindow)
         return sizes;
     };
     const auto setLogo = [](const QString &path, const QString &literal) {
-        R10Sample::change(path, QStringLiteral("UPDATE \"VORAN_FIS.EMPRESA\" SET LOGOTIPO = %1 WHERE CODIGO_EMPRESA = 1").arg(literal));
+        R10Sample::change(
+            path, QStringLiteral("UPDATE \"VORAN_FIS.EMPRESA\" SET LOGOTIPO = %1 WHERE CODIGO_EMPRESA = 1").arg(literal));
     };
     QTemporaryDir dir;
     const QString path = R10Sample::copy(dir);
@@ -560,7 +571,8 @@ struct RecordedHalf
 
 std::vector<RecordedHalf> recordedHalves(R10Session &session, int line)
 {
-    const QStringList rows = session.column(QStringLiteral(R"SQL(
+    const QStringList rows =
+        session.column(QStringLiteral(R"SQL(
 SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || LO.SEQUENCIA || '|' || R.SEQUENCIA_ABATE || '|' ||
        DECODE(I.BANDA, 1, 'A', 'B') || '|' || DA.SIGLA || '|' || NVL(D.NUMERO_DIA, R.NUMERO_BRINCO) || '|' ||
        TO_CHAR(I.VALOR_PH, 'FM990D00') || '|' ||
@@ -578,7 +590,7 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || LO.SEQUENCIA || '|' || 
   LEFT JOIN VORAN_PEC.DIA D ON D.ID_DIA = R.ID_DIA
   LEFT JOIN VORAN_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA
  WHERE H.ID_LINHA_PRODUCAO = :L AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
-                                            {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
+                       {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
     std::vector<RecordedHalf> out;
     for (const QString &row : rows) {
         const QStringList f = row.split(QLatin1Char('|'));
@@ -587,10 +599,7 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || LO.SEQUENCIA || '|' || 
     return out;
 }
 
-QString squeezed(QString s)
-{
-    return s.remove(QLatin1Char(' '));
-}
+QString squeezed(QString s) { return s.remove(QLatin1Char(' ')); }
 
 } // namespace
 
@@ -623,9 +632,10 @@ TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
             sawEarTag = sawEarTag || !h.earTagOnly.isEmpty();
         }
         for (const PrintedHalf &h : report.halves()) {
-            const QString key = QStringList({chambers[size_t(h.page)], h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.banda,
-                                             h.habilitacao, h.sisbov, h.ph})
-                                    .join(QLatin1Char('|'));
+            const QString key =
+                QStringList({chambers[size_t(h.page)], h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.banda,
+                             h.habilitacao, h.sisbov, h.ph})
+                    .join(QLatin1Char('|'));
             got << key;
             // Whole, or cut after a whole code and marked with "…".
             QString shown = squeezed(h.conformePara);
@@ -653,8 +663,8 @@ TEST(R10Report, InspectionServiceLineHasThreeSources)
         const char *sif;
     };
     const Case cases[] = {
-        {1, "Serviço de Inspeção Federal - 2937 - Barretos - SP"},  // the line's SIF and place
-        {5, "Serviço de Inspeção Federal - 4267 - Unidade Rio Verde"}, // the company's SIF, the line's place
+        {1, "Serviço de Inspeção Federal - 2937 - Barretos - SP"},      // the line's SIF and place
+        {5, "Serviço de Inspeção Federal - 4267 - Unidade Rio Verde"},  // the company's SIF, the line's place
         {6, "Serviço de Inspeção Federal - 1811 - Barra do Garças-MT"}, // the company's SIF and city
     };
     R10Session session;
@@ -672,7 +682,8 @@ TEST(R10Report, InspectionServiceLineHasThreeSources)
             const QStringList dates = report.strings(QStringLiteral("ppSystemVariable1"));
             EXPECT_FALSE(dates.isEmpty());
             for (const QString &d : dates)
-                EXPECT_TRUE(d == before.toString(QStringLiteral("dd/MM/yyyy")) || d == after.toString(QStringLiteral("dd/MM/yyyy")))
+                EXPECT_TRUE(d == before.toString(QStringLiteral("dd/MM/yyyy"))
+                            || d == after.toString(QStringLiteral("dd/MM/yyyy")))
                     << d.toStdString();
         }
     }
@@ -692,7 +703,8 @@ TEST(R10Report, ChamberHeaderAndTotalsRowByRow)
         w.choose(line, R10Sample::kDay);
         const PrintedReport report = w.print();
         const std::vector<QString> chambers = chamberOfPage(report);
-        const QStringList openings = session.column(QStringLiteral(R"SQL(
+        const QStringList openings = session.column(
+            QStringLiteral(R"SQL(
 SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || H.ID_HISTORICO_ABERTURA_CAMARA || '|' ||
        TO_CHAR(H.DATA_FECHAMENTO_CAMARA, 'DD/MM/YYYY HH24:MI:SS') || '|' || TO_CHAR(H.DATA_ABERTURA_CAMARA, 'DD/MM/YYYY HH24:MI:SS') || '|' ||
        TO_CHAR(H.DATA_INICIO_COLETA, 'DD/MM/YYYY HH24:MI:SS') || '|' || TO_CHAR(H.DATA_FIM_COLETA, 'DD/MM/YYYY HH24:MI:SS') || '|' ||
@@ -702,24 +714,31 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || H.ID_HISTORICO_ABERTURA
  WHERE H.ID_LINHA_PRODUCAO = :L AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C'
    AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
                 WHERE I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA))SQL"),
-                                                    {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
+            {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
         ASSERT_FALSE(openings.isEmpty());
         for (const QString &row : openings) {
             const QStringList f = row.split(QLatin1Char('|'));
             const QString &camara = f[0];
             SCOPED_TRACE(camara.toStdString());
             const int minutes = f[7].toInt();
-            const QString hours = QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+            const QString hours =
+                QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
             saw2430 = saw2430 || hours == QLatin1String("24:30");
             sawNullMaturation = sawNullMaturation || f[6] == QLatin1String("nulo");
-            const QString box = f[6] == QLatin1String("1") ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
+            const QString box =
+                f[6] == QLatin1String("1") ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
             struct Field
             {
                 const char *element;
                 QString text;
             };
-            const Field fields[] = {{"ppDBText2", f[2]}, {"ppDBText3", f[3]}, {"ppDBText19", f[4]}, {"ppDBText20", f[5]},
-                                    {"ppDBText7", hours}, {"ppDBText5", box}, {"ppDBText10", QStringLiteral("05/03/2024")}};
+            const Field fields[] = {{"ppDBText2", f[2]},
+                                    {"ppDBText3", f[3]},
+                                    {"ppDBText19", f[4]},
+                                    {"ppDBText20", f[5]},
+                                    {"ppDBText7", hours},
+                                    {"ppDBText5", box},
+                                    {"ppDBText10", QStringLiteral("05/03/2024")}};
             int pages = 0;
             for (int p = 0; p < report.pageCount(); ++p) {
                 if (chambers[size_t(p)] != camara)
@@ -790,7 +809,8 @@ TEST(R10Report, ReasonsOfAWholeAnimalCompany)
     bool sawReasons = false;
     for (const int line : {5, 6}) {
         SCOPED_TRACE(line);
-        const QStringList lists = session.column(QStringLiteral(R"SQL(
+        const QStringList lists = session.column(
+            QStringLiteral(R"SQL(
 SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOTIVO)
           FROM (SELECT DISTINCT A.CODIGO_MOTIVO FROM VORAN_PEC.HISTORICO_ANOMALIA A
                  WHERE A.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE AND A.PONTO_CONTROLE = 'PH' AND A.BANDA = 'AB') X)
@@ -798,8 +818,9 @@ SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOT
   JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
   JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
  WHERE H.ID_LINHA_PRODUCAO = :L AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
-                                                 {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
-        const QStringList known = session.column(QStringLiteral("SELECT TO_CHAR(CODIGO) FROM VORAN_PEC.MOTIVO_DESCLASSIFICACAO"));
+            {{QStringLiteral("L"), db::Value::fromInt32(line)}, {QStringLiteral("D"), day(R10Sample::kDay)}});
+        const QStringList known =
+            session.column(QStringLiteral("SELECT TO_CHAR(CODIGO) FROM VORAN_PEC.MOTIVO_DESCLASSIFICACAO"));
         std::map<QString, int> expected;
         for (const QString &list : lists)
             for (const QString &code : list.left(40).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -834,13 +855,17 @@ TEST(R10Report, LotNumbersFollowTheSituationAndTheFilters)
     };
     R10Session session;
     // A destination some of line 5's halves were measured against, and its second lot.
-    const QString sigla = session.column(QStringLiteral(
-        "SELECT MIN(DA.SIGLA) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
-        "  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA"
-        "  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE"
-        "  JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
-        "  JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_PH, LO.ID_DESTINO_ABATE)"
-        " WHERE H.ID_LINHA_PRODUCAO = 5")).value(0);
+    const QString sigla =
+        session
+            .column(QStringLiteral(
+                "SELECT MIN(DA.SIGLA) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H"
+                "  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = "
+                "H.ID_HISTORICO_ABERTURA_CAMARA"
+                "  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE"
+                "  JOIN VORAN_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
+                "  JOIN VORAN_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_PH, LO.ID_DESTINO_ABATE)"
+                " WHERE H.ID_LINHA_PRODUCAO = 5"))
+            .value(0);
     ASSERT_FALSE(sigla.isEmpty());
     const Case cases[] = {
         {2, {}, {}, QStringLiteral("1 = 1")},
@@ -895,7 +920,8 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray json = file.readAll();
     // Printed on its own: the template declares the pipeline the main report owns.
-    json.replace("\"pipeline\": \"ppBDEPipeline5\"", "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    json.replace("\"pipeline\": \"ppBDEPipeline5\"",
+                 "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
     auto lots = engine::Report::fromJson(json);
     db::DataSet data;
     std::vector<db::FieldDef> fields(1);
@@ -911,7 +937,7 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
     for (const engine::Item &item : doc->page(0).items())
         if (doc->elementName(item.element) == QLatin1String("ppDBText18") && item.kind == engine::Item::Text)
             printed.push_back(&item);
-    const QStringList want = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("7"),
+    const QStringList want = {QStringLiteral("2"), QStringLiteral("4"),  QStringLiteral("6"),  QStringLiteral("7"),
                               QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("13"), QStringLiteral("21")};
     ASSERT_EQ(printed.size(), size_t(want.size()));
     const int positions[] = {0, 2, 3, 4, 5, 6, 7, 8}; // position among the nine rows
@@ -986,7 +1012,8 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
     for (const PrintedText &t : report.texts(QStringLiteral("ppDBText26"))) {
         EXPECT_TRUE(known.count(t.text)) << "\"" << t.text.toStdString() << "\" is not a whole SISBOV";
         for (const engine::Item &item : doc.page(t.page).items())
-            if (doc.elementName(item.element) == QLatin1String("ppDBText26") && item.text == t.text && item.y == float(t.y)) {
+            if (doc.elementName(item.element) == QLatin1String("ppDBText26") && item.text == t.text
+                && item.y == float(t.y)) {
                 const double size = doc.font(doc.style(item.style).font).pointSize;
                 EXPECT_GE(size, 5.0);
                 shrunk += size < 7.0;
@@ -1015,7 +1042,8 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
             const QString kept = h.conformePara.chopped(1);
             EXPECT_FALSE(kept.endsWith(QLatin1Char(' '))) << h.conformePara.toStdString();
             if (!kept.contains(QLatin1Char(' '))) {
-                EXPECT_TRUE(kept.endsWith(QLatin1Char(',')) || kept.endsWith(QLatin1Char('/')) || kept.endsWith(QLatin1Char('-')))
+                EXPECT_TRUE(kept.endsWith(QLatin1Char(',')) || kept.endsWith(QLatin1Char('/'))
+                            || kept.endsWith(QLatin1Char('-')))
                     << h.conformePara.toStdString();
             }
         }

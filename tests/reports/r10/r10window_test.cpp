@@ -119,7 +119,8 @@ TEST(R10Window, ABadLotLineIsShownAndTheWindowStaysUsable)
     {
         framework::RecordingSeam seam;
         w.window().B_Imprime()->click();
-        EXPECT_EQ(seam.texts(framework::MessageKind::Error), QStringList{QStringLiteral("'12 ' is not a valid integer value")});
+        EXPECT_EQ(seam.texts(framework::MessageKind::Error),
+                  QStringList{QStringLiteral("'12 ' is not a valid integer value")});
         EXPECT_TRUE(seam.printDialogs().empty());
     }
     w.setFilters(QString(), QStringLiteral(" 2"), QString());
@@ -183,10 +184,11 @@ TEST(R10Headless, SituacaoOptionReachesTheReport)
     const auto run = [&](const QString &situacao) {
         reports::RenderOptions options;
         const QString error = reports::parseRenderOptions(
-            {QStringLiteral("r10"), QStringLiteral("--db"), R10Sample::sharedPath(), QStringLiteral("--user"), QStringLiteral("VORAN"),
-             QStringLiteral("--password"), QStringLiteral("voran"), QStringLiteral("--company"), QStringLiteral("1"),
-             QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("05/03/2024"),
-             QStringLiteral("--situacao"), situacao, QStringLiteral("--pdf"), out.filePath(QStringLiteral("r10.pdf"))},
+            {QStringLiteral("r10"), QStringLiteral("--db"), R10Sample::sharedPath(), QStringLiteral("--user"),
+             QStringLiteral("VORAN"), QStringLiteral("--password"), QStringLiteral("voran"),
+             QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--line"), QStringLiteral("1"),
+             QStringLiteral("--date"), QStringLiteral("05/03/2024"), QStringLiteral("--situacao"), situacao,
+             QStringLiteral("--pdf"), out.filePath(QStringLiteral("r10.pdf"))},
             syntax, options);
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());

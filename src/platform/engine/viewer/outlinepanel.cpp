@@ -16,9 +16,8 @@ OutlinePanel::OutlinePanel(ReportViewer *viewer, QWidget *parent)
     setHeaderHidden(true);
     setColumnCount(1);
     connect(viewer, &ReportViewer::pagesAdded, this, &OutlinePanel::addNewEntries);
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        m_viewer->gotoPage(item->data(0, Qt::UserRole).toInt() + 1);
-    });
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { m_viewer->gotoPage(item->data(0, Qt::UserRole).toInt() + 1); });
 }
 
 void OutlinePanel::addNewEntries()
@@ -36,7 +35,8 @@ void OutlinePanel::addNewEntries()
         const OutlineEntry &e = outline[m_added];
         const size_t level = size_t(qMax(0, e.level));
         m_levels.resize(level);
-        auto *item = level == 0 || !m_levels[level - 1] ? new QTreeWidgetItem(this) : new QTreeWidgetItem(m_levels[level - 1]);
+        auto *item =
+            level == 0 || !m_levels[level - 1] ? new QTreeWidgetItem(this) : new QTreeWidgetItem(m_levels[level - 1]);
         item->setText(0, e.title);
         item->setData(0, Qt::UserRole, e.page);
         m_levels.push_back(item);

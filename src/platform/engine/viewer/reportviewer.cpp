@@ -234,7 +234,8 @@ void ReportViewer::paintEvent(QPaintEvent *)
     }
     // Centre the page when it is narrower than the view.
     const int extraX = qMax(0, (viewport()->width() - pagePx.width() - 2 * kPageMargin) / 2);
-    const QPoint origin(kPageMargin + extraX - horizontalScrollBar()->value(), kPageMargin - verticalScrollBar()->value());
+    const QPoint origin(kPageMargin + extraX - horizontalScrollBar()->value(),
+                        kPageMargin - verticalScrollBar()->value());
     p.drawImage(origin, m_cache);
     p.setPen(palette().color(QPalette::Shadow));
     p.drawRect(QRect(origin, pagePx).adjusted(-1, -1, 0, 0));

@@ -37,7 +37,7 @@ public:
     int pageCount() const; // pages laid out so far
 
     int absolutePageNo() const { return m_page + 1; } // 1-based; 0 before generation
-    void gotoPage(int pageNo);                         // 1-based; clamped to the report
+    void gotoPage(int pageNo);                        // 1-based; clamped to the report
     void firstPage();
     void priorPage();
     void nextPage();
