@@ -1,5 +1,7 @@
 #include "suitefixture.h"
 
+#include "platform/suitedb/sampleplant.h"
+
 #include "platform/db/embeddedbackend.h"
 #include "platform/oradialect/dialectsession.h"
 #include "platform/suitedb/suiteadmin.h"
@@ -61,3 +63,12 @@ void SuiteFixture::setClockOffset(qint64 milliseconds)
 }
 
 void SuiteFixture::useRolePassword() { qputenv("VORAN_ROLE_PASSWORD", kRolePassword); }
+
+void writeSmallSamplePlant(const QString &path)
+{
+    voran::suitedb::SamplePlantOptions options;
+    options.head = voran::suitedb::SamplePlant::kMinimumHead;
+    options.days = 1;
+    options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
+    voran::suitedb::SamplePlant::write(path, options);
+}

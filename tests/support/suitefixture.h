@@ -38,3 +38,7 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// The smallest sample plant (one day, the minimum head) with the development role
+// password, written to `path`: what the tools' tests run against.
+void writeSmallSamplePlant(const QString &path);

@@ -2,6 +2,7 @@
 // same run, files that fail half-way, and a quiet normal run.
 #include "printers.h"
 #include "process.h"
+#include "suitefixture.h"
 #include "tools.h"
 #include "xlsxreader.h"
 
@@ -130,11 +131,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        voran::suitedb::SamplePlantOptions options;
-        options.head = voran::suitedb::SamplePlant::kMinimumHead;
-        options.days = 1;
-        options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
-        voran::suitedb::SamplePlant::write(dir->filePath("plant.db"), options);
+        writeSmallSamplePlant(dir->filePath("plant.db"));
     }
     static void TearDownTestSuite()
     {

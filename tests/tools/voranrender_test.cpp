@@ -1,6 +1,7 @@
 // voran-render r08 as a newcomer runs it: a PDF and a page dump from the sample plant,
 // the window's message and a failing status when nothing is found.
 #include "process.h"
+#include "suitefixture.h"
 
 #include "platform/suitedb/sampleplant.h"
 
@@ -29,11 +30,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        voran::suitedb::SamplePlantOptions options;
-        options.head = voran::suitedb::SamplePlant::kMinimumHead;
-        options.days = 1;
-        options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
-        voran::suitedb::SamplePlant::write(dir->filePath("plant.db"), options);
+        writeSmallSamplePlant(dir->filePath("plant.db"));
     }
     static void TearDownTestSuite()
     {

@@ -1,5 +1,6 @@
 // The preview's "Exporta" (Ctrl+E): the file name comes through the UI seam; the
 // workbook of the run shown, a PDF/A, and a path that cannot be written.
+#include "filesizelimit.h"
 #include "process.h"
 #include "tools.h"
 #include "xlsxreader.h"
@@ -154,29 +155,6 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
 
 namespace {
 
-// While it lives, every file write of this process past `bytes` fails with EFBIG, as
-// on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 voran::reports::xlsx::Sheet bigSheet()
 {
