@@ -1,7 +1,7 @@
 // voran-render's outputs read back: the workbook of a run against the page dump of the
 // same run, files that fail half-way, and a quiet normal run.
 #include "printers.h"
-#include "process.h"
+#include "runprogram.h"
 #include "suitefixture.h"
 #include "tools.h"
 #include "xlsxreader.h"

@@ -1,6 +1,6 @@
 // The Debian package as a user gets it: built by cpack from this build, unpacked into a
 // scratch root with dpkg -x, its tools run from there.
-#include "process.h"
+#include "runprogram.h"
 #include "tools.h"
 
 #include <QDir>

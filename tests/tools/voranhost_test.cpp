@@ -1,6 +1,6 @@
 // voran-host (the library seen from a plain C host) and voran-sql, run as processes.
 #include "printers.h"
-#include "process.h"
+#include "runprogram.h"
 #include "tools.h"
 #include "suitefixture.h"
 

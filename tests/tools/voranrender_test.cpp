@@ -1,6 +1,6 @@
 // voran-render r08 as a newcomer runs it: a PDF and a page dump from the sample plant,
 // the window's message and a failing status when nothing is found.
-#include "process.h"
+#include "runprogram.h"
 #include "suitefixture.h"
 
 #include "platform/suitedb/sampleplant.h"

@@ -1,6 +1,6 @@
 // Every text item paints inside the box layout gave it, on every device: images at
 // screen and printer resolutions (the viewer's and --png's path) and the PDF.
-#include "process.h"
+#include "runprogram.h"
 #include "reporttestutil.h"
 #include "tools.h"
 

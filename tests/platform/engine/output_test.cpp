@@ -1,5 +1,5 @@
 #include "filesizelimit.h"
-#include "process.h"
+#include "runprogram.h"
 #include "reporttestutil.h"
 #include "tools.h"
 

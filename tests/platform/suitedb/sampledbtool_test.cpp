@@ -1,6 +1,6 @@
 // The voran-sampledb command line: its options, errors and exit codes.
 
-#include "process.h"
+#include "runprogram.h"
 #include "suitedbfixture.h"
 
 #include "platform/db/error.h"

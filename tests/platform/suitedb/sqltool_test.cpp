@@ -1,7 +1,7 @@
 // voran-sql as a shell: scripts piped through it, cut into statements, printed as tab-
 // separated or CSV rows, stopping (or going on) at an error with its statement and line.
 
-#include "process.h"
+#include "runprogram.h"
 #include "suitedbfixture.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The preview's "Exporta" (Ctrl+E): the file name comes through the UI seam; the
 // workbook of the run shown, a PDF/A, and a path that cannot be written.
 #include "filesizelimit.h"
-#include "process.h"
+#include "runprogram.h"
 #include "tools.h"
 #include "xlsxreader.h"
 
