@@ -446,8 +446,11 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
     const QStringList anom = allTexts(doc, "ppDBText10");
     EXPECT_TRUE(unique(anom));
     EXPECT_FALSE(anom.isEmpty());
-    for (const QString &line : anom)
+    for (const QString &line : anom) {
+        if (!line.contains(" - "))
+            continue; // the second line of a description that wraps
         EXPECT_TRUE(anomalias.contains(line.section(" - ", 0, 0))) << line.toStdString();
+    }
 }
 
 TEST_F(R08Report, SignaturesOnlyWhenAskedAtTheFootOfTheSummary)
