@@ -1256,14 +1256,15 @@ SELECT L.ID_LOTE_ABATE FROM "VORAN_PEC.LOTE_ABATE" L
                            + lastLots + ")");
         lots.bind(1, SamplePlant::kMainLine).bind(2, day).run();
 
-        // The first measured half of a shifted lot: its pH, then every reason code on side A.
+        // The last two measured halves of the day's classified animals (in the shifted lots
+        // when they were measured): a pH of 14 on the one, every reason code on the other.
         Statement half(m_db, R"(
 SELECT I.ID_ITEM_ABERTURA_CAMARA, I.ID_REGISTRO_ABATE FROM "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" I
   JOIN "VORAN_PEC.REGISTRO_ABATE" R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
   JOIN "VORAN_PEC.HISTORICO_ABERTURA_CAMARA" H ON H.ID_HISTORICO_ABERTURA_CAMARA = I.ID_HISTORICO_ABERTURA_CAMARA
- WHERE R.DATA_ABATE = ?1 AND R.SEQUENCIA_ABATE >= 10000 AND H.ID_LINHA_PRODUCAO = ?2 AND I.VALOR_PH IS NOT NULL
-   AND I.BANDA = 1
- ORDER BY R.SEQUENCIA_ABATE LIMIT 2)");
+ WHERE R.DATA_ABATE = ?1 AND H.ID_LINHA_PRODUCAO = ?2 AND I.VALOR_PH IS NOT NULL AND I.BANDA = 1
+   AND R.RESULTADO_CLASSIFICACAO = 'EX'
+ ORDER BY R.SEQUENCIA_ABATE DESC LIMIT 2)");
         half.bind(1, day).bind(2, SamplePlant::kMainLine);
         std::vector<std::pair<qint64, qint64>> halves;
         while (half.step())
