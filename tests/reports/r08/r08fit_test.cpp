@@ -21,24 +21,7 @@ struct Expected
     QString status, anomalies;
 };
 
-class R08Fit : public R08Sample
-{
-public:
-    static std::shared_ptr<const Document> line1;
-    void SetUp() override
-    {
-        if (!line1)
-            line1 = print(kLine1);
-        ASSERT_TRUE(line1);
-    }
-    static void TearDownTestSuite()
-    {
-        line1.reset();
-        R08Sample::TearDownTestSuite();
-    }
-};
-
-std::shared_ptr<const engine::Document> R08Fit::line1;
+using R08Fit = R08Line1;
 
 // A long condemnation text as the page must show it: whole up to 100 characters, else
 // its words that fit in 99 characters, then "…".

@@ -53,24 +53,9 @@ struct ListRow
     QString text; // "lot/sequence/band"
 };
 
-class R08Report : public R08Sample
+class R08Report : public R08Line1
 {
 public:
-    // The whole report of line 1 with the window's defaults, printed once for the suite.
-    static std::shared_ptr<const Document> line1;
-
-    void SetUp() override
-    {
-        if (!line1)
-            line1 = print(kLine1);
-        ASSERT_TRUE(line1);
-    }
-    static void TearDownTestSuite()
-    {
-        line1.reset();
-        R08Sample::TearDownTestSuite();
-    }
-
     static db::DataSet statement(const char *name, const std::vector<std::pair<QString, db::Value>> &binds)
     {
         db::Query q(connection());
@@ -138,8 +123,6 @@ public:
         return plain.toDouble();
     }
 };
-
-std::shared_ptr<const engine::Document> R08Report::line1;
 
 TEST_F(R08Report, EachChamberStartsOnANewPageAndTheSummaryFollows)
 {
