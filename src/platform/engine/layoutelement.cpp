@@ -136,7 +136,9 @@ void LayoutEngine::Private::evalText(const Element::Private &ed, FlowState &s, d
     note.value = text;
     note.number = number;
     note.shown = int(text.size());
-    if ((ed.shrinkToFit || number) && pattern.isEmpty() && !autoSize) {
+    std::vector<TextLayout::Line> lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, wrap, false);
+    // Measured once above: only a one-line text wider than its box is measured again.
+    if ((ed.shrinkToFit || number) && pattern.isEmpty() && !autoSize && lines.front().width > boxW + fitSlack) {
         const double floorPt = std::min(ed.minFontSize, ed.font.pointSize);
         int shrunk = shrinkToFit(ed, fid, text, boxW, floorPt);
         if (number && measurer.width(shrunk, text) > boxW + fitSlack) {
@@ -153,9 +155,9 @@ void LayoutEngine::Private::evalText(const Element::Private &ed, FlowState &s, d
             lineTop = (measurer.metrics(fid).lineSpacing - measurer.metrics(shrunk).lineSpacing) / 2;
             fid = shrunk;
         }
+        lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, wrap, false);
     }
     const auto &m = measurer.metrics(fid);
-    std::vector<TextLayout::Line> lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, wrap, false);
     if (autoSize)
         followText(lines, ed.align, boxX, boxW);
     const double contentH = double(lines.size()) * m.lineSpacing;
