@@ -256,3 +256,33 @@ TEST_F(R08Fit, LongTitlesAndSummaryTextsReadWholeInsideTheirColumns)
     }
     EXPECT_NE(summaryTitle.indexOf(title), -1) << summaryTitle.toStdString();
 }
+
+TEST_F(R08Fit, SummaryRepeatsItsCaptionsAndNoLotTotalStandsAlone)
+{
+    const Document &doc = *line1;
+    // Every page with summary rows shows the summary's captions above them.
+    int summaryPages = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const auto rows = items(doc, p, "ppDBText33");
+        if (rows.empty())
+            continue;
+        ++summaryPages;
+        const auto caption = items(doc, p, "ppLabel41");
+        ASSERT_EQ(caption.size(), 1u) << "page " << p + 1;
+        EXPECT_LT(caption.front()->y, rows.front()->y) << "page " << p + 1;
+    }
+    EXPECT_GT(summaryPages, 1) << "the sample's summary no longer runs onto a second page";
+    // A lot's "TOTAL:" always follows a row of the list in its column on its page.
+    int totals = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const Item *total : items(doc, p, "ppLabel5")) {
+            ++totals;
+            const bool second = total->x >= kSecondColumnX;
+            bool rowAbove = false;
+            for (const Item *row : items(doc, p, "ppDBText7"))
+                rowAbove = rowAbove || ((row->x >= kSecondColumnX) == second && row->y < total->y);
+            EXPECT_TRUE(rowAbove) << "a TOTAL: alone at the top of its column, page " << p + 1;
+        }
+    }
+    EXPECT_GT(totals, 0);
+}
