@@ -1072,3 +1072,50 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
         most = std::max(most, n);
     EXPECT_LE(most, 30);
 }
+
+// Halves alike in all but their lot and sequence still count apart when the lot has three
+// digits and the sequence five: the totals key each half by both, printed in full.
+TEST(R10Report, TotalsCountHalvesOfWideLotsAndSequencesApart)
+{
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    // Every half of lot 902 without a DIA and with the same pH: only lot and sequence
+    // tell them apart.
+    R10Sample::change(path, QStringLiteral(R"SQL(
+UPDATE "VORAN_PEC.REGISTRO_ABATE" SET ID_DIA = NULL
+ WHERE ID_LOTE_ABATE IN (SELECT ID_LOTE_ABATE FROM "VORAN_PEC.LOTE_ABATE" WHERE SEQUENCIA = 902);
+UPDATE "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" SET VALOR_PH = 5.55, RESULTADO_CLASSIFICACAO = 'EX'
+ WHERE ID_REGISTRO_ABATE IN (SELECT R.ID_REGISTRO_ABATE FROM "VORAN_PEC.REGISTRO_ABATE" R
+                              JOIN "VORAN_PEC.LOTE_ABATE" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+                             WHERE L.SEQUENCIA = 902))SQL"));
+    R10Session session(path);
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const std::vector<QString> chambers = chamberOfPage(report);
+    // Each chamber that one opening of line 1 fills: its total is the opening's halves.
+    const QStringList openings = session.column(QStringLiteral(R"SQL(
+SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D
+   AND (SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H2
+         WHERE H2.ID_CAMARA = H.ID_CAMARA AND H2.DATA_ABATE = H.DATA_ABATE
+           AND H2.ID_LINHA_PRODUCAO = H.ID_LINHA_PRODUCAO) = 1
+   AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I2
+                JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I2.ID_REGISTRO_ABATE
+                JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+               WHERE I2.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA AND L.SEQUENCIA = 902)
+ GROUP BY C.NUMERO_CAMARA || ' - ' || C.DESCRICAO)SQL"),
+                                                {{QStringLiteral("D"), day(R10Sample::kDay)}});
+    ASSERT_FALSE(openings.isEmpty()) << "no opening holds halves of lot 902";
+    for (const QString &o : openings) {
+        const QString camara = o.section(QLatin1Char('|'), 0, 0);
+        QStringList sums;
+        for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+            if (chambers[size_t(t.page)] == camara)
+                sums << t.text;
+        EXPECT_EQ(sums, QStringList{o.section(QLatin1Char('|'), 1)}) << camara.toStdString();
+    }
+}
