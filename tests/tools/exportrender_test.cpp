@@ -73,6 +73,24 @@ QStringList textsOf(const QVector<Item> &items, const QString &name)
     return out;
 }
 
+// One text per legend row: a description wrapped onto a second line (3.2 mm below, where
+// the next row starts 4 mm below) joins its row again.
+QStringList legendRowsOf(const QVector<Item> &items, const QString &name)
+{
+    QStringList out;
+    const Item *last = nullptr;
+    for (const Item &i : items) {
+        if (i.name != name)
+            continue;
+        if (last && last->page == i.page && i.y - last->y < 3.6)
+            out.last() += QLatin1Char(' ') + i.text;
+        else
+            out << i.text;
+        last = &i;
+    }
+    return out;
+}
+
 // The text of element `name` on the same page, line and column (two columns per page)
 // as `anchor` (tops within a few tenths of a millimetre; rows are 2.9 mm or more
 // apart); "" when none.
@@ -302,7 +320,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     const Sheet &legends = book.sheets[2];
     QStringList printedLegends, exportedLegends;
     for (const char *name : {"ppDBText36", "ppDBText1", "ppDBText10"})
-        printedLegends += textsOf(items, name);
+        printedLegends += legendRowsOf(items, name);
     for (int row = 1; row <= dataRows(legends); ++row)
         exportedLegends << text(legends, row, 1);
     EXPECT_EQ(exportedLegends, printedLegends);
@@ -331,7 +349,7 @@ TEST_F(ExportRender, R08WithoutConformeParaLeavesItOutOfSummaryAndLegends)
     QStringList exportedLegends;
     for (int row = 1; row <= dataRows(book.sheets[2]); ++row)
         exportedLegends << text(book.sheets[2], row, 1);
-    EXPECT_EQ(exportedLegends, textsOf(items, "ppDBText36") + textsOf(items, "ppDBText10"));
+    EXPECT_EQ(exportedLegends, legendRowsOf(items, "ppDBText36") + legendRowsOf(items, "ppDBText10"));
     EXPECT_TRUE(textsOf(items, "ppDBText1").isEmpty());
 }
 
@@ -431,7 +449,7 @@ TEST_F(ExportRender, FilteredRunsExportExactlyThePrintedHalves)
     };
     const Case cases[] = {
         {"r08", {"--destinos", "UE"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
-        {"r08", {"--lotes", "2", "--sem-conforme-para"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
+        {"r08", {"--lotes", "902", "--sem-conforme-para"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
         {"r10", {"--situacao", "1"}, "ppDBText9", "ppDBText27", "ppDBText23", 1, 2, 3},
         {"r10", {"--destinos", "UE", "--situacao", "0"}, "ppDBText9", "ppDBText27", "ppDBText23", 1, 2, 3},
     };

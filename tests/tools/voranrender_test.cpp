@@ -4,6 +4,7 @@
 #include "suitefixture.h"
 
 #include "platform/suitedb/sampleplant.h"
+#include "platform/suitedb/suiteadmin.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -160,3 +162,47 @@ TEST_F(VoranRender, PngWritesEveryPageAtTheAskedResolution)
 }
 
 } // namespace
+
+// The fit audit on the large plant-day, with every wide value of the sample: nothing cut
+// without its mark in either report; a lot number no cell can hold fails the run.
+TEST_F(VoranRender, CheckFitListsWhatDidNotPrintWholeAndFailsOnAFault)
+{
+    const QString large = dir->filePath("large.db");
+    voran::suitedb::SamplePlantOptions options;
+    options.head = 4000;
+    options.days = 1;
+    options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
+    voran::suitedb::SamplePlant::write(large, options);
+    auto args = [&](const char *report, const QString &path) {
+        return QStringList{report,      "--server", "sqlite:" + path, "--user",     "VORAN", "--password", "voran",
+                           "--company", "1",        "--busiest",      "--check-fit"};
+    };
+    QString r10out;
+    for (const char *report : {"r08", "r10"}) {
+        SCOPED_TRACE(report);
+        const Result r = render(args(report, large));
+        EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_NE(r.out.indexOf(QRegularExpression("check-fit: \\d+ page\\(s\\), \\d+ text\\(s\\) not printed whole, 0 "
+                                                   "fault\\(s\\)\n")),
+                  -1)
+            << r.out.toStdString();
+        EXPECT_EQ(r.out.indexOf("(fault)"), -1) << r.out.toStdString();
+        if (QLatin1String(report) == QLatin1String("r10"))
+            r10out = r.out;
+    }
+    // A cut text is listed with its page, element and whole value (R10's status cells).
+    EXPECT_NE(r10out.indexOf(QRegularExpression("page \\d+\tppDBText24\tcut\tprinted \"[^\"]*\u2026\"\tvalue \"")), -1)
+        << r10out.toStdString();
+
+    // A four-digit lot is wider than R08's lot cells even at the floor size: "###" and a fault.
+    const QString wide = dir->filePath("widelot.db");
+    QFile::copy(dir->filePath("plant.db"), wide);
+    voran::suitedb::SuiteAdmin(wide).execute("UPDATE \"VORAN_PEC.LOTE_ABATE\" SET SEQUENCIA = SEQUENCIA + CASE WHEN "
+                                             "SEQUENCIA < 900 THEN 9000 ELSE 8000 END");
+    const Result bad = render(args("r08", wide));
+    EXPECT_EQ(bad.status, 3) << bad.out.toStdString() << bad.err.toStdString();
+    EXPECT_NE(bad.out.indexOf(QRegularExpression("page \\d+\tppDBText3\toverflow \\(fault\\)\tprinted \"###\"\tvalue "
+                                                 "\"[89]\\d\\d\\d\"")),
+              -1)
+        << bad.out.toStdString();
+}

@@ -1,16 +1,19 @@
 // voran-render r08|r10 --server S --user U --password P [--company N]
 //              (--line ID --date DD/MM/YYYY | --busiest) [filters] [report options]
-//              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE] [--png DIR [--dpi N]]
+//              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE] [--png DIR [--dpi N]] [--check-fit]
 // Runs a report without a screen through the library's session and the report's real
 // window: its controls are set, Imprime is pressed and the print dialog is answered with
 // a PDF file; --xlsx writes the run's workbook. Every file is written whole or not at
 // all. An empty result exits with 1 and the window's message on standard error.
+// --check-fit lists every text that was cut, overflowed or split, and exits with 3
+// when one of them is a fault (a number not printed whole, a cut without its mark).
 #include "app/headlessrunner.h"
 #include "reports/common/headlessreport.h"
 #include "reports/common/quiettool.h"
 
 #include "app/lifecycle.h"
 #include "app/windowfactories.h"
+#include "platform/engine/fitaudit.h"
 #include "platform/engine/output.h"
 
 #include <QApplication>
@@ -34,6 +37,8 @@ QString usage()
     text += voran::reports::commonRenderUsage();
     text += QStringLiteral("  --png DIR [--dpi N]                each page as DIR/page-001.png ..., painted as the "
                            "preview paints it (150 dpi)\n");
+    text += QStringLiteral("  --check-fit                        list every text cut, overflowing or split, with page, "
+                           "element and whole value; exit 3 on a number not printed whole or a cut without \"…\"\n");
     for (const QString &name : voran::reports::headlessReportNames()) {
         const voran::reports::HeadlessReport *r = voran::reports::findHeadlessReport(name);
         text += QStringLiteral("%1: %2\n").arg(name, r->title);
@@ -54,6 +59,7 @@ int main(int argc, char **argv)
     voran::library::registerHeadlessReports();
 
     QStringList args = app.arguments().mid(1);
+    const bool checkFit = args.removeAll(QStringLiteral("--check-fit")) > 0;
     QString pngDir;
     double pngDpi = 150;
     bool dpiGiven = false;
@@ -97,7 +103,7 @@ int main(int argc, char **argv)
     voran::reports::RenderOptions options;
     voran::reports::RenderSyntax syntax;
     syntax.reportOptions = report->options;
-    syntax.needOutput = pngDir.isEmpty();
+    syntax.needOutput = pngDir.isEmpty() && !checkFit;
     const QString error = voran::reports::parseRenderOptions(args, syntax, options);
     if (!error.isEmpty()) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(error));
@@ -114,6 +120,21 @@ int main(int argc, char **argv)
         status = result.exitCode;
         if (status == 0 && !pngDir.isEmpty())
             voran::engine::exportPng(*result.document, pngDir, pngDpi);
+        if (status == 0 && checkFit) {
+            int faults = 0;
+            const auto findings = voran::engine::auditFit(*result.document);
+            for (const voran::engine::FitFinding &f : findings) {
+                write(stdout, voran::engine::describe(f) + QLatin1Char('\n'));
+                faults += f.fault ? 1 : 0;
+            }
+            write(stdout,
+                  QStringLiteral("check-fit: %1 page(s), %2 text(s) not printed whole, %3 fault(s)\n")
+                      .arg(result.document->pageCount())
+                      .arg(findings.size())
+                      .arg(faults));
+            if (faults > 0)
+                status = 3;
+        }
     } catch (const std::exception &e) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(QString::fromUtf8(e.what())));
         status = 1;

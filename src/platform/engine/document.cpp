@@ -6,6 +6,19 @@ namespace voran::engine {
 
 size_t qHash(const Style &s, size_t seed) { return ::qHashMulti(seed, s.font, s.textColor, s.fill, s.pen, s.penWidth); }
 
+QString fitName(Fit fit)
+{
+    switch (fit) {
+    case Fit::Fitted: return QStringLiteral("fitted");
+    case Fit::Shrank: return QStringLiteral("shrank");
+    case Fit::Wrapped: return QStringLiteral("wrapped");
+    case Fit::Split: return QStringLiteral("split");
+    case Fit::Cut: return QStringLiteral("cut");
+    case Fit::Overflow: return QStringLiteral("overflow");
+    }
+    return {};
+}
+
 size_t Page::memoryBytes() const
 {
     size_t bytes = sizeof(Page) + m_items.capacity() * sizeof(Item);

@@ -27,6 +27,29 @@ struct Item
     quint8 flags = 0;
 };
 
+// How a text element's value went into its box. A value that does not print whole
+// is either cut with a visible mark ("…" for texts, "###" for numbers) or a fault.
+enum class Fit : quint8 {
+    Fitted,   // one line, as designed
+    Shrank,   // one line in a smaller font
+    Wrapped,  // several lines, each broken between words or codes
+    Split,    // wrapped, but a line broke inside a word or code
+    Cut,      // ends with "…" after the last whole word or code that fits
+    Overflow, // a number too wide even at the floor size: "###" stands for it
+};
+
+// One text element whose value did not print as designed (every fit but Fitted).
+struct FitNote
+{
+    size_t item = 0;     // its first text item on the page (Page::items())
+    quint32 element = 0; // Document::elementName()
+    Fit fit = Fit::Fitted;
+    QString value; // the whole value as formatted
+    int shown = 0; // characters of the value printed before the mark (Cut), or all
+    int lines = 1; // text items of the element, from `item` on
+    bool number = false;
+};
+
 struct FontStyle
 {
     QString family; // as the template names it ("Arial")
@@ -64,6 +87,8 @@ public:
     int number() const { return m_number; } // 1-based
     // Painting order: rectangles, lines and images first, texts above them.
     const std::vector<Item> &items() const { return m_items; }
+    // Every text element on the page that shrank, wrapped, was cut or overflowed.
+    const std::vector<FitNote> &fitNotes() const { return m_fits; }
     // Approximate bytes held by this page's display list (items and their texts,
     // each distinct text counted once).
     size_t memoryBytes() const;
@@ -73,7 +98,10 @@ private:
     friend class LayoutEngine;
     int m_number = 0;
     std::vector<Item> m_items;
+    std::vector<FitNote> m_fits;
 };
+
+QString fitName(Fit fit);
 
 // The result of laying out a report: pages of display lists, the style tables they
 // share, and the outline. Pages arrive one by one while layout runs; page counts in

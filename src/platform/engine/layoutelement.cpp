@@ -30,7 +30,8 @@ void LayoutEngine::Private::followText(std::vector<TextLayout::Line> &lines, Tex
     lines.front().x = 0;
 }
 
-QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState &s, QString *deferredPattern)
+QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState &s, QString *deferredPattern,
+                                           bool *number)
 {
     switch (ed.kind) {
     case EKind::Label: return ed.caption;
@@ -39,9 +40,11 @@ QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState
         const db::Value &v = readField(ed);
         if (ed.blankWhenZero && v.isNumeric() && v.toDouble() == 0)
             return {};
+        *number = v.isNumeric();
         return DisplayFormat::format(v, ed.format, settings);
     }
     case EKind::Calc: {
+        *number = true;
         const CalcAcc acc = size_t(ed.calcIndex) < s.calcs.size() ? s.calcs[size_t(ed.calcIndex)] : CalcAcc{};
         const double v = ed.calcFunction == Element::Private::CalcFunction::Sum ? acc.sum : double(acc.count);
         if (ed.blankWhenZero && v == 0)
@@ -72,13 +75,13 @@ QString LayoutEngine::Private::elementText(const Element::Private &ed, FlowState
 
 // The largest size, in quarter points down to the element's floor, at which the
 // one-line text fits its box; at the floor it is cut as any text would be.
-int LayoutEngine::Private::shrinkToFit(const Element::Private &ed, int fid, const QString &text, double boxW)
+int LayoutEngine::Private::shrinkToFit(const Element::Private &ed, int fid, const QString &text, double boxW,
+                                       double floorPt)
 {
     double width = measurer.width(fid, text);
     if (width <= boxW + 0.005)
         return fid;
     FontKey key = ed.font;
-    const double floorPt = ed.minFontSize;
     double size = std::floor(key.pointSize * boxW / width * 4) / 4;
     for (;;) {
         size = std::max(size, floorPt);
@@ -90,43 +93,94 @@ int LayoutEngine::Private::shrinkToFit(const Element::Private &ed, int fid, cons
     }
 }
 
+namespace {
+
+constexpr double fitSlack = 0.005; // mm, as the text layout's
+
+// Where the shown lines end in the whole value: the characters before the mark.
+int shownChars(const QString &value, const std::vector<TextLayout::Line> &lines)
+{
+    qsizetype pos = 0;
+    for (const TextLayout::Line &line : lines) {
+        QString t = line.text;
+        if (t.endsWith(TextLayout::ellipsisChar))
+            t.chop(1);
+        const qsizetype at = value.indexOf(t, pos);
+        if (at >= 0)
+            pos = at + t.size();
+    }
+    return int(pos);
+}
+
+} // namespace
+
+// The fit rule every text follows: a number shrinks to fit, down to the floor size,
+// and shows "###" when even that is too wide; a text wraps where it may and is cut
+// only after a whole word or code, ending with "…". Each element that does not fit
+// as designed leaves a note for the page's fit audit.
 void LayoutEngine::Private::evalText(const Element::Private &ed, FlowState &s, double bandX, bool canGrow, Piece &p)
 {
     QString pattern;
-    QString text = elementText(ed, s, &pattern);
+    bool number = false;
+    QString text = elementText(ed, s, &pattern, &number);
     if (ed.measurerFont < 0)
         ed.measurerFont = measurer.fontId(ed.font);
     int fid = ed.measurerFont;
     const bool autoSize = ed.autoSize && ed.wrap == TextLayout::Wrap::None;
+    const TextLayout::Wrap wrap = number ? TextLayout::Wrap::None : ed.wrap;
     double boxX = bandX + ed.left;
     double boxW = ed.width;
     double lineTop = 0;
-    if (ed.shrinkToFit && pattern.isEmpty()) {
-        const int shrunk = shrinkToFit(ed, fid, text, boxW);
+    FitNote note;
+    note.element = quint32(ed.id);
+    note.value = text;
+    note.number = number;
+    note.shown = int(text.size());
+    std::vector<TextLayout::Line> lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, wrap, false);
+    // Measured once above: only a one-line text wider than its box is measured again.
+    if ((ed.shrinkToFit || number) && pattern.isEmpty() && !autoSize && lines.front().width > boxW + fitSlack) {
+        const double floorPt = std::min(ed.minFontSize, ed.font.pointSize);
+        int shrunk = shrinkToFit(ed, fid, text, boxW, floorPt);
+        if (number && measurer.width(shrunk, text) > boxW + fitSlack) {
+            // Never a number with digits missing: the mark stands for the whole value.
+            text = QStringLiteral("###");
+            shrunk = shrinkToFit(ed, fid, text, boxW, floorPt);
+            note.fit = Fit::Overflow;
+            note.shown = 0;
+        } else if (shrunk != fid) {
+            note.fit = Fit::Shrank;
+        }
         if (shrunk != fid) {
             // The smaller line sits in the middle of the line the design font had.
             lineTop = (measurer.metrics(fid).lineSpacing - measurer.metrics(shrunk).lineSpacing) / 2;
             fid = shrunk;
         }
+        lines = TextLayout::layout(measurer, fid, text, boxW, ed.align, wrap, false);
     }
     const auto &m = measurer.metrics(fid);
-    std::vector<TextLayout::Line> lines =
-        TextLayout::layout(measurer, fid, text, boxW, ed.align, ed.wrap, !autoSize && !ed.ellipsis);
     if (autoSize)
         followText(lines, ed.align, boxX, boxW);
     const double contentH = double(lines.size()) * m.lineSpacing;
     const bool grows = canGrow && ed.stretch;
     p.height = grows ? std::max(ed.height, contentH) : ed.height;
-    if (!grows && ed.wrap != TextLayout::Wrap::None) {
+    bool cut = false;
+    if (wrap != TextLayout::Wrap::None) {
         const size_t fit = size_t(std::max(1.0, std::floor((ed.height + 0.01) / m.lineSpacing)));
-        if (lines.size() > fit) {
+        if (!grows && lines.size() > fit) {
             lines.resize(fit);
-            if (ed.ellipsis)
-                TextLayout::endWithEllipsis(measurer, fid, lines.back(), boxW, ed.align, !lines.back().cutInWord);
+            TextLayout::endWithEllipsis(measurer, fid, lines.back(), boxW, ed.align, !lines.back().cutInWord);
+            cut = true;
+        } else if (lines.size() > 1) {
+            note.fit = std::any_of(lines.begin(), lines.end(), [](const auto &l) { return l.cutInWord; }) ? Fit::Split
+                                                                                                          : Fit::Wrapped;
         }
-    } else if (ed.ellipsis && ed.wrap == TextLayout::Wrap::None && !autoSize && !lines.empty()
-               && lines.front().width > boxW + 0.005) {
+    } else if (!autoSize && !lines.empty() && lines.front().width > boxW + fitSlack) {
         TextLayout::endWithEllipsis(measurer, fid, lines.front(), boxW, ed.align, false);
+        cut = true;
+    }
+    if (cut && note.fit != Fit::Overflow) {
+        note.fit = Fit::Cut;
+        note.shown = shownChars(note.value, lines);
     }
     if (!ed.transparent && ed.fill.isValid()) {
         Style st;
@@ -145,6 +199,7 @@ void LayoutEngine::Private::evalText(const Element::Private &ed, FlowState &s, d
     st.font = docFont(fid);
     st.textColor = rgbOf(ed.fontColor);
     const quint16 style = styleId(st);
+    note.item = p.items.size();
     for (size_t i = 0; i < lines.size(); ++i) {
         TextLayout::Line &line = lines[i];
         if (line.text.isEmpty() && pattern.isEmpty())
@@ -172,6 +227,9 @@ void LayoutEngine::Private::evalText(const Element::Private &ed, FlowState &s, d
         }
         p.items.push_back(std::move(item));
     }
+    note.lines = int(p.items.size() - note.item);
+    if (note.fit != Fit::Fitted && note.lines > 0)
+        p.fits.push_back(std::move(note));
 }
 
 void LayoutEngine::Private::evalGraphic(const Element::Private &ed, double bandX, double height, Piece &p)
@@ -313,6 +371,10 @@ void LayoutEngine::Private::evalElement(const Element &e, FlowState &s, double b
             for (DeferredText dt : cp.deferredTexts) {
                 dt.item += p.items.size();
                 p.deferredTexts.push_back(dt);
+            }
+            for (FitNote note : cp.fits) {
+                note.item += p.items.size();
+                p.fits.push_back(std::move(note));
             }
             for (Item it : cp.items) {
                 it.y = float(it.y + off);

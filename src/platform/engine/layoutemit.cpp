@@ -4,7 +4,7 @@ namespace voran::engine {
 
 LayoutEngine::Private::Mark LayoutEngine::Private::mark() const
 {
-    return {page->graphics.size(), page->texts.size(), page->outline.size(), page->deferred.size()};
+    return {page->graphics.size(), page->texts.size(), page->outline.size(), page->deferred.size(), page->fits.size()};
 }
 
 void LayoutEngine::Private::truncate(const Mark &m)
@@ -13,6 +13,7 @@ void LayoutEngine::Private::truncate(const Mark &m)
     page->texts.resize(m.texts);
     page->outline.resize(m.outline);
     page->deferred.resize(m.deferred);
+    page->fits.resize(m.fits);
 }
 
 int LayoutEngine::Private::docFont(int measurerId)
@@ -52,6 +53,10 @@ void LayoutEngine::Private::emitPiece(Piece &p, double y)
     for (DeferredText dt : p.deferredTexts) {
         dt.item = textIndexOf[dt.item];
         page->deferred.push_back(std::move(dt));
+    }
+    for (FitNote note : p.fits) {
+        note.item = textIndexOf[note.item];
+        page->fits.push_back(std::move(note));
     }
     p.emitted = true;
     if (!p.items.empty() && currentBodyBand)

@@ -403,6 +403,11 @@ LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, c
                 case KeepOutcome::NextPage: return suspend(s, g, a);
                 case KeepOutcome::None: break;
                 }
+                if (takeBackLastDetail(s, g, br, r)) {
+                    if (nextColumn(s, g, a))
+                        continue;
+                    return suspend(s, g, a);
+                }
                 if (!fullWidth && nextColumn(s, g, a))
                     continue;
                 return suspend(s, g, a);
@@ -479,6 +484,22 @@ LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, c
                 startColumns(s, g, a, false);
             if (bd.maxPerPage > 0 && s.detailsOnPage >= bd.maxPerPage)
                 return suspend(s, g, a);
+            if (!g.across && !columnArea(s, g, a).fresh) {
+                LastDetail d;
+                d.mark = mark();
+                d.jobs = s.jobs;
+                d.jobPos = s.jobPos;
+                d.calcs = s.calcs;
+                d.row = s.row;
+                d.detailsOnPage = s.detailsOnPage;
+                d.col = s.col;
+                d.page = pageNumber;
+                d.colY = s.colY[size_t(s.col)];
+                d.colBody = s.colBody[size_t(s.col)];
+                s.lastDetail = std::move(d);
+            } else {
+                s.lastDetail.reset();
+            }
             positionCursor(s.report, job.row);
             accumulate(s);
             s.pending = BandRun{};
@@ -521,6 +542,30 @@ LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, c
 
 // A group kept together ran out of room: start it again in the next column or on
 // the next page when it fits there, otherwise let it run on from where it began.
+// A group footer that does not fit under the group's last row takes that row with it to
+// the next column or page, when the row was not the first of its column there.
+bool LayoutEngine::Private::takeBackLastDetail(FlowState &s, const Geometry &g, const BandRun &footer,
+                                               const BandResult &r)
+{
+    if (!s.lastDetail || r.progressed || footer.fullWidth || footer.hasSubs || g.across)
+        return false;
+    LastDetail d = std::move(*s.lastDetail);
+    s.lastDetail.reset();
+    // The footer is the first job after the row (the row's jobs start afresh).
+    if (s.jobs[s.jobPos].kind != Job::Footer || s.jobPos != 0 || d.page != pageNumber || d.col != s.col)
+        return false;
+    truncate(d.mark);
+    s.jobs = std::move(d.jobs);
+    s.jobPos = d.jobPos;
+    s.calcs = d.calcs;
+    s.row = d.row;
+    s.detailsOnPage = d.detailsOnPage;
+    s.colY[size_t(s.col)] = d.colY;
+    s.colBody[size_t(s.col)] = d.colBody;
+    s.pending.reset();
+    return true;
+}
+
 LayoutEngine::Private::KeepOutcome LayoutEngine::Private::handleKeepFailure(FlowState &s, const Geometry &g,
                                                                             const Area &a)
 {

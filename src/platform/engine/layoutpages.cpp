@@ -24,6 +24,10 @@ void LayoutEngine::Private::finishPage(PageBuild &pb)
     p->m_items.reserve(graphics + pb.texts.size());
     std::move(pb.graphics.begin(), pb.graphics.end(), std::back_inserter(p->m_items));
     std::move(pb.texts.begin(), pb.texts.end(), std::back_inserter(p->m_items));
+    for (FitNote &note : pb.fits) {
+        note.item += graphics;
+        p->m_fits.push_back(std::move(note));
+    }
     for (DeferredText &dt : pb.deferred)
         deferred.push_back({pageNumber - 1, graphics + dt.item, std::move(dt)});
     OutlineEntry node;

@@ -56,12 +56,13 @@ struct LayoutEngine::Private
         std::vector<Item> graphics, texts;
         std::vector<OutlineEntry> outline;
         std::vector<DeferredText> deferred;
-        bool body = false; // something other than page header, footer and reprinted headers
+        std::vector<FitNote> fits; // item: index into texts
+        bool body = false;         // something other than page header, footer and reprinted headers
     };
 
     struct Mark
     {
-        size_t graphics = 0, texts = 0, outline = 0, deferred = 0;
+        size_t graphics = 0, texts = 0, outline = 0, deferred = 0, fits = 0;
     };
 
     // One element of a band, evaluated when the band starts printing; y of its items
@@ -81,6 +82,7 @@ struct LayoutEngine::Private
         bool isSub = false;
         std::vector<Item> items;
         std::vector<DeferredText> deferredTexts;
+        std::vector<FitNote> fits; // item: index into items
 
         double designBottom() const { return designTop + designHeight; }
         double bottom() const { return vTop + (visible || keepsSpace ? height : 0); }
@@ -141,6 +143,19 @@ struct LayoutEngine::Private
         Mark mark;
     };
 
+    // What a detail band changed, so that it can move on with the group footer after it
+    // when that footer does not fit under it: a total never starts a column alone.
+    struct LastDetail
+    {
+        Mark mark;
+        std::vector<Job> jobs;
+        size_t jobPos = 0;
+        std::vector<CalcAcc> calcs;
+        int row = 0, detailsOnPage = 0, col = 0, page = 0;
+        double colY = 0;
+        char colBody = 0;
+    };
+
     // The resumable state of one report (main or child) printing its rows.
     struct FlowState
     {
@@ -169,6 +184,7 @@ struct LayoutEngine::Private
         bool progressed = false;
 
         std::optional<KeepAttempt> keep;
+        std::optional<LastDetail> lastDetail;
         int keepSkipGroup = -1, keepSkipRow = -1;
         int stopAfterGroup = -1; // measuring a group: stop after its footer
         bool singleColumn = false;
@@ -253,8 +269,8 @@ struct LayoutEngine::Private
     void emitPiece(Piece &p, double y);
 
     // ---- element evaluation (layoutelement.cpp): one element into a piece -------------------
-    QString elementText(const Element::Private &ed, FlowState &s, QString *deferredPattern);
-    int shrinkToFit(const Element::Private &ed, int fid, const QString &text, double boxW);
+    QString elementText(const Element::Private &ed, FlowState &s, QString *deferredPattern, bool *number);
+    int shrinkToFit(const Element::Private &ed, int fid, const QString &text, double boxW, double floorPt);
     void evalText(const Element::Private &ed, FlowState &s, double bandX, bool canGrow, Piece &p);
     void evalGraphic(const Element::Private &ed, double bandX, double height, Piece &p);
     void evalImage(const Element::Private &ed, double bandX, Piece &p);
@@ -296,6 +312,7 @@ struct LayoutEngine::Private
     void outlineGroup(FlowState &s, int g, int row, double y);
     FlowResult runFlow(FlowState &s, const Area &a);
     KeepOutcome handleKeepFailure(FlowState &s, const Geometry &g, const Area &a);
+    bool takeBackLastDetail(FlowState &s, const Geometry &g, const BandRun &footer, const BandResult &r);
     bool dryFitsColumn(FlowState probe, const Area &area);
 
     // ---- pages (layoutpages.cpp): header, body and footer of each page; page totals ---------

@@ -42,8 +42,24 @@ QJsonObject PageDump::toJsonObject(const Document &document)
     QJsonArray pages;
     for (int i = 0; i < document.pageCount(); ++i) {
         const Page &page = document.page(i);
+        std::vector<const FitNote *> noteOf(page.items().size(), nullptr);
+        QJsonArray fits;
+        for (const FitNote &note : page.fitNotes()) {
+            for (size_t k = note.item; k < note.item + size_t(note.lines) && k < noteOf.size(); ++k)
+                noteOf[k] = &note;
+            QJsonObject f;
+            f.insert(QStringLiteral("name"), document.elementName(note.element));
+            f.insert(QStringLiteral("fit"), fitName(note.fit));
+            f.insert(QStringLiteral("value"), note.value);
+            f.insert(QStringLiteral("shown"), note.shown);
+            f.insert(QStringLiteral("number"), note.number);
+            f.insert(QStringLiteral("item"), qint64(note.item));
+            f.insert(QStringLiteral("lines"), note.lines);
+            fits.append(f);
+        }
         QJsonArray items;
-        for (const Item &item : page.items()) {
+        for (size_t k = 0; k < page.items().size(); ++k) {
+            const Item &item = page.items()[k];
             QJsonObject o;
             o.insert(QStringLiteral("kind"), kindName(item.kind));
             o.insert(QStringLiteral("name"), document.elementName(item.element));
@@ -62,6 +78,7 @@ QJsonObject PageDump::toJsonObject(const Document &document)
                 font.insert(QStringLiteral("italic"), fs.italic);
                 o.insert(QStringLiteral("font"), font);
                 o.insert(QStringLiteral("color"), colorName(st.textColor));
+                o.insert(QStringLiteral("fit"), fitName(noteOf[k] ? noteOf[k]->fit : Fit::Fitted));
             } else if (item.kind == Item::Image) {
                 const QImage &img = document.image(item.style);
                 o.insert(QStringLiteral("imageWidth"), img.width());
@@ -80,6 +97,7 @@ QJsonObject PageDump::toJsonObject(const Document &document)
         QJsonObject p;
         p.insert(QStringLiteral("number"), page.number());
         p.insert(QStringLiteral("items"), items);
+        p.insert(QStringLiteral("fits"), fits);
         pages.append(p);
     }
     root.insert(QStringLiteral("pages"), pages);

@@ -119,7 +119,9 @@ void breakParagraph(TextMeasurer &m, int fontId, const QString &para, double box
             // A word wider than the line, or wrapping at any character.
             line.text = para.mid(start, i - start);
             line.width = w;
-            line.cutInWord = wordWrap;
+            // Wrapping at any character splits a word when the break falls inside one.
+            line.cutInWord =
+                wordWrap || (i > start && para.at(i) != QLatin1Char(' ') && !breaksAfter(para, i - 1, start));
             start = i;
         }
         // Trailing blanks take no room at the end of a wrapped line.

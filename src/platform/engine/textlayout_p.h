@@ -21,7 +21,7 @@ public:
         QString text;
         double x = 0; // offset from the box's left edge
         double width = 0;
-        bool cutInWord = false; // ended inside a word wider than the line
+        bool cutInWord = false; // ended inside a word (wider than the line, or wrapped at any character)
     };
 
     // Without wrapping the text is one line; characters that would fall outside the

@@ -222,6 +222,7 @@ public:
         for (int d = 0; d < m_options.days; ++d)
             day(d, m_options.firstDate.addDays(d));
         sharedChamberOpening();
+        widePrintShapes();
         return m_summary;
     }
 
@@ -1230,6 +1231,81 @@ private:
             item.bind(7, measured).bind(8, dateTime(o.opened.addSecs(60 * 20 + 8 * (m_itemId % 600))));
             item.run();
         }
+    }
+
+    // Values wider than the printed cells meant for them, on line 1's first day: the
+    // last two lots numbered from 900 with sequences from 10000, a pH of 14, a 250-character
+    // condemnation text, all 22 reason codes on one half (at the chamber and the pH), and
+    // a chamber title of 57 characters (the column holds 60).
+    void widePrintShapes()
+    {
+        const std::string day = dayStart(m_options.firstDate);
+        const std::string lastLots = R"(
+SELECT L.ID_LOTE_ABATE FROM "VORAN_PEC.LOTE_ABATE" L
+  JOIN "VORAN_PEC.ORDEM_COMPRA_GADO" OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+ WHERE OC.ID_LINHA_PRODUCAO = ?1
+   AND EXISTS (SELECT 1 FROM "VORAN_PEC.REGISTRO_ABATE" R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE AND R.DATA_ABATE = ?2)
+ ORDER BY L.SEQUENCIA DESC LIMIT 2)";
+        Statement registrations(m_db,
+                                R"(UPDATE "VORAN_PEC.REGISTRO_ABATE" SET SEQUENCIA_ABATE = SEQUENCIA_ABATE + 10000
+ WHERE DATA_ABATE = ?2 AND ID_LOTE_ABATE IN ()"
+                                    + lastLots + ")");
+        registrations.bind(1, SamplePlant::kMainLine).bind(2, day).run();
+        Statement lots(m_db,
+                       R"(UPDATE "VORAN_PEC.LOTE_ABATE" SET SEQUENCIA = SEQUENCIA + 900 WHERE ID_LOTE_ABATE IN ()"
+                           + lastLots + ")");
+        lots.bind(1, SamplePlant::kMainLine).bind(2, day).run();
+
+        // The last two measured halves of the day's classified animals (in the shifted lots
+        // when they were measured): a pH of 14 on the one, every reason code on the other.
+        Statement half(m_db, R"(
+SELECT I.ID_ITEM_ABERTURA_CAMARA, I.ID_REGISTRO_ABATE FROM "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" I
+  JOIN "VORAN_PEC.REGISTRO_ABATE" R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
+  JOIN "VORAN_PEC.HISTORICO_ABERTURA_CAMARA" H ON H.ID_HISTORICO_ABERTURA_CAMARA = I.ID_HISTORICO_ABERTURA_CAMARA
+ WHERE R.DATA_ABATE = ?1 AND H.ID_LINHA_PRODUCAO = ?2 AND I.VALOR_PH IS NOT NULL AND I.BANDA = 1
+   AND R.RESULTADO_CLASSIFICACAO = 'EX'
+ ORDER BY R.SEQUENCIA_ABATE DESC LIMIT 2)");
+        half.bind(1, day).bind(2, SamplePlant::kMainLine);
+        std::vector<std::pair<qint64, qint64>> halves;
+        while (half.step())
+            halves.emplace_back(sqlite3_column_int64(half.handle(), 0), sqlite3_column_int64(half.handle(), 1));
+        if (halves.size() == 2) {
+            Statement ph(m_db, R"(UPDATE "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" SET VALOR_PH = 14,
+ RESULTADO_CLASSIFICACAO = 'NE' WHERE ID_ITEM_ABERTURA_CAMARA = ?1)");
+            ph.bind(1, halves[0].first).run();
+            const qint64 many = halves[1].second;
+            for (const char *point : {"CAM", "PH"}) {
+                for (int code = 1; code <= 22; ++code) {
+                    m_anomaly->bind(1, ++m_anomalyId)
+                        .bind(2, many)
+                        .bind(3, "A")
+                        .bind(4, point)
+                        .bind(5, code)
+                        .bind(6, "EX")
+                        .bind(7, day)
+                        .bindNull(8);
+                    m_anomaly->run();
+                    ++m_summary.anomalies;
+                }
+            }
+        }
+
+        Statement reason(m_db, R"(UPDATE "VORAN_PEC.TIPIFICACAO_GADO" SET MOTIVO_DESCLASSIFICACAO = ?1
+ WHERE ID_TIPIFICACAO_GADO = 7)");
+        reason
+            .bind(1,
+                  QStringLiteral("Condenação total pelo Serviço de Inspeção Federal: tuberculose generalizada com "
+                                 "comprometimento de linfonodos mesentéricos, mediastínicos e pré-escapulares, "
+                                 "lesões caseosas em pulmão e fígado e caquexia; carcaça, cabeça e vísceras "
+                                 "enviadas à graxaria"))
+            .run();
+
+        Statement title(m_db, R"(UPDATE "VORAN_MAT.CAMARA" SET DESCRICAO = ?1 WHERE ID_CAMARA = ?2)");
+        const auto &chambers = m_lineChambers[SamplePlant::kMainLine];
+        if (!chambers.empty())
+            title.bind(1, QStringLiteral("Câmara de Resfriamento de Meias Carcaças Exportação N. 28"))
+                .bind(2, m_chambers[size_t(chambers.back())].id)
+                .run();
     }
 
     sqlite3 *m_db;

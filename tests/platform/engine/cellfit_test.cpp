@@ -3,8 +3,13 @@
 #include "printers.h"
 #include "reporttestutil.h"
 
+#include "platform/engine/fitaudit.h"
+#include "platform/engine/pagedump.h"
 #include "platform/engine/reporterror.h"
 #include "platform/engine/textmeasurer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -23,14 +28,19 @@ const char *oneCell = R"({
   ]
 })";
 
-std::shared_ptr<const Document> layoutCell(const QByteArray &element, const QString &value, bool stretch = true)
+std::shared_ptr<const Document> layoutValue(const QByteArray &element, const Value &value, bool stretch = true)
 {
     QByteArray json(oneCell);
     json.replace("%ELEMENT%", element).replace("%STRETCH%", stretch ? "true" : "false");
     auto rep = Report::fromJson(json, QStringLiteral("cell.json"));
-    DataSet data = table({"T"}, {{text(value)}});
+    DataSet data = table({"T"}, {{value}});
     rep->setPipeline("main", &data);
     return layout(*rep, fixedOptions());
+}
+
+std::shared_ptr<const Document> layoutCell(const QByteArray &element, const QString &value, bool stretch = true)
+{
+    return layoutValue(element, text(value), stretch);
 }
 
 double widthOf(const QString &s, double pt)
@@ -172,6 +182,8 @@ TEST(CellFit, CutTextEndsAfterAWholeCodeWithAnEllipsis)
     };
     const Case cases[] = {
         {"one line", textCell(box, R"(, "align": "center", "ellipsis": true)", 6), false},
+        {"one line, the engine's rule without asking", textCell(box, R"(, "align": "center")", 6), false},
+        {"wrapped, the engine's rule without asking", textCell(box, R"(, "align": "center", "wordWrap": true)", 6), false},
         {"wrapped in a cell that does not grow",
          textCell(box, R"(, "align": "center", "wordWrap": true, "stretch": false, "ellipsis": true)", 6), false},
     };
@@ -230,4 +242,128 @@ TEST(CellFit, TemplateRejectsOptionsThatCannotApply)
             R"({"name": "cell", "kind": "label", "caption": "x", "left": 0, "top": 0, "width": 5, "height": 3, "autoSize": true, "ellipsis": true})")
         .replace("%STRETCH%", "true");
     EXPECT_THROW(Report::fromJson(json, QStringLiteral("cell.json")), TemplateError);
+}
+
+namespace {
+
+const FitNote *noteOf(const Document &doc, const QString &element)
+{
+    for (const FitNote &n : doc.page(0).fitNotes())
+        if (doc.elementName(n.element) == element)
+            return &n;
+    return nullptr;
+}
+
+double sizeOf(const Document &doc, const Item &item) { return doc.font(doc.style(item.style).font).pointSize; }
+
+} // namespace
+
+// A number never loses digits: it shrinks down to the floor size, and past it the
+// cell shows "###" and the page records the whole value.
+TEST(CellFit, NumbersShrinkToFitAndOverflowVisiblyNeverCut)
+{
+    struct Case
+    {
+        const char *what;
+        Value value;
+        const char *format;
+        double box;
+        Fit fit;
+        QString printed;
+    };
+    const double box = 4.8; // R08's lot cell
+    const Case cases[] = {
+        {"a lot that fits", integer(7), "", box, Fit::Fitted, "7"},
+        {"a three-digit lot in a two-digit cell", integer(101), "", 3.6, Fit::Shrank, "101"},
+        {"a sequence of five digits", integer(10001), "", 6.6, Fit::Shrank, "10001"},
+        {"a formatted pH of two integer digits", num(14), "#,0.00;-#,0.00", 5.4, Fit::Shrank, "14,00"},
+        {"a number too wide at the floor", num(123456789), "#,0;-#,0", 4.8, Fit::Overflow, "###"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray format = *c.format ? QByteArray(R"(, "format": ")") + c.format + "\"" : QByteArray();
+        auto doc = layoutValue(textCell(c.box, ", \"align\": \"right\"" + format), c.value);
+        const std::vector<Placed> items = itemsOf(*doc, "cell");
+        ASSERT_EQ(items.size(), 1u) << c.what;
+        const Item &item = *items.front().item;
+        EXPECT_EQ(item.text, c.printed) << c.what;
+        EXPECT_LE(widthOf(item.text, sizeOf(*doc, item)), c.box + 0.01) << c.what;
+        EXPECT_GE(sizeOf(*doc, item), 5.0) << c.what;
+        EXPECT_NEAR(item.x + item.w, 10 + 5 + c.box, 0.01) << c.what << ": keeps its aligned edge";
+        const FitNote *note = noteOf(*doc, "cell");
+        if (c.fit == Fit::Fitted) {
+            EXPECT_FALSE(note) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(note) << c.what;
+        EXPECT_EQ(note->fit, c.fit) << c.what;
+        EXPECT_TRUE(note->number) << c.what;
+        if (c.fit == Fit::Shrank) {
+            EXPECT_LT(sizeOf(*doc, item), 7.0) << c.what;
+        }
+        if (c.fit == Fit::Overflow) {
+            EXPECT_EQ(note->value, "123.456.789") << c.what;
+        }
+    }
+}
+
+// The fit of every text item reaches the page dump, and the audit names the faults:
+// a number that did not print and a code split in two, never a text cut with its mark.
+TEST(CellFit, PageDumpRecordsEachFitAndTheAuditFlagsFaults)
+{
+    const char *twoCells = R"({
+  "name": "rep", "pipelines": ["main"], "pipeline": "main",
+  "page": {"paper": "A4", "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10}},
+  "bands": [
+    {"name": "det", "kind": "detail", "height": 3.2, "stretch": true, "elements": [
+      {"name": "n", "kind": "dbText", "field": "N", "left": 0, "top": 0, "width": 4, "height": 2.9, "font": {"size": 7}},
+      {"name": "t", "kind": "dbText", "field": "T", "left": 10, "top": 0, "width": 30, "height": 2.9, "font": {"size": 7}},
+      {"name": "w", "kind": "memo", "field": "T", "left": 45, "top": 0, "width": 20, "height": 2.9, "font": {"size": 7}},
+      {"name": "c", "kind": "memo", "field": "T", "wrap": "char", "left": 70, "top": 0, "width": 12, "height": 2.9,
+       "font": {"size": 7}},
+      {"name": "f", "kind": "dbText", "field": "N", "left": 85, "top": 0, "width": 30, "height": 2.9, "font": {"size": 7}}
+    ]}
+  ]
+})";
+    auto rep = Report::fromJson(twoCells, QStringLiteral("cells.json"));
+    const QString list = "HONGKONG,FILIPINAS,EMIRADOS,CATAR,ARGELIA,MI";
+    DataSet data = table({"N", "T"}, {{num(123456789012.0), text(list)}});
+    rep->setPipeline("main", &data);
+    auto doc = layout(*rep, fixedOptions());
+
+    const QJsonObject page = PageDump::toJsonObject(*doc).value("pages").toArray().at(0).toObject();
+    QMap<QString, QStringList> fitsByName;
+    for (const QJsonValue v : page.value("items").toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value("kind").toString() == "text")
+            fitsByName[o.value("name").toString()] << o.value("fit").toString();
+    }
+    EXPECT_EQ(fitsByName.value("n"), QStringList{"overflow"});
+    EXPECT_EQ(fitsByName.value("t"), QStringList{"cut"});
+    EXPECT_EQ(fitsByName.value("f").value(0), "fitted");
+    ASSERT_GT(fitsByName.value("w").size(), 1);
+    EXPECT_EQ(fitsByName.value("w").value(0), "wrapped");
+    ASSERT_GT(fitsByName.value("c").size(), 1);
+    EXPECT_EQ(fitsByName.value("c").value(0), "split"); // "HONGKONG,FILIPINAS" breaks inside a code
+    // Where the cut text stops: the whole value and the characters shown before "…".
+    for (const QJsonValue v : page.value("fits").toArray()) {
+        const QJsonObject f = v.toObject();
+        if (f.value("name").toString() != "t")
+            continue;
+        EXPECT_EQ(f.value("value").toString(), list);
+        const int shown = f.value("shown").toInt();
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(textsOf(*doc, "t").value(0), list.left(shown) + ellipsis);
+        EXPECT_EQ(list.at(shown - 1), QChar(',')); // after a whole code
+    }
+
+    QMap<QString, bool> faultOf;
+    for (const FitFinding &f : auditFit(*doc)) {
+        EXPECT_EQ(f.page, 1);
+        faultOf[f.element] = f.fault;
+        EXPECT_NE(describe(f).indexOf(f.value), -1);
+    }
+    EXPECT_EQ(faultOf.keys(), QStringList({"c", "n", "t"}));
+    EXPECT_TRUE(faultOf.value("n"));
+    EXPECT_TRUE(faultOf.value("c"));
+    EXPECT_FALSE(faultOf.value("t"));
 }

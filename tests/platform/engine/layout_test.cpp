@@ -361,13 +361,15 @@ TEST(ReportLayout, TextAlignmentAutoSizeAndClipping)
         EXPECT_NEAR(e->x + e->w, c.expectedRight, 1e-3) << c.element;
     }
 
-    // A fixed box clips what does not fit: the text keeps its alignment edge.
+    // A fixed box never shows part of a text without its mark: what fits, then "…",
+    // and the text keeps its alignment edge.
     DataSet data = table({"X"}, {{integer(1)}});
     auto doc = layoutBand(
         R"({"name": "e", "kind": "label", "caption": "123456789", "align": "right", "left": 0, "top": 0, "width": 8, "height": 4})",
         false, data);
     const Item *e = firstOf(*doc, "e");
-    EXPECT_TRUE(QString("123456789").endsWith(e->text));
+    ASSERT_TRUE(e->text.endsWith(QChar(0x2026))) << e->text.toStdString();
+    EXPECT_TRUE(QString("123456789").startsWith(e->text.chopped(1)));
     EXPECT_LT(e->text.size(), 9);
     EXPECT_LE(e->w, 8.0 + 0.01);
     EXPECT_NEAR(e->x + e->w, 10 + 8, 0.01);
@@ -1127,4 +1129,69 @@ TEST(ReportLayout, ChambersWithOpeningsListsAndTotalsPrintEveryRowOnce)
     for (int p = 0; p < doc->pageCount(); ++p)
         EXPECT_EQ(textsOf(*doc, "pg", p),
                   QStringList({QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc->pageCount())}));
+}
+
+// A group total never opens a column alone: when it does not fit under the group's last
+// row, that row goes with it. Rows that fill a page exactly leave no room for the total.
+TEST(Layout, GroupFooterTakesTheGroupsLastRowAlongRatherThanStandAlone)
+{
+    const char *json = R"({
+  "name": "rep", "pipelines": ["main"], "pipeline": "main",
+  "page": {"paper": "custom", "width": 100, "height": 120, "margins": {"left": 10, "top": 10, "right": 10, "bottom": 10},
+           "columns": {"count": %COLUMNS%}},
+  "bands": [
+    {"name": "det", "kind": "detail", "height": 10, "elements": [
+      {"name": "row", "kind": "dbText", "field": "N", "left": 0, "top": 0, "width": 20, "height": 5}]}
+  ],
+  "groups": [
+    {"name": "g", "field": "G",
+     "header": {"name": "gh", "height": 0},
+     "footer": {"name": "gf", "height": 10, "elements": [
+       {"name": "total", "kind": "calc", "function": "count", "resetGroup": "g", "left": 0, "top": 0, "width": 20,
+        "height": 5}]}}
+  ]
+})";
+    // 100 mm of room a page (column): ten rows. A group of ten rows fills it; one of nine
+    // leaves room for its total.
+    struct Case
+    {
+        int columns;
+        int rowsInGroup;
+        bool moves;
+    };
+    for (const Case c : {Case{1, 10, true}, Case{2, 10, true}, Case{1, 9, false}, Case{1, 20, true}}) {
+        SCOPED_TRACE(testing::Message() << c.columns << " column(s), " << c.rowsInGroup << " rows");
+        QByteArray text(json);
+        text.replace("%COLUMNS%", QByteArray::number(c.columns));
+        auto rep = Report::fromJson(text, QStringLiteral("orphan.json"));
+        std::vector<std::vector<Value>> rows;
+        for (int i = 1; i <= c.rowsInGroup; ++i)
+            rows.push_back({integer(1), integer(i)});
+        rows.push_back({integer(2), integer(99)});
+        DataSet data = table({"G", "N"}, rows);
+        rep->setPipeline("main", &data);
+        auto doc = layout(*rep, fixedOptions());
+        // Every total sits right under a row of its group, in the same column.
+        const std::vector<Placed> totals = itemsOf(*doc, "total");
+        ASSERT_EQ(totals.size(), 2u);
+        const Placed &first = totals.front();
+        bool rowAbove = false;
+        for (const Placed &r : itemsOf(*doc, "row"))
+            rowAbove = rowAbove
+                || (r.page == first.page && qAbs(r.item->x - first.item->x) < 0.01
+                    && qAbs(r.item->y + 10 - first.item->y) < 0.01 && r.item->text == QString::number(c.rowsInGroup));
+        EXPECT_TRUE(rowAbove);
+        EXPECT_EQ(first.item->text, QString::number(c.rowsInGroup)); // every row still counted once
+        // Every row prints once, in order.
+        QStringList printed;
+        for (const Placed &r : itemsOf(*doc, "row"))
+            printed << r.item->text;
+        QStringList want;
+        for (int i = 1; i <= c.rowsInGroup; ++i)
+            want << QString::number(i);
+        want << "99";
+        EXPECT_EQ(printed, want);
+        const bool lastRowOnOwnColumnTop = qAbs(itemsOf(*doc, "row")[size_t(c.rowsInGroup - 1)].item->y - 10) < 0.01;
+        EXPECT_EQ(lastRowOnOwnColumnTop, c.moves);
+    }
 }

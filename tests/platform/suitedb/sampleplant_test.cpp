@@ -237,10 +237,10 @@ TEST_F(SamplePlantTest, IsARealisticBeefPlant)
     EXPECT_GE(
         count(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE WHERE QUANTIDADE_CABECAS BETWEEN 20 AND 40")) * 10,
         lots * 8);
-    EXPECT_EQ(
-        count(QStringLiteral(
-            "SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM WHERE VALOR_PH < 5.3 OR VALOR_PH > 6.4")),
-        0);
+    // (but for the one mistyped reading of 14 among the wide values below)
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM"
+                                   " WHERE (VALOR_PH < 5.3 OR VALOR_PH > 6.4) AND VALOR_PH <> 14")),
+              0);
     EXPECT_GT(
         count(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM WHERE VALOR_PH < 5.45")), 0);
     EXPECT_GT(
@@ -252,6 +252,47 @@ TEST_F(SamplePlantTest, IsARealisticBeefPlant)
                   "(SELECT COUNT(*) FROM VORAN_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE)")),
               0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.REGISTRO_ABATE")), 300);
+}
+
+TEST_F(SamplePlantTest, HoldsValuesWiderThanThePrintedCells)
+{
+    const char *line1Day1 = " JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
+                            " JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+                            " WHERE OC.ID_LINHA_PRODUCAO = 1 AND R.DATA_ABATE = DATE '2024-03-05'";
+    struct Case
+    {
+        const char *what;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"lots of three digits with sequences of five",
+         QStringLiteral("SELECT COUNT(DISTINCT L.ID_LOTE_ABATE) FROM VORAN_PEC.REGISTRO_ABATE R%1"
+                        " AND L.SEQUENCIA >= 900 AND R.SEQUENCIA_ABATE >= 10000")
+             .arg(QLatin1String(line1Day1))},
+        {"a pH of 14",
+         QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I"
+                        " JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE%1"
+                        " AND I.VALOR_PH = 14")
+             .arg(QLatin1String(line1Day1))},
+        {"22 reason codes on one half at CAM and at PH",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM (SELECT H.ID_REGISTRO_ABATE, H.PONTO_CONTROLE"
+             " FROM VORAN_PEC.HISTORICO_ANOMALIA H WHERE H.BANDA = 'A' AND H.PONTO_CONTROLE IN ('CAM', 'PH')"
+             " GROUP BY H.ID_REGISTRO_ABATE, H.PONTO_CONTROLE HAVING COUNT(DISTINCT H.CODIGO_MOTIVO) = 22)")},
+        {"a condemnation text of 250 characters",
+         QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.TIPIFICACAO_GADO WHERE GRAXARIA = 1"
+                        " AND LENGTH(MOTIVO_DESCLASSIFICACAO) = 250")},
+        {"a chamber title of 57 characters",
+         QStringLiteral("SELECT COUNT(*) FROM VORAN_MAT.CAMARA WHERE LENGTH(DESCRICAO) = 57")},
+    };
+    for (const Case &c : cases)
+        EXPECT_GE(count(c.sql), 1) << c.what;
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM (SELECT H.ID_REGISTRO_ABATE FROM VORAN_PEC.HISTORICO_ANOMALIA H"
+                             " WHERE H.PONTO_CONTROLE IN ('CAM', 'PH') GROUP BY H.ID_REGISTRO_ABATE, H.PONTO_CONTROLE"
+                             " HAVING COUNT(DISTINCT H.CODIGO_MOTIVO) = 22)")),
+        2)
+        << "one half, at both points";
 }
 
 TEST_F(SamplePlantTest, CompanyLogosAreBmpMissingAndBroken)

@@ -47,6 +47,21 @@ void R08Sample::TearDownTestSuite()
     dir = nullptr;
 }
 
+std::shared_ptr<const engine::Document> R08Line1::line1;
+
+void R08Line1::SetUp()
+{
+    if (!line1)
+        line1 = print(kLine1);
+    ASSERT_TRUE(line1);
+}
+
+void R08Line1::TearDownTestSuite()
+{
+    line1.reset();
+    R08Sample::TearDownTestSuite();
+}
+
 db::Connection &R08Sample::connection() { return session::mainConnection(); }
 
 db::DataSet R08Sample::rows(const QString &sql, const std::vector<std::pair<QString, db::Value>> &binds)

@@ -70,3 +70,13 @@ public: // the tests' free helpers read the display list and the session too
 
     static QTemporaryDir *dir;
 };
+
+// The sample fixture with the whole report of line 1 (the window's defaults), printed
+// once for the suite.
+class R08Line1 : public R08Sample
+{
+public:
+    static std::shared_ptr<const Document> line1;
+    void SetUp() override;
+    static void TearDownTestSuite();
+};

@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace voran;
@@ -282,8 +283,19 @@ TEST_F(R08Queries, ChamberTotalsStatusAndAnomalyTexts)
             db::DataSet c = chamber("Q_Classificado", id, line);
             for (c.first(); !c.eof(); c.next()) {
                 EXPECT_EQ(c.value("TOTAL_CAMARA").toInt64(), c.recordCount());
-                EXPECT_LE(c.value("STATUS").toString().size(), 100);
-                EXPECT_LE(c.value("ANOMALIAS").toString().size(), 40);
+                // A destination list comes whole, however long; a condemnation text at
+                // most 100 characters, cut after a word with "…"; anomaly codes whole.
+                const QString status = c.value("STATUS").toString();
+                static const QRegularExpression codes(QStringLiteral("^[A-Z]+(,[A-Z]+)*$"));
+                if (!codes.match(status).hasMatch()) {
+                    EXPECT_LE(status.size(), 100) << status.toStdString();
+                }
+                if (status.endsWith(QChar(0x2026))) {
+                    EXPECT_FALSE(status.chopped(1).endsWith(QLatin1Char(' '))) << status.toStdString();
+                }
+                static const QRegularExpression numbers(QStringLiteral("^([0-9]+(,[0-9]+)*)?$"));
+                EXPECT_TRUE(numbers.match(c.value("ANOMALIAS").toString()).hasMatch())
+                    << c.value("ANOMALIAS").toString().toStdString();
             }
         }
     }

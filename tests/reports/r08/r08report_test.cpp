@@ -53,24 +53,9 @@ struct ListRow
     QString text; // "lot/sequence/band"
 };
 
-class R08Report : public R08Sample
+class R08Report : public R08Line1
 {
 public:
-    // The whole report of line 1 with the window's defaults, printed once for the suite.
-    static std::shared_ptr<const Document> line1;
-
-    void SetUp() override
-    {
-        if (!line1)
-            line1 = print(kLine1);
-        ASSERT_TRUE(line1);
-    }
-    static void TearDownTestSuite()
-    {
-        line1.reset();
-        R08Sample::TearDownTestSuite();
-    }
-
     static db::DataSet statement(const char *name, const std::vector<std::pair<QString, db::Value>> &binds)
     {
         db::Query q(connection());
@@ -109,19 +94,24 @@ public:
         return pages;
     }
 
-    // The half-carcass list rows on the pages, in reading order (page, column, top).
+    // The half-carcass list rows on the pages, in reading order (page, column, top). A row
+    // starts where its band prints; a lot or sequence shrunk to fit sits a little lower.
     static std::vector<ListRow> listRows(const Document &doc, const QList<int> &pages)
     {
         std::vector<ListRow> rows;
         for (int p : pages) {
             std::map<std::pair<int, int>, std::map<QString, QString>> byLine; // (column, y*100) -> element -> text
-            for (const char *element : {"ppDBText23", "ppDBText25", "ppDBText7"})
-                for (const Item *item : items(doc, p, element))
-                    byLine[{item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))}][element] = item->text;
-            for (const auto &[key, cells] : byLine)
-                rows.push_back(
-                    {p, key.first, key.second / 100.0,
-                     QStringList({cells.at("ppDBText23"), cells.at("ppDBText25"), cells.at("ppDBText7")}).join('/')});
+            for (const Item *item : items(doc, p, "ppDBText7"))
+                byLine[{item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))}]["ppDBText7"] = item->text;
+            for (const char *element : {"ppDBText23", "ppDBText25"})
+                for (const Item *item : items(doc, p, element)) {
+                    auto it = byLine.upper_bound({item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))});
+                    if (it != byLine.begin())
+                        std::prev(it)->second[element] = item->text;
+                }
+            for (auto &[key, cells] : byLine)
+                rows.push_back({p, key.first, key.second / 100.0,
+                                QStringList({cells["ppDBText23"], cells["ppDBText25"], cells["ppDBText7"]}).join('/')});
         }
         return rows;
     }
@@ -133,8 +123,6 @@ public:
         return plain.toDouble();
     }
 };
-
-std::shared_ptr<const engine::Document> R08Report::line1;
 
 TEST_F(R08Report, EachChamberStartsOnANewPageAndTheSummaryFollows)
 {
@@ -425,9 +413,11 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
         EXPECT_TRUE(destinos.contains(line.section(" - ", 0, 0))) << line.toStdString();
     }
     EXPECT_EQ(conforme.contains("GRAX - GRAXARIA"), destinos.contains("GRAX"));
-    // A fragment left by the cut at 100 characters names no destination.
-    EXPECT_TRUE(destinos.contains("ARG"));
-    EXPECT_FALSE(conformeCodes.contains("ARG"));
+    // The lists come whole: no fragment of a code cut at 100 characters, and the sample's
+    // lists over 100 characters end with destinations the legend explains.
+    EXPECT_FALSE(destinos.contains("ARG"));
+    EXPECT_TRUE(destinos.contains("MI"));
+    EXPECT_TRUE(conformeCodes.contains("MI"));
     // Every destination code among the items is explained.
     const QStringList siglas = column("SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE");
     for (const QString &item : destinos) {
@@ -439,8 +429,11 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
     const QStringList anom = allTexts(doc, "ppDBText10");
     EXPECT_TRUE(unique(anom));
     EXPECT_FALSE(anom.isEmpty());
-    for (const QString &line : anom)
+    for (const QString &line : anom) {
+        if (!line.contains(" - "))
+            continue; // the second line of a description that wraps
         EXPECT_TRUE(anomalias.contains(line.section(" - ", 0, 0))) << line.toStdString();
+    }
 }
 
 TEST_F(R08Report, SignaturesOnlyWhenAskedAtTheFootOfTheSummary)
@@ -830,10 +823,18 @@ std::map<QString, int> summaryTotals(const engine::Document &doc, QSet<QString> 
 {
     std::map<QString, int> totals;
     for (int p = R08Sample::firstPageWith(doc, "ppLabel41"); p >= 0 && p < doc.pageCount(); ++p) {
+        // A row starts at its total; a long chamber title wraps onto the lines below it.
         std::map<int, std::map<QString, QString>> rowsByY;
-        for (const char *e : {"ppDBText32", "ppDBText2", "ppDBText33"})
-            for (const Item *item : R08Sample::items(doc, p, e))
-                rowsByY[int(qRound(item->y * 100))][e] = item->text;
+        for (const Item *item : R08Sample::items(doc, p, "ppDBText33"))
+            rowsByY[int(qRound(item->y * 100))]["ppDBText33"] = item->text;
+        for (const char *e : {"ppDBText32", "ppDBText2"})
+            for (const Item *item : R08Sample::items(doc, p, e)) {
+                auto it = rowsByY.upper_bound(int(qRound(item->y * 100)));
+                if (it == rowsByY.begin())
+                    continue;
+                QString &text = std::prev(it)->second[e];
+                text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + item->text;
+            }
         for (auto &[y, row] : rowsByY) {
             totals[row["ppDBText32"]] += row["ppDBText33"].toInt();
             if (habilitacoes)

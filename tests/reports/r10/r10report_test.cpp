@@ -28,6 +28,16 @@ constexpr QRgb kBlack = 0xff000000;
 
 db::Value day(const QDate &d) { return db::Value::fromDate(d); }
 
+// A status as the totals print it: a list of destination codes whole, a condemnation text
+// (words, not codes) over 100 characters after its last word within 99 characters, then "…".
+QString printedStatus(const QString &status)
+{
+    if (status.size() <= 100 || !status.contains(QLatin1Char(' ')))
+        return status;
+    const qsizetype blank = status.left(100).lastIndexOf(QLatin1Char(' '));
+    return status.left(blank > 0 ? blank : 99) + QChar(0x2026);
+}
+
 // "lote/seq/banda" of every printed half.
 QStringList printedHalves(const PrintedReport &report)
 {
@@ -189,14 +199,14 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
     const std::vector<QString> chambers = chamberOfPage(report);
     const QString chamber = QStringLiteral("1 - Câmara de Resfriamento 01");
 
-    // Opening 4 holds two halves of lot 2 (sequences 50 and 51, side B).
+    // Opening 4 holds two halves of lot 902 (sequences 10050 and 10051, side B).
     std::vector<PrintedHalf> halves;
     for (const PrintedHalf &h : report.halves())
         if (chambers[size_t(h.page)] == chamber)
             halves.push_back(h);
     ASSERT_EQ(halves.size(), 66u);
     const auto inOpening4 = [](const PrintedHalf &h) {
-        return h.lote == QLatin1String("2") && (h.seq == QLatin1String("50") || h.seq == QLatin1String("51"));
+        return h.lote == QLatin1String("902") && (h.seq == QLatin1String("10050") || h.seq == QLatin1String("10051"));
     };
     const bool opening4First = inOpening4(halves.front());
     EXPECT_EQ(opening4First ? inOpening4(halves[1]) && !inOpening4(halves[2])
@@ -758,32 +768,37 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || H.ID_HISTORICO_ABERTURA
             QStringList want = session.column(QStringLiteral(R"SQL(
 SELECT NVL(S.STATUS, '') || '|' || COUNT(*)
   FROM (SELECT I.RESULTADO_CLASSIFICACAO RESULTADO,
-               SUBSTR(CASE WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
-                           ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'AB') END, 1, 100) STATUS
+               CASE WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                    ELSE VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE, 'AB') END STATUS
           FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
           JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE
           JOIN VORAN_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
          WHERE I.ID_HISTORICO_ABERTURA_CAMARA = :H) S
  GROUP BY S.RESULTADO, S.STATUS)SQL"),
                                               {{QStringLiteral("H"), db::Value::fromInt32(f[1].toInt())}});
-            // Each printed row matches one row of its own: the count, and the status as far
-            // as its cell shows it.
+            // Each printed row matches one row of its own: the count, and the whole status,
+            // wrapped in its cell (blanks aside: a wrapped line drops the blank it broke at).
             int sum = 0, rowsPrinted = 0;
             const std::vector<PrintedText> statuses = report.texts(QStringLiteral("ppDBText1"));
             const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText4"));
-            for (const PrintedText &n : counts) {
+            for (size_t k = 0; k < counts.size(); ++k) {
+                const PrintedText &n = counts[k];
                 if (chambers[size_t(n.page)] != camara)
                     continue;
+                const bool last = k + 1 == counts.size() || counts[k + 1].page != n.page;
+                const double nextY = last ? 1e9 : counts[k + 1].y;
                 QString status;
                 for (const PrintedText &s : statuses)
-                    if (s.page == n.page && qAbs(s.y - n.y) < 0.01)
-                        status = s.text;
+                    if (s.page == n.page && s.y > n.y - 0.01 && s.y < nextY - 0.01) {
+                        status += s.text;
+                        EXPECT_LE(s.x + s.w, 6.35 + 41.5 + 0.01) << "'" << s.text.toStdString() << "' crosses its cell";
+                    }
+                status.remove(QLatin1Char(' '));
                 ++rowsPrinted;
                 sum += n.text.toInt();
                 const auto match = std::find_if(want.begin(), want.end(), [&](const QString &w) {
-                    const QString wantStatus = w.section(QLatin1Char('|'), 0, 0);
-                    return w.section(QLatin1Char('|'), 1) == n.text && wantStatus.startsWith(status)
-                        && status.size() >= std::min<qsizetype>(wantStatus.size(), 20);
+                    return w.section(QLatin1Char('|'), 1) == n.text
+                        && printedStatus(w.section(QLatin1Char('|'), 0, 0)).remove(QLatin1Char(' ')) == status;
                 });
                 EXPECT_NE(match, want.end()) << status.toStdString() << "|" << n.text.toStdString();
                 if (match != want.end())
@@ -1056,4 +1071,51 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
     for (const auto &[where, n] : perColumn)
         most = std::max(most, n);
     EXPECT_LE(most, 30);
+}
+
+// Halves alike in all but their lot and sequence still count apart when the lot has three
+// digits and the sequence five: the totals key each half by both, printed in full.
+TEST(R10Report, TotalsCountHalvesOfWideLotsAndSequencesApart)
+{
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    // Every half of lot 902 without a DIA and with the same pH: only lot and sequence
+    // tell them apart.
+    R10Sample::change(path, QStringLiteral(R"SQL(
+UPDATE "VORAN_PEC.REGISTRO_ABATE" SET ID_DIA = NULL
+ WHERE ID_LOTE_ABATE IN (SELECT ID_LOTE_ABATE FROM "VORAN_PEC.LOTE_ABATE" WHERE SEQUENCIA = 902);
+UPDATE "VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM" SET VALOR_PH = 5.55, RESULTADO_CLASSIFICACAO = 'EX'
+ WHERE ID_REGISTRO_ABATE IN (SELECT R.ID_REGISTRO_ABATE FROM "VORAN_PEC.REGISTRO_ABATE" R
+                              JOIN "VORAN_PEC.LOTE_ABATE" L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+                             WHERE L.SEQUENCIA = 902))SQL"));
+    R10Session session(path);
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const std::vector<QString> chambers = chamberOfPage(report);
+    // Each chamber that one opening of line 1 fills: its total is the opening's halves.
+    const QStringList openings = session.column(QStringLiteral(R"SQL(
+SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I ON I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D
+   AND (SELECT COUNT(*) FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA H2
+         WHERE H2.ID_CAMARA = H.ID_CAMARA AND H2.DATA_ABATE = H.DATA_ABATE
+           AND H2.ID_LINHA_PRODUCAO = H.ID_LINHA_PRODUCAO) = 1
+   AND EXISTS (SELECT 1 FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I2
+                JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I2.ID_REGISTRO_ABATE
+                JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+               WHERE I2.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA AND L.SEQUENCIA = 902)
+ GROUP BY C.NUMERO_CAMARA || ' - ' || C.DESCRICAO)SQL"),
+                                                {{QStringLiteral("D"), day(R10Sample::kDay)}});
+    ASSERT_FALSE(openings.isEmpty()) << "no opening holds halves of lot 902";
+    for (const QString &o : openings) {
+        const QString camara = o.section(QLatin1Char('|'), 0, 0);
+        QStringList sums;
+        for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+            if (chambers[size_t(t.page)] == camara)
+                sums << t.text;
+        EXPECT_EQ(sums, QStringList{o.section(QLatin1Char('|'), 1)}) << camara.toStdString();
+    }
 }

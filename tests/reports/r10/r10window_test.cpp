@@ -123,13 +123,13 @@ TEST(R10Window, ABadLotLineIsShownAndTheWindowStaysUsable)
                   QStringList{QStringLiteral("'12 ' is not a valid integer value")});
         EXPECT_TRUE(seam.printDialogs().empty());
     }
-    w.setFilters(QString(), QStringLiteral(" 2"), QString());
+    w.setFilters(QString(), QStringLiteral(" 902"), QString());
     QStringList messages;
     const PrintedReport report = w.print(&messages);
     EXPECT_TRUE(messages.isEmpty());
     ASSERT_FALSE(report.halves().empty());
     for (const PrintedHalf &h : report.halves())
-        EXPECT_EQ(h.lote, QStringLiteral("2"));
+        EXPECT_EQ(h.lote, QStringLiteral("902"));
 }
 
 // Visualiza opens the preview owned by the window, without outline and with thumbnails,

@@ -7,13 +7,15 @@ select /*PRG#8431*/ status,
                count(t.banda) quantidade
           from (select distinct x.*
                   from (select i.Id_Historico_Abertura_Camara,
-                               to_char(l.sequencia, '00') || '-' || to_char(r.sequencia_abate, '0000') || '-' || i.banda lote_seq_banda,
+                               to_char(l.sequencia, 'FM0000') || '-' || to_char(r.sequencia_abate, 'FM00000') || '-' || i.banda lote_seq_banda,
                                d.numero_dia,
                                i.valor_ph,
                                i.resultado_classificacao STATUS1,
-                               substr(decode(t.graxaria, 1, t.motivo_desclassificacao,
-                                             VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(r.id_registro_abate)),
-                                      1, 100) STATUS2,
+                               decode(t.graxaria, 1, case when length(t.motivo_desclassificacao) <= 100
+                                                          then t.motivo_desclassificacao
+                                                          else substr(t.motivo_desclassificacao, 1, nvl(nullif(instr(substr(t.motivo_desclassificacao, 1, 100), ' ', -1), 0), 100) - 1) || '…'
+                                                     end,
+                                      VORAN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(r.id_registro_abate)) STATUS2,
                                i.banda
                           from voran_pec.historico_abertura_camara_item i
                           join voran_pec.registro_abate r on i.id_registro_abate = r.id_registro_abate
