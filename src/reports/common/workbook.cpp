@@ -16,11 +16,66 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <clocale>
 #include <stdexcept>
+#include <string>
+
+#ifndef _WIN32
+#    include <locale.h>
+#endif
 
 namespace voran::reports::xlsx {
 
 namespace {
+
+// libxlsxwriter prints every number (cells, date-time serials, widths) with printf,
+// which follows the C library's LC_NUMERIC: under pt_BR it would write <v>5,6</v>.
+// The C notation is set for this thread only while the workbook is built, so neither
+// the host's locale nor another thread notices.
+class CNumericNotation
+{
+public:
+    CNumericNotation()
+    {
+#ifdef _WIN32
+        m_mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        const char *current = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = current ? current : "C";
+        std::setlocale(LC_NUMERIC, "C");
+#else
+        if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            m_c = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!m_c)
+                freelocale(base);
+        }
+        if (m_c)
+            m_previous = uselocale(m_c);
+#endif
+    }
+    ~CNumericNotation()
+    {
+#ifdef _WIN32
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        _configthreadlocale(m_mode);
+#else
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+#endif
+    }
+    CNumericNotation(const CNumericNotation &) = delete;
+    CNumericNotation &operator=(const CNumericNotation &) = delete;
+
+private:
+#ifdef _WIN32
+    int m_mode = 0;
+    std::string m_previous;
+#else
+    locale_t m_c = locale_t(0);
+    locale_t m_previous = locale_t(0);
+#endif
+};
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
@@ -230,6 +285,7 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
     const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
     const QByteArray scratchDir = QFile::encodeName(scratch.path());
 
+    const CNumericNotation cNotation;
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = const_cast<char *>(scratchDir.constData());
