@@ -3,12 +3,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/value.h"
 #include "platform/engine/output.h"
+#include "platform/engine/outputfiles.h"
 #include "platform/engine/reporterror.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <QXmlStreamReader>
 
@@ -277,11 +278,18 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
 {
     if (path.isEmpty())
         throw std::runtime_error("no file name given for the workbook");
+    // Refused targets (a device, another user's link) fail before any work.
+    try {
+        engine::outputTarget(path);
+    } catch (const engine::LayoutError &e) {
+        throw std::runtime_error(e.what());
+    }
     // The library writes to a file name of its own and zips at the end; it goes to a
-    // scratch folder and is then copied whole to the target.
-    QTemporaryDir scratch;
+    // scratch folder beside the target (not the shared temporary folder, where a
+    // stopped run would leave the whole report) and is then copied whole to the target.
+    const engine::ScratchFolder scratch(QFileInfo(path).absolutePath());
     if (!scratch.isValid())
-        fail(path, QStringLiteral("no temporary folder (%1)").arg(scratch.errorString()));
+        fail(path, QStringLiteral("no temporary folder beside it (%1)").arg(scratch.errorString()));
     const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
     const QByteArray scratchDir = QFile::encodeName(scratch.path());
 
