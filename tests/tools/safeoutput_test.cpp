@@ -1,5 +1,5 @@
-// voran-render in a shared setting: targets that must not be replaced and temporaries
-// of stopped runs.
+// voran-render and voran-sql in a shared setting: targets that must not be replaced,
+// temporaries of stopped runs, and passwords kept off the command line.
 #include "runprogram.h"
 #include "suitefixture.h"
 
@@ -175,4 +175,54 @@ TEST_F(SharedSetting, StoppedRunsLeaveNoTemporaries)
     QStringList left = entries(out.path());
     left.removeAll("r08.json"); // there when a run above ended before it was seen
     EXPECT_EQ(left, (QStringList{".voran-tmp-Qw34Er", "r08.xlsx"}));
+}
+
+TEST_F(SharedSetting, PasswordsComeFromAFileOrAreRefusedWithoutOne)
+{
+    QTemporaryDir out;
+    const QString file = out.filePath("senha");
+    writeText(file, "voran\n");
+    const QStringList login{"--user", "VORAN", "--password-file", file};
+
+    ProcessResult r =
+        render(QStringList{"r08"} + server() + login + QStringList{"--busiest", "--dump", out.filePath("r.json")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out.filePath("r.json")));
+
+    ProcessOptions sql = options();
+    r = runProgram(VORAN_SQL_EXE,
+                   QStringList{"--db", dir->filePath("plant.db")} + login + QStringList{"select user from dual"}, sql);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "USER\nVORAN\n");
+
+    writeText(out.filePath("wrong"), "errada\n");
+    r = runProgram(VORAN_SQL_EXE,
+                   {"--db", dir->filePath("plant.db"), "--user", "VORAN", "--password-file", out.filePath("wrong"),
+                    "select user from dual"},
+                   sql);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("ORA-01017")) << r.err.toStdString();
+
+    struct Case
+    {
+        QStringList args;
+        const char *said;
+    };
+    const QString missing = out.filePath("no-such-file");
+    const Case cases[] = {
+        {{"--user", "VORAN", "--password-file", missing}, "no-such-file"},
+        {{"--user", "VORAN", "--password-file", file, "--password", "voran"}, "once"},
+        {{"--user", "VORAN"}, "--password-file"}, // no terminal to ask on
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        r = render(QStringList{"r08"} + server() + c.args + QStringList{"--busiest", "--dump", out.filePath("x.json")});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        r = runProgram(VORAN_SQL_EXE,
+                       QStringList{"--db", dir->filePath("plant.db")} + c.args + QStringList{"select 1 from dual"}, sql);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("x.json")));
 }

@@ -1,4 +1,4 @@
-// voran-render r08|r10 --server S --user U --password P [--company N]
+// voran-render r08|r10 --server S --user U [--password-file F | --password P] [--company N]
 //              (--line ID --date DD/MM/YYYY | --busiest) [filters] [report options]
 //              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE] [--png DIR [--dpi N]]
 // Runs a report without a screen through the library's session and the report's real
@@ -8,6 +8,7 @@
 #include "app/headlessrunner.h"
 #include "reports/common/headlessreport.h"
 #include "reports/common/quiettool.h"
+#include "reports/common/toolpassword.h"
 
 #include "app/lifecycle.h"
 #include "app/windowfactories.h"
@@ -38,7 +39,7 @@ void write(FILE *to, const QString &text)
 
 QString usage()
 {
-    QString text = QStringLiteral("usage: voran-render REPORT --server S --user U --password P [--company N]\n"
+    QString text = QStringLiteral("usage: voran-render REPORT --server S --user U [--password-file F] [--company N]\n"
                                   "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE "
                                   "[--pdfa]] [--dump FILE] [--xlsx FILE]\n");
     text += voran::reports::commonRenderUsage();
@@ -150,7 +151,8 @@ int main(int argc, char **argv)
     voran::reports::RenderSyntax syntax;
     syntax.reportOptions = report->options;
     syntax.needOutput = pngDir.isEmpty();
-    const QString error = voran::reports::parseRenderOptions(args, syntax, options);
+    const QString error = voran::reports::parseRenderOptions(
+        args, syntax, options, [] { return voran::reports::askPasswordOnTerminal(QStringLiteral("Password: ")); });
     if (!error.isEmpty()) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(error));
         return 2;
