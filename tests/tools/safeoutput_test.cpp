@@ -1,6 +1,7 @@
 // voran-render and voran-sql in a shared setting: targets that must not be replaced,
 // temporaries of stopped runs, and passwords kept off the command line.
 #include "runprogram.h"
+#include "sampleplantsuite.h"
 #include "suitefixture.h"
 
 #include "platform/suitedb/sampleplant.h"
@@ -47,19 +48,9 @@ void makeOld(const QString &path)
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-class SharedSetting : public ::testing::Test
+class SharedSetting : public SamplePlantSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        writeSmallSamplePlant(dir->filePath("plant.db"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
 
     ProcessOptions options() const
@@ -79,12 +70,9 @@ protected:
         return QStringList{"r08"} + server() + QStringList{"--user", "VORAN", "--password", "voran", "--busiest"};
     }
 
-    static QTemporaryDir *dir;
     QTemporaryDir tmp; // the run's TMPDIR
     QTemporaryDir runtime;
 };
-
-QTemporaryDir *SharedSetting::dir = nullptr;
 
 } // namespace
 
