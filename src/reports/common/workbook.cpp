@@ -17,7 +17,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -362,11 +364,18 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
             check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 1, 80), nullptr));
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    // The library's zip errors say only "ZIP_ERRNO"; the system's reason (a full disk)
+    // is what the user needs.
+    const int closeErrno = errno;
     if (error != LXW_NO_ERROR)
         fail(path, QString::fromUtf8(lxw_strerror(error)));
     if (closed != LXW_NO_ERROR)
-        fail(path, QString::fromUtf8(lxw_strerror(closed)));
+        fail(path,
+             QString::fromUtf8(lxw_strerror(closed))
+                 + (closeErrno ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(closeErrno)))
+                               : QString()));
 
     QFile built(scratch.filePath(QStringLiteral("book.xlsx")));
     if (!built.open(QIODevice::ReadOnly))
