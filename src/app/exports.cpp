@@ -16,6 +16,7 @@ struct LoadUnload
 {
     LoadUnload()
     {
+        voran::library::bindExportsToThisThread();
         voran::library::runExport("load", [] {
             voran::library::installWindowFactories();
             voran::library::initialise();

@@ -14,6 +14,7 @@
 #include "session/U_Global_Library.h"
 #include "platform/engine/document.h"
 #include "platform/engine/output.h"
+#include "platform/engine/outputfiles.h"
 #include "platform/engine/pagedump.h"
 #include "platform/engine/viewer/reportviewer.h"
 
@@ -21,11 +22,12 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QTimer>
 #include <QToolButton>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace voran::library {
@@ -94,10 +96,17 @@ std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessRep
 HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOptions &options)
 {
     framework::RecordingSeam seam;
-    QTemporaryDir scratch;
+    // Without --pdf the print still needs a file; a stopped tool removes it (SIGTERM)
+    // or a later run does (stale ones).
+    std::optional<engine::ScratchFolder> scratch;
+    if (options.pdf.isEmpty()) {
+        scratch.emplace(QDir::tempPath());
+        if (!scratch->isValid())
+            fail(QStringLiteral("no temporary folder in %1: %2").arg(QDir::tempPath(), scratch->errorString()));
+    }
     framework::PrintAnswer answer;
     answer.accept = true;
-    answer.pdfFile = options.pdf.isEmpty() ? scratch.filePath(QStringLiteral("report.pdf")) : options.pdf;
+    answer.pdfFile = scratch ? scratch->filePath(QStringLiteral("report.pdf")) : options.pdf;
     answer.archivalPdf = options.pdfa;
     seam.setPrintAnswer(answer);
 

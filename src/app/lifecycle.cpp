@@ -12,7 +12,13 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <clocale>
 #include <stdexcept>
+#include <string>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#    include <dlfcn.h>
+#endif
 
 namespace voran::library {
 
@@ -43,6 +49,66 @@ void setLibraryFormats()
     f.thousandSeparator = QLatin1Char('.');
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// Qt ends the whole process (abort) when its platform cannot reach the display, so an
+// X display is tried first with the same library and rules Qt's xcb platform uses.
+// Only a platform that is plainly xcb is tried; any other choice is left to Qt.
+void requireReachableDisplay()
+{
+    const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString platform = chosen.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (!platform.isEmpty() && platform != QLatin1String("xcb"))
+        return;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (platform.isEmpty() && display.isEmpty())
+        return; // no display at all: drawn off screen (below), or Wayland
+    const QString where = display.isEmpty() ? QStringLiteral("(vazio)") : display;
+    void *xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        throw std::runtime_error(QStringLiteral("Não foi possível abrir o display \"%1\" (DISPLAY): a biblioteca "
+                                                "libxcb.so.1 não foi encontrada.")
+                                     .arg(where)
+                                     .toStdString());
+    using Connect = void *(*)(const char *, int *);
+    using HasError = int (*)(void *);
+    using Disconnect = void (*)(void *);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    int failure = -1;
+    if (connect && hasError && disconnect) {
+        void *c = connect(nullptr, nullptr);
+        failure = c ? hasError(c) : -1;
+        if (c)
+            disconnect(c); // a failed connection is an object too, freed the same way
+    }
+    dlclose(xcb);
+    if (failure != 0)
+        throw std::runtime_error(QStringLiteral("Não foi possível conectar ao display \"%1\" (DISPLAY); as janelas "
+                                                "da biblioteca não podem ser abertas. Confira a variável DISPLAY.")
+                                     .arg(where)
+                                     .toStdString());
+}
+#endif
+
+// Restores the C library's locale when it leaves: QApplication sets it from the
+// environment (setlocale(LC_ALL, "")), which would change the host's printf and strtod.
+class HostCLocale
+{
+public:
+    HostCLocale()
+    {
+        const char *current = std::setlocale(LC_ALL, nullptr);
+        m_saved = current ? current : "C";
+    }
+    ~HostCLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
+    HostCLocale(const HostCLocale &) = delete;
+    HostCLocale &operator=(const HostCLocale &) = delete;
+
+private:
+    std::string m_saved;
+};
+
 void ensureApplication()
 {
     if (QCoreApplication::instance()) {
@@ -63,7 +129,9 @@ void ensureApplication()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         argc = 3;
+    requireReachableDisplay();
 #endif
+    const HostCLocale hostLocale;
     state().ownedApplication = new QApplication(argc, argv);
 }
 

@@ -45,6 +45,25 @@ QString hostProgramFolder()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
+// An embedded file without the suite fails the role statement first; the filter-list
+// table every suite database has tells that apart from a wrong role password. (On
+// Oracle the role may be what grants the table, so it is not asked there.)
+void requireSuiteDatabase(db::Connection &connection)
+{
+    const QString server = connection.param(QStringLiteral("Database"));
+    if (!server.startsWith(QLatin1String("sqlite:")))
+        return;
+    try {
+        db::Query probe(connection);
+        probe.setSql(QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN WHERE 1 = 0"));
+        probe.open();
+    } catch (const db::Error &) {
+        throw db::Error(QStringLiteral("O arquivo %1 não contém o banco de dados da suíte (falta a tabela "
+                                       "VORAN.CLAUSULA_IN). Confira SERVER NAME ou crie o banco com voran-sampledb.")
+                            .arg(server.mid(7)));
+    }
+}
+
 } // namespace
 
 TGlobal_Library::TGlobal_Library(QObject *parent)
@@ -75,6 +94,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection &connection)
         // A driver may quote the statement in its message; the password never leaves here.
         QString message = e.message();
         message.replace(password, QStringLiteral("********"));
+        requireSuiteDatabase(connection);
         throw db::Error(QStringLiteral("Não foi possível habilitar o papel VORAN_USER; confira a configuração %1. %2")
                             .arg(QLatin1String(kRolePasswordSetting), message));
     }

@@ -18,6 +18,7 @@ public:
 
     QString value(const QString &key) const;
     bool contains(const QString &key) const;
+    bool isEmpty() const { return m_entries.empty(); } // no KEY=VALUE line at all
 
 private:
     std::vector<std::pair<QString, QString>> m_entries;

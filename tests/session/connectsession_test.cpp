@@ -65,7 +65,8 @@ void recordNls(sqlite3_context *ctx, int, sqlite3_value **)
 void recordCompany(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const bool isDouble = sqlite3_value_type(argv[0]) == SQLITE_FLOAT;
-    g_calls.push_back("SET_EMPRESA " + std::to_string(sqlite3_value_double(argv[0]))
+    // QByteArray::number, not std::to_string: the text must not follow the C locale (pt_BR).
+    g_calls.push_back("SET_EMPRESA " + QByteArray::number(sqlite3_value_double(argv[0]), 'f', 6).toStdString()
                       + (isDouble ? " double" : " not double"));
     sqlite3_result_null(ctx);
 }
@@ -103,10 +104,16 @@ protected:
         g_calls.clear();
         g_roleFails = false;
         SuiteFixture::useRolePassword();
-        // The library opens existing files only; an empty file is an empty database.
-        QFile file(dir.filePath(QStringLiteral("recording.db")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        server = QStringLiteral("sqlite:") + file.fileName();
+        // The library opens existing SQLite files that hold the suite's filter-list table.
+        const QString path = dir.filePath(QStringLiteral("recording.db"));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(
+                      db, "CREATE TABLE \"VORAN.CLAUSULA_IN\" (CHAVE NUMBER, NUMERO NUMBER, DATA DATE, CARACTER TEXT)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        server = QStringLiteral("sqlite:") + path;
     }
     void connect(TGlobal_Library &module, const QString &extraLines)
     {
@@ -244,10 +251,15 @@ TEST_F(RecordingSetUp, SecondConnectionStaysClosedAndCopiesTheMainParametersWhen
 
 TEST_F(RecordingSetUp, CreatingTheModuleTouchesNoDatabase)
 {
+    QFile file(dir.filePath(QStringLiteral("recording.db")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
     TGlobal_Library module;
     EXPECT_FALSE(module.DBXConnection.isOpen());
     EXPECT_FALSE(module.SQLconectionThreads.isOpen());
-    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("recording.db"))).size(), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
     EXPECT_TRUE(g_calls.empty());
 }
 
@@ -470,4 +482,57 @@ TEST_F(SuiteSession, FailedReconnectKeepsTheWorkingSession)
               3.0);
     EXPECT_EQ(scalar(module.DBXConnection, QStringLiteral("SELECT COUNT(*) FROM VORAN.CLAUSULA_IN")).toInt64(), 0)
         << "a new session";
+}
+
+// What the role statement would blame on VORAN_ROLE_PASSWORD, or the Qt SQL backend on
+// its driver, is said for what it is.
+TEST_F(SuiteSession, EmptyTextsAndFilesThatAreNoSuiteSayWhatIsWrong)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    const QString foreign = dir.filePath(QStringLiteral("notes.db"));
+    const QString otherSqlite = dir.filePath(QStringLiteral("other.db"));
+    {
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Câmara 3: limpar sexta\n");
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(otherSqlite.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE estoque (id INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QString login = QStringLiteral("USER NAME=VORAN\nPASSWORD=voran\n");
+    struct Case
+    {
+        QString text;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {QString(), {QStringLiteral("texto de conexão está vazio")}},
+        {QStringLiteral("\r\n\r\n"), {QStringLiteral("texto de conexão está vazio")}},
+        {login, {QStringLiteral("falta a linha SERVER NAME")}},
+        {QStringLiteral("SERVER NAME=\n") + login, {QStringLiteral("falta a linha SERVER NAME")}},
+        {QStringLiteral("SERVER NAME=sqlite:%1\n").arg(empty) + login, {empty, QStringLiteral("vazio (0 bytes)")}},
+        {QStringLiteral("SERVER NAME=sqlite:%1\n").arg(foreign) + login,
+         {foreign, QStringLiteral("não é um banco de dados SQLite")}},
+        {QStringLiteral("SERVER NAME=sqlite:%1\n").arg(otherSqlite) + login,
+         {otherSqlite, QStringLiteral("não contém o banco de dados da suíte")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TGlobal_Library module;
+        try {
+            connectSession(module.DBXConnection, ConnectionText::parse(c.text));
+            ADD_FAILURE() << "opened";
+        } catch (const voran::db::Error &e) {
+            for (const QString &part : c.said)
+                EXPECT_TRUE(e.message().contains(part)) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("VORAN_ROLE_PASSWORD"))) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("driver"))) << e.what();
+        }
+        EXPECT_FALSE(module.DBXConnection.isOpen());
+    }
+    EXPECT_EQ(QFileInfo(empty).size(), 0) << "nothing written into the files";
 }

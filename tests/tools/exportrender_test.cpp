@@ -2,6 +2,7 @@
 // same run, files that fail half-way, and a quiet normal run.
 #include "printers.h"
 #include "runprogram.h"
+#include "sampleplantsuite.h"
 #include "suitefixture.h"
 #include "tools.h"
 #include "xlsxreader.h"
@@ -143,20 +144,9 @@ int dataRows(const Sheet &sheet)
     return n;
 }
 
-class ExportRender : public ::testing::Test
+class ExportRender : public SamplePlantSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        writeSmallSamplePlant(dir->filePath("plant.db"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-
     static QProcessEnvironment environment()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -205,11 +195,7 @@ protected:
                 "voran",    "--company", "1",
                 "--busiest"};
     }
-
-    static QTemporaryDir *dir;
 };
-
-QTemporaryDir *ExportRender::dir = nullptr;
 
 TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
 {

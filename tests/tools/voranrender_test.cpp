@@ -1,6 +1,7 @@
 // voran-render r08 as a newcomer runs it: a PDF and a page dump from the sample plant,
 // the window's message and a failing status when nothing is found.
 #include "runprogram.h"
+#include "sampleplantsuite.h"
 #include "suitefixture.h"
 
 #include "platform/suitedb/sampleplant.h"
@@ -26,20 +27,9 @@ struct Result
     QString err;
 };
 
-class VoranRender : public ::testing::Test
+class VoranRender : public SamplePlantSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        writeSmallSamplePlant(dir->filePath("plant.db"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-
     static Result render(QStringList args)
     {
         ProcessOptions options;
@@ -56,11 +46,7 @@ protected:
                 "--user", "VORAN",     "--password",
                 "voran",  "--company", "1"};
     }
-
-    static QTemporaryDir *dir;
 };
-
-QTemporaryDir *VoranRender::dir = nullptr;
 
 TEST_F(VoranRender, WritesThePdfAndThePageDumpOfTheBusiestDay)
 {

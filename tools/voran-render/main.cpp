@@ -1,4 +1,4 @@
-// voran-render r08|r10 --server S --user U --password P [--company N]
+// voran-render r08|r10 --server S --user U [--password-file F | --password P] [--company N]
 //              (--line ID --date DD/MM/YYYY | --busiest) [filters] [report options]
 //              [--pdf FILE [--pdfa]] [--dump FILE] [--xlsx FILE] [--png DIR [--dpi N]] [--check-fit]
 // Runs a report without a screen through the library's session and the report's real
@@ -10,16 +10,27 @@
 #include "app/headlessrunner.h"
 #include "reports/common/headlessreport.h"
 #include "reports/common/quiettool.h"
+#include "reports/common/toolpassword.h"
 
 #include "app/lifecycle.h"
 #include "app/windowfactories.h"
 #include "platform/engine/fitaudit.h"
 #include "platform/engine/output.h"
+#include "platform/engine/outputfiles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
+
+#if defined(Q_OS_UNIX)
+#    include <csignal>
+#    include <pthread.h>
+#    include <thread>
+#    include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,7 +42,7 @@ void write(FILE *to, const QString &text)
 
 QString usage()
 {
-    QString text = QStringLiteral("usage: voran-render REPORT --server S --user U --password P [--company N]\n"
+    QString text = QStringLiteral("usage: voran-render REPORT --server S --user U [--password-file F] [--company N]\n"
                                   "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE "
                                   "[--pdfa]] [--dump FILE] [--xlsx FILE]\n");
     text += voran::reports::commonRenderUsage();
@@ -49,10 +60,52 @@ QString usage()
     return text;
 }
 
+#if defined(Q_OS_UNIX)
+// SIGTERM and SIGINT are taken by a thread of their own (blocked everywhere else, so
+// every thread started later inherits that): it removes the temporaries the writers
+// have registered and ends the run as the signal would have.
+void removeTemporariesOnStopSignals()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    if (pthread_sigmask(SIG_BLOCK, &stops, nullptr) != 0)
+        return;
+    std::thread([stops] {
+        int received = 0;
+        if (sigwait(&stops, &received) != 0)
+            return;
+        voran::engine::removeRegisteredTemporaries();
+        _exit(128 + received);
+    }).detach();
+}
+#endif
+
+// What killed runs (SIGKILL, a power cut) left behind: this tool's temporaries older
+// than a day in the shared temporary folder and beside this run's targets.
+void removeStaleTemporaries(const QStringList &files, const QString &pngDir)
+{
+    QStringList folders{QDir::tempPath()};
+    for (const QString &file : files)
+        if (!file.isEmpty())
+            folders << QFileInfo(file).absolutePath();
+    if (!pngDir.isEmpty())
+        folders << QFileInfo(pngDir).absoluteFilePath() << QFileInfo(pngDir).absolutePath();
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders))
+        voran::engine::removeStaleTemporaries(folder, voran::engine::temporaryPrefix());
+    // The folders earlier versions made in the shared temporary folder.
+    voran::engine::removeStaleTemporaries(QDir::tempPath(), QStringLiteral("voran-render-"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+#if defined(Q_OS_UNIX)
+    removeTemporariesOnStopSignals();
+#endif
     voran::reports::prepareQuietTool();
     QApplication app(argc, argv);
 
@@ -104,11 +157,25 @@ int main(int argc, char **argv)
     voran::reports::RenderSyntax syntax;
     syntax.reportOptions = report->options;
     syntax.needOutput = pngDir.isEmpty() && !checkFit;
-    const QString error = voran::reports::parseRenderOptions(args, syntax, options);
+    const QString error = voran::reports::parseRenderOptions(
+        args, syntax, options, [] { return voran::reports::askPasswordOnTerminal(QStringLiteral("Password: ")); });
     if (!error.isEmpty()) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(error));
         return 2;
     }
+
+    // A target that may not be replaced stops the run before anything is done.
+    try {
+        for (const QString &file : {options.pdf, options.dump, options.xlsx})
+            if (!file.isEmpty())
+                voran::engine::outputTarget(file);
+        if (!pngDir.isEmpty())
+            voran::engine::outputFolder(pngDir);
+    } catch (const std::exception &e) {
+        write(stderr, QStringLiteral("voran-render: %1\n").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    removeStaleTemporaries({options.pdf, options.dump, options.xlsx}, pngDir);
 
     int status = 0;
     try {

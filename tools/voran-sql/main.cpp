@@ -13,6 +13,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/embeddedbackend.h"
 #include "platform/db/query.h"
+#include "reports/common/toolpassword.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -32,7 +34,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: voran-sql --db PATH | --server S [--user U --password P [--company N]] [options] [STATEMENT...]\n";
+    "usage: voran-sql --db PATH | --server S [--user U [--password-file F] [--company N]] [options] [STATEMENT...]\n";
 
 const char kHelp[] = "Runs Oracle SQL on an embedded database (an SQLite file with Oracle semantics) or,\n"
                      "with --server, on a database server through the Qt SQL driver VORAN_SQL_DRIVER names.\n"
@@ -48,8 +50,11 @@ const char kHelp[] = "Runs Oracle SQL on an embedded database (an SQLite file wi
                      "  --server S         a server as the library's SERVER NAME takes it: an Oracle\n"
                      "                     connect identifier (driver VORAN_SQL_DRIVER, default QOCI)\n"
                      "                     or sqlite:PATH\n"
-                     "  --user U           open a suite session as U (with --password), set up as the\n"
-                     "  --password P       library does: role, national-language settings, company\n"
+                     "  --user U           open a suite session as U, set up as the library does: role,\n"
+                     "                     national-language settings, company; the password is asked\n"
+                     "                     on a terminal unless one of these gives it:\n"
+                     "  --password-file F  the first line of F\n"
+                     "  --password P       P itself (any user of the machine can read it with ps)\n"
                      "  --company N        the session's working company\n"
                      "  --file F           read the statements from F\n"
                      "  --csv              rows as CSV (RFC 4180) with a header line\n"
@@ -101,9 +106,13 @@ QString parse(const QStringList &args, Options &o)
             err = value(o.server, nullptr);
         else if (a == QLatin1String("--user"))
             err = value(o.user, &o.hasUser);
-        else if (a == QLatin1String("--password"))
+        else if (a == QLatin1String("--password") || a == QLatin1String("--password-file")) {
+            if (o.hasPassword)
+                return QStringLiteral("give --password or --password-file, once");
             err = value(o.password, &o.hasPassword);
-        else if (a == QLatin1String("--company"))
+            if (err.isEmpty() && a == QLatin1String("--password-file"))
+                o.password = voran::reports::readPasswordFile(o.password, &err);
+        } else if (a == QLatin1String("--company"))
             err = value(o.company, &o.hasCompany);
         else if (a == QLatin1String("--file"))
             err = value(o.file, &o.hasFile);
@@ -131,8 +140,16 @@ QString parse(const QStringList &args, Options &o)
     o.statements = args.mid(i);
     if (o.db.isEmpty() == o.server.isEmpty())
         return QStringLiteral("give either --db PATH or --server S");
+    if (o.hasUser && !o.hasPassword) {
+        if (const std::optional<QString> asked = voran::reports::askPasswordOnTerminal(QStringLiteral("Password: "))) {
+            o.password = *asked;
+            o.hasPassword = true;
+        }
+    }
     if (o.hasUser != o.hasPassword)
-        return QStringLiteral("--user and --password go together");
+        return o.hasUser ? QStringLiteral("--user needs a password: --password-file FILE (or --password P), or run on "
+                                          "a terminal to be asked for it")
+                         : QStringLiteral("--user and --password go together");
     if (o.hasCompany && !o.hasUser)
         return QStringLiteral("--company needs --user");
     if (o.hasFile && !o.statements.isEmpty())

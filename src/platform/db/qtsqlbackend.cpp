@@ -6,6 +6,7 @@
 #include "error.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -174,6 +175,11 @@ QtSqlBackend::QtSqlBackend(const Connection &connection)
 {
     static QAtomicInt counter;
     const QString driver = driverName();
+    const QString database = connection.param(QStringLiteral("Database"));
+    // Said before the driver: with no server at all a missing driver is beside the point.
+    if (database.trimmed().isEmpty())
+        throw Error(QStringLiteral("No database server given: the connection's Database parameter (SERVER NAME) is "
+                                   "empty."));
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         throw Error(
             QStringLiteral("Database driver %1 is not available (installed drivers: %2). "
@@ -183,10 +189,18 @@ QtSqlBackend::QtSqlBackend(const Connection &connection)
     }
     d->name = QStringLiteral("voran-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, d->name);
-    db.setDatabaseName(connection.param(QStringLiteral("Database")));
+    d->datesAsText = db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite;
+    // QSQLITE creates a missing file (0 bytes) and then fails far from the cause; a
+    // mistyped path is named instead, as the embedded backend does.
+    if (d->datesAsText && database != QLatin1String(":memory:") && !database.startsWith(QLatin1String("file:"))
+        && !QFileInfo(database).isFile()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->name);
+        throw Error(QStringLiteral("Arquivo de banco de dados não encontrado: %1").arg(database));
+    }
+    db.setDatabaseName(database);
     db.setUserName(connection.param(QStringLiteral("User_Name")));
     db.setPassword(connection.param(QStringLiteral("Password")));
-    d->datesAsText = db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite;
     if (!db.open()) {
         const QString msg = db.lastError().text();
         db = QSqlDatabase();

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include "document.h"
+#include "outputfiles.h"
 #include "painter.h"
 #include "reporterror.h"
 #include "units.h"
@@ -15,10 +16,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdio>
+
+#if defined(Q_OS_WIN)
+#    include <windows.h>
+#endif
 
 namespace voran::engine {
 
@@ -120,12 +127,17 @@ void writeFileAtomically(const QString &path, const std::function<void(QIODevice
 {
     if (path.isEmpty())
         throw LayoutError(QStringLiteral("no file name given"));
+    const QString target = outputTarget(path);
     // The temporary lives next to the target (a rename across file systems would not be
     // atomic) and is discarded by the destructor unless committed.
-    QSaveFile file(path);
+    QSaveFile file(target);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw LayoutError(QStringLiteral("cannot write '%1': %2").arg(path, file.errorString()));
+    // QSaveFile follows a link itself: one slipped in since the check is refused.
+    if (outputTarget(target) != target)
+        throw LayoutError(
+            QStringLiteral("cannot write '%1': it changed while it was opened; nothing was replaced").arg(path));
     try {
         write(file);
     } catch (const std::exception &e) {
@@ -141,9 +153,16 @@ void writeFileAtomically(const QString &path, const std::function<void(QIODevice
 void writeFileAtomically(const QString &path, const QByteArray &content)
 {
     writeFileAtomically(path, [&content](QIODevice &device) {
-        if (device.write(content) != content.size())
-            throw LayoutError(QStringLiteral("cannot write '%1': %2")
-                                  .arg(static_cast<QFileDevice &>(device).fileName(), device.errorString()));
+        // A write the disk cuts short returns what it wrote and no error; the next one
+        // fails with the system's reason (a full disk), which is what the user needs.
+        qint64 done = 0;
+        while (done < content.size()) {
+            const qint64 n = device.write(content.constData() + done, content.size() - done);
+            if (n <= 0)
+                throw LayoutError(QStringLiteral("cannot write '%1': %2")
+                                      .arg(static_cast<QFileDevice &>(device).fileName(), device.errorString()));
+            done += n;
+        }
     });
 }
 
@@ -151,11 +170,15 @@ void saveImage(const QImage &image, const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     const QByteArray format = suffix.isEmpty() ? QByteArrayLiteral("png") : suffix;
-    writeFileAtomically(path, [&](QIODevice &device) {
-        QImageWriter writer(&device, format);
-        if (!writer.write(image))
-            throw LayoutError(QStringLiteral("cannot write '%1': %2").arg(path, writer.errorString()));
-    });
+    // Encoded in memory first: an image writer that meets a full disk only says
+    // "Unknown error".
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        throw LayoutError(QStringLiteral("cannot write '%1': %2").arg(path, writer.errorString()));
+    writeFileAtomically(path, encoded);
 }
 
 void exportPdf(const Document &document, const QString &path, const PdfOptions &options)
@@ -170,21 +193,71 @@ void exportPdf(const Document &document, const QString &path, const QString &tit
     exportPdf(document, path, options);
 }
 
+namespace {
+
+// Replaces `to` by `from` in one step, as the last step of a whole set.
+bool replaceFile(const QString &from, const QString &to)
+{
+#if defined(Q_OS_WIN)
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_REPLACE_EXISTING)
+        != 0;
+#else
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+} // namespace
+
 QStringList exportPng(const Document &document, const QString &directory, double dpi, const QString &baseName)
 {
     if (!(dpi >= 10 && dpi <= 2400))
         throw LayoutError(QStringLiteral("PNG resolution %1 dpi is outside 10 to 2400").arg(dpi));
-    if (!QDir().mkpath(directory))
-        throw LayoutError(QStringLiteral("cannot create directory '%1'").arg(directory));
+    const QString folder = outputFolder(QDir::cleanPath(directory));
+    const bool existed = QFileInfo(folder).isDir();
+    const QString parent = existed ? folder : QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw LayoutError(QStringLiteral("cannot create directory '%1'").arg(parent));
+    // The new set is made whole in a folder of its own first: until then the old set
+    // stays as it was, and a stopped run leaves no mix of the two.
+    ScratchFolder staging(parent);
+    if (!staging.isValid())
+        throw LayoutError(QStringLiteral("cannot write into '%1': %2").arg(parent, staging.errorString()));
     const Painter pagePainter(document);
     const int digits = std::max(3, int(QString::number(document.pageCount()).size()));
-    QStringList written;
+    QStringList names;
     for (int i = 0; i < document.pageCount(); ++i) {
-        const QString path =
-            QDir(directory).filePath(QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, digits, 10, QLatin1Char('0')));
-        const QImage image = pagePainter.pageImage(i, units::pxPerMm(dpi));
-        saveImage(image, path);
-        written << path;
+        const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, digits, 10, QLatin1Char('0'));
+        try {
+            saveImage(pagePainter.pageImage(i, units::pxPerMm(dpi)), staging.filePath(name));
+        } catch (const LayoutError &e) {
+            // Named as the user gave it, not by the temporary folder.
+            QString reason = e.message();
+            reason.replace(staging.filePath(name), QDir(directory).filePath(name));
+            throw LayoutError(reason);
+        }
+        names << name;
+    }
+    QStringList written;
+    for (const QString &name : std::as_const(names))
+        written << QDir(folder).filePath(name);
+    if (!existed) {
+        if (!QDir().rename(staging.path(), folder))
+            throw LayoutError(QStringLiteral("cannot create directory '%1'").arg(directory));
+        staging.release();
+        return written;
+    }
+    for (const QString &path : std::as_const(written))
+        if (outputTarget(path) != path)
+            throw LayoutError(QStringLiteral("cannot write '%1': it is a symbolic link; nothing was replaced").arg(path));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!replaceFile(staging.filePath(names[i]), written[i]))
+            throw LayoutError(QStringLiteral("cannot write '%1'").arg(written[i]));
+    // Pages of an earlier, longer run of this set go only now.
+    const QRegularExpression oldPage(QStringLiteral("^%1-\\d+\\.png$").arg(QRegularExpression::escape(baseName)));
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (oldPage.match(entry.fileName()).hasMatch() && !names.contains(entry.fileName()) && !entry.isSymLink())
+            QFile::remove(entry.filePath());
     }
     return written;
 }

@@ -28,7 +28,9 @@ struct PdfOptions
 // temporary file in the target's folder and renamed over the target only once it is
 // complete. A failure (an exception from `write`, a write error such as a full disk, a
 // folder that cannot be written) leaves an existing target untouched, removes the
-// temporary and throws LayoutError naming the path and the reason.
+// temporary and throws LayoutError naming the path and the reason. The target must
+// pass outputTarget's rules (outputfiles.h): a device, a folder or another user's
+// symbolic link is refused and nothing is replaced.
 void writeFileAtomically(const QString &path, const std::function<void(QIODevice &device)> &write);
 void writeFileAtomically(const QString &path, const QByteArray &content);
 
@@ -50,8 +52,12 @@ void print(const Document &document, QPrinter &printer, int fromPage = 0, int to
            const QString &author = QString());
 
 // Writes every page as a PNG of `dpi` into `directory` (created if missing), named
-// "<baseName>-001.png" and on, painted as the viewer paints a page. Returns the files
-// written. Throws LayoutError when a file cannot be written.
+// "<baseName>-001.png" and on, painted as the viewer paints a page. The set is written
+// whole: the pages are made in a temporary folder beside them and moved in only when
+// all are done; then the pages of an earlier run of the same name that the new set
+// does not have are removed (other files stay). A folder that did not exist is the
+// temporary one renamed. Returns the files written. Throws LayoutError when a file
+// cannot be written or `directory` breaks outputFolder's rules; the old set then stays.
 QStringList exportPng(const Document &document, const QString &directory, double dpi = 150,
                       const QString &baseName = QStringLiteral("page"));
 

@@ -1,5 +1,7 @@
 #include "renderoptions.h"
 
+#include "toolpassword.h"
+
 #include <algorithm>
 
 namespace voran::reports {
@@ -21,7 +23,8 @@ QString RenderOptions::connectionText() const
 
 QStringList splitListOption(const QString &value) { return value.split(QLatin1Char(',')); }
 
-QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, RenderOptions &out)
+QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, RenderOptions &out,
+                           const std::function<std::optional<QString>()> &askPassword)
 {
     out = RenderOptions();
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
@@ -44,8 +47,8 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
             return QString();
         };
 
-        static const QStringList valued{"server",   "db",    "user",    "password", "company", "line", "date",
-                                        "destinos", "lotes", "camaras", "pdf",      "dump",    "xlsx"};
+        static const QStringList valued{"server", "db",       "user",  "password", "password-file", "company", "line",
+                                        "date",   "destinos", "lotes", "camaras",  "pdf",           "dump",    "xlsx"};
         if (valued.contains(name)) {
             if (const QString err = takeValue(); !err.isEmpty())
                 return err;
@@ -56,7 +59,15 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
             } else if (name == QLatin1String("user")) {
                 out.user = value;
                 hasUser = true;
-            } else if (name == QLatin1String("password")) {
+            } else if (name == QLatin1String("password") || name == QLatin1String("password-file")) {
+                if (hasPassword)
+                    return QStringLiteral("give --password or --password-file, once");
+                if (name == QLatin1String("password-file")) {
+                    QString error;
+                    value = readPasswordFile(value, &error);
+                    if (!error.isEmpty())
+                        return error;
+                }
                 out.password = value;
                 hasPassword = true;
             } else if (name == QLatin1String("company")) {
@@ -112,8 +123,16 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
 
     if (out.server.isEmpty())
         return QStringLiteral("--server (or --db) is required");
+    if (hasUser && !hasPassword && askPassword) {
+        if (const std::optional<QString> asked = askPassword()) {
+            out.password = *asked;
+            hasPassword = true;
+        }
+    }
     if (hasUser != hasPassword)
-        return QStringLiteral("--user and --password go together");
+        return hasUser ? QStringLiteral("--user needs a password: --password-file FILE (or --password P), or run on a "
+                                        "terminal to be asked for it")
+                       : QStringLiteral("--user and --password go together");
     if (!hasUser && syntax.needUser)
         return QStringLiteral("--user and --password are required");
     if (out.busiest && (out.line || out.date))
@@ -134,8 +153,11 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
 QString commonRenderUsage()
 {
     return QStringLiteral(
-        "  --server S --user U --password P   the database session (as the suite's host gives it);\n"
-        "                                     --db PATH stands for --server sqlite:PATH\n"
+        "  --server S --user U --password-file F\n"
+        "                                     the database session (as the suite's host gives it); the\n"
+        "                                     password is F's first line, or asked on a terminal when\n"
+        "                                     neither --password-file nor --password P is given (P shows\n"
+        "                                     in the process list); --db PATH stands for --server sqlite:PATH\n"
         "  --company N                        the working company (DEFAULT COMPANY)\n"
         "  --line ID --date DD/MM/YYYY        production line and slaughter date\n"
         "  --busiest                          the line and date with the most half carcasses\n"

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace voran::reports {
@@ -19,7 +20,7 @@ struct ReportOption
 };
 
 // The command line of a headless report run:
-//   <report> --server S --user U --password P [--company N]
+//   <report> --server S --user U (--password P | --password-file F) [--company N]
 //            (--line ID --date DD/MM/YYYY | --busiest)
 //            [--destinos A,B] [--lotes 1,2] [--camaras 3,4] [--pdf FILE] [--dump FILE]
 //            [report options]
@@ -61,8 +62,12 @@ struct RenderSyntax
 };
 
 // Parses args (without the program name; args[0] is the report). Returns an error text
-// that names the offending argument, "" when usable.
-QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, RenderOptions &out);
+// that names the offending argument, "" when usable. --password-file F reads the
+// password from F's first line, so that it does not show in the process list.
+// `askPassword` is asked when --user comes without a password (a terminal prompt); none,
+// or no answer, makes that an error.
+QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, RenderOptions &out,
+                           const std::function<std::optional<QString>()> &askPassword = {});
 
 // Splits "A,B" of --destinos/--lotes/--camaras into memo lines; items are kept as typed.
 QStringList splitListOption(const QString &value);

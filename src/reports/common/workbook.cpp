@@ -3,12 +3,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/value.h"
 #include "platform/engine/output.h"
+#include "platform/engine/outputfiles.h"
 #include "platform/engine/reporterror.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <QXmlStreamReader>
 
@@ -16,11 +17,68 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+
+#ifndef _WIN32
+#    include <locale.h>
+#endif
 
 namespace voran::reports::xlsx {
 
 namespace {
+
+// libxlsxwriter prints every number (cells, date-time serials, widths) with printf,
+// which follows the C library's LC_NUMERIC: under pt_BR it would write <v>5,6</v>.
+// The C notation is set for this thread only while the workbook is built, so neither
+// the host's locale nor another thread notices.
+class CNumericNotation
+{
+public:
+    CNumericNotation()
+    {
+#ifdef _WIN32
+        m_mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        const char *current = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = current ? current : "C";
+        std::setlocale(LC_NUMERIC, "C");
+#else
+        if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            m_c = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!m_c)
+                freelocale(base);
+        }
+        if (m_c)
+            m_previous = uselocale(m_c);
+#endif
+    }
+    ~CNumericNotation()
+    {
+#ifdef _WIN32
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        _configthreadlocale(m_mode);
+#else
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+#endif
+    }
+    CNumericNotation(const CNumericNotation &) = delete;
+    CNumericNotation &operator=(const CNumericNotation &) = delete;
+
+private:
+#ifdef _WIN32
+    int m_mode = 0;
+    std::string m_previous;
+#else
+    locale_t m_c = locale_t(0);
+    locale_t m_previous = locale_t(0);
+#endif
+};
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
@@ -222,14 +280,22 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
 {
     if (path.isEmpty())
         throw std::runtime_error("no file name given for the workbook");
+    // Refused targets (a device, another user's link) fail before any work.
+    try {
+        engine::outputTarget(path);
+    } catch (const engine::LayoutError &e) {
+        throw std::runtime_error(e.what());
+    }
     // The library writes to a file name of its own and zips at the end; it goes to a
-    // scratch folder and is then copied whole to the target.
-    QTemporaryDir scratch;
+    // scratch folder beside the target (not the shared temporary folder, where a
+    // stopped run would leave the whole report) and is then copied whole to the target.
+    const engine::ScratchFolder scratch(QFileInfo(path).absolutePath());
     if (!scratch.isValid())
-        fail(path, QStringLiteral("no temporary folder (%1)").arg(scratch.errorString()));
+        fail(path, QStringLiteral("no temporary folder beside it (%1)").arg(scratch.errorString()));
     const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
     const QByteArray scratchDir = QFile::encodeName(scratch.path());
 
+    const CNumericNotation cNotation;
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = const_cast<char *>(scratchDir.constData());
@@ -298,11 +364,18 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
             check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 1, 80), nullptr));
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    // The library's zip errors say only "ZIP_ERRNO"; the system's reason (a full disk)
+    // is what the user needs.
+    const int closeErrno = errno;
     if (error != LXW_NO_ERROR)
         fail(path, QString::fromUtf8(lxw_strerror(error)));
     if (closed != LXW_NO_ERROR)
-        fail(path, QString::fromUtf8(lxw_strerror(closed)));
+        fail(path,
+             QString::fromUtf8(lxw_strerror(closed))
+                 + (closeErrno ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(closeErrno)))
+                               : QString()));
 
     QFile built(scratch.filePath(QStringLiteral("book.xlsx")));
     if (!built.open(QIODevice::ReadOnly))

@@ -8,6 +8,8 @@
 #include "platform/db/qtsqlbackend.h"
 #include "platform/db/query.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -30,6 +32,9 @@ protected:
         qputenv("VORAN_SQL_DRIVER", "QSQLITE");
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("plant.db"));
+        QFile file(path); // the backend opens existing files only; an empty one is an empty database
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
         conn.setParam(QStringLiteral("Database"), path); // no "sqlite:" prefix: the Qt SQL backend
         conn.open();
         ASSERT_NE(dynamic_cast<QtSqlBackend *>(conn.backend()), nullptr);
@@ -322,4 +327,39 @@ TEST_F(QtSql, AMissingDriverNamesItselfAndTheSetting)
         EXPECT_TRUE(e.message().contains(QStringLiteral("QSQLITE"))) << e.what(); // the drivers there are
     }
     EXPECT_FALSE(c.isOpen());
+}
+
+// QSQLITE would create a missing file (0 bytes) and fail later; with no server at all the
+// driver is beside the point.
+TEST_F(QtSql, AMissingFileOrAnEmptyServerIsSaidSoAndNothingIsCreated)
+{
+    const QString missing = dir.filePath(QStringLiteral("plant-mistyped.db"));
+    struct Case
+    {
+        const char *driver;
+        QString database;
+        QString said;
+    };
+    const Case cases[] = {
+        {"QSQLITE", missing, QStringLiteral("Arquivo de banco de dados não encontrado: ") + missing},
+        {"QSQLITE", QString(), QStringLiteral("(SERVER NAME) is empty")},
+        {"QOCI_AUSENTE", QStringLiteral("  "), QStringLiteral("(SERVER NAME) is empty")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.database.toStdString());
+        qputenv("VORAN_SQL_DRIVER", c.driver);
+        const QStringList before = QSqlDatabase::connectionNames();
+        Connection other;
+        other.setParam(QStringLiteral("Database"), c.database);
+        try {
+            other.open();
+            ADD_FAILURE() << "opened";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(c.said)) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("driver"))) << e.what();
+        }
+        EXPECT_FALSE(other.isOpen());
+        EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("plant-mistyped.db"))));
 }

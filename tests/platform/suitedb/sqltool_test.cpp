@@ -170,6 +170,10 @@ TEST_F(SqlTool, HelpUsageAndANewScratchFile)
 TEST_F(SqlTool, AServerGoesThroughTheNamedQtSqlDriver)
 {
     const QString file = QFileInfo(path()).dir().filePath(QStringLiteral("qt.db"));
+    {
+        QFile empty(file); // the driver opens existing files only; an empty one is an empty database
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
     const QString script = QStringLiteral("create table medida (id integer, nome varchar2(20));\n"
                                           "insert into medida values (1, 'meia; carcaça');\n"
                                           "select id, nome from medida;\n");

@@ -36,6 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <csignal>
 
 #include <sys/resource.h>
@@ -155,7 +158,6 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
 
 namespace {
 
-
 voran::reports::xlsx::Sheet bigSheet()
 {
     using voran::reports::xlsx::CellKind;
@@ -204,6 +206,11 @@ TEST(Workbook, AFullDiskLeavesThePreviousWorkbookAndNoTemporary)
             ADD_FAILURE() << "no error reported; size now " << QFileInfo(path).size();
         } catch (const std::exception &e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+            // What is wrong, in the system's words or plainly: never a bare zip error.
+            const QString said = QString::fromUtf8(e.what());
+            EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) || said.contains("disk is full")
+                        || said.contains("disk full"))
+                << e.what();
         }
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
