@@ -65,7 +65,8 @@ void recordNls(sqlite3_context *ctx, int, sqlite3_value **)
 void recordCompany(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const bool isDouble = sqlite3_value_type(argv[0]) == SQLITE_FLOAT;
-    g_calls.push_back("SET_EMPRESA " + std::to_string(sqlite3_value_double(argv[0]))
+    // QString::number, not std::to_string: the latter writes the locale's decimal mark.
+    g_calls.push_back("SET_EMPRESA " + QString::number(sqlite3_value_double(argv[0]), 'f', 6).toStdString()
                       + (isDouble ? " double" : " not double"));
     sqlite3_result_null(ctx);
 }
