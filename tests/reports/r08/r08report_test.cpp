@@ -166,6 +166,17 @@ public:
         return rows;
     }
 
+    // A session on another suite file, opened as the library opens its own (company 1).
+    static void openAsTheLibrary(db::Connection &session, const QString &path)
+    {
+        session.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
+        session.setParam("Database", "sqlite:" + path);
+        session.setParam("User_Name", "VORAN");
+        session.setParam("Password", "voran");
+        session.setParam("DEFAULT COMPANY", "1");
+        session.open();
+    }
+
     static double number(const QString &printed)
     {
         QString plain = printed;
@@ -1147,12 +1158,7 @@ TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
         if (*c.change)
             suitedb::SuiteAdmin(path).execute(QString::fromUtf8(c.change));
         db::Connection session;
-        session.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
-        session.setParam("Database", "sqlite:" + path);
-        session.setParam("User_Name", "VORAN");
-        session.setParam("Password", "voran");
-        session.setParam("DEFAULT COMPANY", "1");
-        session.open();
+        openAsTheLibrary(session, path);
 
         auto sql = [&session](const QString &text) {
             db::Query q(session);
@@ -1245,12 +1251,7 @@ TEST_F(R08Report, DaylightSavingDayPrintsItsChambersAndTheNightsClosingTime)
     const QString path = copy.filePath("plant.db");
     writeDaylightSavingPlant(path);
     db::Connection session;
-    session.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
-    session.setParam("Database", "sqlite:" + path);
-    session.setParam("User_Name", "VORAN");
-    session.setParam("Password", "voran");
-    session.setParam("DEFAULT COMPANY", "1");
-    session.open();
+    openAsTheLibrary(session, path);
 
     for (const QDate &date : {kDaylightSavingDay.addDays(-1), kDaylightSavingDay}) {
         const QString shown = date.toString("dd/MM/yyyy");
