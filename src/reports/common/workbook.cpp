@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <QXmlStreamReader>
@@ -16,7 +17,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <clocale>
 #include <stdexcept>
+#include <string>
 
 namespace voran::reports::xlsx {
 
@@ -230,6 +233,13 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
         fail(path, QStringLiteral("no temporary folder (%1)").arg(scratch.errorString()));
     const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
     const QByteArray scratchDir = QFile::encodeName(scratch.path());
+
+    // libxlsxwriter prints numbers, dates and widths with printf, which takes the decimal
+    // mark of the process's locale (Qt sets it from the environment: pt_BR writes
+    // "5,62", which no spreadsheet reads as a number). The file's notation is C's.
+    const std::string numericLocale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    const auto restoreLocale = qScopeGuard([&numericLocale] { std::setlocale(LC_NUMERIC, numericLocale.c_str()); });
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
