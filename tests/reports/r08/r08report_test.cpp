@@ -2,6 +2,7 @@
 // list: what plant staff and inspectors sign.
 #include "r08fixture.h"
 #include "suitefixture.h"
+#include "groupsections.h"
 #include "suitequery.h"
 
 #include "reports/common/legenditems.h"
@@ -101,31 +102,12 @@ public:
                           {"FILTRARLOTE", db::Value::fromDouble(0)}});
     }
 
-    // The chamber sections as printed, in order: each opens with its group's outline entry
-    // and holds the pages with a chamber header up to the next one.
-    struct PrintedSection
-    {
-        QString camara;
-        QList<int> pages;
-    };
+    // The chamber sections as printed, in order, with the pages that carry a chamber
+    // header (the summary may share the last one's page).
+    using PrintedSection = test::GroupSection;
     static std::vector<PrintedSection> printedSections(const Document &doc)
     {
-        std::vector<PrintedSection> out;
-        std::vector<int> starts;
-        for (const engine::OutlineEntry &e : doc.outline()) {
-            if (e.level == 1) {
-                out.push_back({e.title, {}});
-                starts.push_back(e.page);
-            }
-        }
-        int section = -1;
-        for (int p = 0; p < doc.pageCount(); ++p) {
-            while (size_t(section + 1) < starts.size() && starts[size_t(section + 1)] == p)
-                ++section;
-            if (section >= 0 && !texts(doc, p, "ppDBText20").isEmpty())
-                out[size_t(section)].pages << p;
-        }
-        return out;
+        return test::groupSections(doc, [&doc](int p) { return !texts(doc, p, "ppDBText20").isEmpty(); });
     }
     // Pages of the section that the current row of sections() prints: rows and sections
     // come in one order, and two chambers may share a title.
@@ -136,7 +118,7 @@ public:
         const size_t i = size_t(section.recNo() - 1);
         if (i >= printed.size())
             return {};
-        EXPECT_EQ(printed[i].camara, section.value("CAMARA").toString());
+        EXPECT_EQ(printed[i].title, section.value("CAMARA").toString());
         return printed[i].pages;
     }
     // Pages whose chamber header names the chamber.
@@ -932,7 +914,7 @@ void expectChambersAgree(const engine::Document &doc, double line, const Choice 
     for (const auto &[key, title] : sections)
         wantTitles << title;
     for (const R08Report::PrintedSection &p : printed)
-        gotTitles << p.camara;
+        gotTitles << p.title;
     ASSERT_EQ(gotTitles, wantTitles);
     const QStringList headers = R08Sample::allTexts(doc, "ppDBText20");
     for (const QString &c : elsewhere)
@@ -1123,7 +1105,7 @@ TEST_F(R08Report, LotNumbersFollowTheClassificationAndTheFilters)
             QStringList wantText;
             for (int lot : want[id])
                 wantText << QString::number(lot);
-            EXPECT_EQ(texts(*doc, section.pages.first(), "ppDBText3"), wantText) << section.camara.toStdString();
+            EXPECT_EQ(texts(*doc, section.pages.first(), "ppDBText3"), wantText) << section.title.toStdString();
         }
     }
     // The unclassified last lot of the line is listed but never numbered.
@@ -1286,14 +1268,14 @@ TEST_F(R08Report, DaylightSavingDayPrintsItsChambersAndTheNightsClosingTime)
         const Document &doc = *run.document;
         QStringList got;
         for (const PrintedSection &s : printedSections(doc))
-            got << s.camara + "|" + QString::number(listRows(doc, s.pages).size());
+            got << s.title + "|" + QString::number(listRows(doc, s.pages).size());
         EXPECT_EQ(got, want);
         for (int p = 0; p < doc.pageCount(); ++p)
             EXPECT_EQ(texts(doc, p, "ppDBText8"), QStringList{shown}) << "page " << p + 1;
         if (date < kDaylightSavingDay) {
             const std::vector<PrintedSection> sections = printedSections(doc);
             ASSERT_FALSE(sections.empty());
-            EXPECT_EQ(sections.front().camara, "1 - Câmara de Resfriamento 01");
+            EXPECT_EQ(sections.front().title, "1 - Câmara de Resfriamento 01");
             EXPECT_EQ(texts(doc, sections.front().pages.first(), "ppDBText22"), QStringList{"04/11/2018 00:30"});
         }
     }

@@ -1,5 +1,6 @@
 // R10 printed from its window on the sample plant, read back from the page display list.
 #include "r10fixture.h"
+#include "groupsections.h"
 #include "suitefixture.h"
 
 #include "reports/common/legenditems.h"
@@ -49,33 +50,9 @@ std::vector<QString> chamberOfPage(const PrintedReport &report)
     return out;
 }
 
-// The chamber sections in print order: each opens with its group's outline entry (two
-// chambers may share a title) and holds the pages up to the next one.
-struct Section
-{
-    QString camara;
-    QList<int> pages;
-};
-
-std::vector<Section> sectionsOf(const PrintedReport &report)
-{
-    std::vector<Section> out;
-    std::vector<int> starts;
-    for (const engine::OutlineEntry &e : report.document().outline()) {
-        if (e.level == 1) {
-            out.push_back({e.title, {}});
-            starts.push_back(e.page);
-        }
-    }
-    int section = -1;
-    for (int p = 0; p < report.pageCount(); ++p) {
-        while (size_t(section + 1) < starts.size() && starts[size_t(section + 1)] == p)
-            ++section;
-        if (section >= 0)
-            out[size_t(section)].pages << p;
-    }
-    return out;
-}
+// The chamber sections in print order (two chambers may share a title).
+using Section = test::GroupSection;
+std::vector<Section> sectionsOf(const PrintedReport &report) { return test::groupSections(report.document()); }
 
 QStringList textsOn(const PrintedReport &report, const QList<int> &pages, const char *element)
 {
@@ -1136,9 +1113,9 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
     QStringList got;
     for (const Section &s : sectionsOf(report)) {
         const QStringList shown = textsOn(report, s.pages, "ppDBText17");
-        ASSERT_FALSE(shown.isEmpty()) << s.camara.toStdString();
-        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 1) << s.camara.toStdString();
-        got << s.camara + QLatin1Char('|') + shown.front();
+        ASSERT_FALSE(shown.isEmpty()) << s.title.toStdString();
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 1) << s.title.toStdString();
+        got << s.title + QLatin1Char('|') + shown.front();
     }
     want.sort();
     got.sort();
@@ -1169,7 +1146,7 @@ SELECT COUNT(*)
     ASSERT_EQ(QStringList{QString::number(halves.size())}, items);
     int sum = 0;
     for (const Section &s : sectionsOf(report)) {
-        SCOPED_TRACE(s.camara.toStdString());
+        SCOPED_TRACE(s.title.toStdString());
         const auto listed =
             std::count_if(halves.begin(), halves.end(), [&s](const PrintedHalf &h) { return s.pages.contains(h.page); });
         // One opening of line 1 per chamber in the sample: its totals are the chamber's.
@@ -1211,7 +1188,7 @@ SELECT COUNT(*)
         if (date < kDaylightSavingDay) {
             const std::vector<Section> sections = sectionsOf(report);
             ASSERT_FALSE(sections.empty());
-            EXPECT_EQ(sections.front().camara, QStringLiteral("1 - Câmara de Resfriamento 01"));
+            EXPECT_EQ(sections.front().title, QStringLiteral("1 - Câmara de Resfriamento 01"));
             const QStringList closings = textsOn(report, sections.front().pages, "ppDBText2");
             ASSERT_FALSE(closings.isEmpty());
             for (const QString &c : closings)
