@@ -110,7 +110,7 @@ double TNumEdit::TextoParaValor(const QString &text)
             hasSeparator = true;
         }
     }
-    double value = std::strtod(digits.constData(), nullptr);
+    double value = digits.toDouble(); // C notation: strtod would read the locale's decimal mark
     if (digits != "0" && text.startsWith(QLatin1Char('-')))
         value = -value;
     return value == 0 ? 0.0 : value; // no negative zero

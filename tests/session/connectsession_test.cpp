@@ -368,7 +368,7 @@ TEST_F(SuiteSession, ServerClockIsTheServersNotTheLocalOne)
     suite.setClockOffset(3LL * 3600 * 1000);
     TGlobal_Library module;
     connect(module);
-    EXPECT_EQ(GetDataHoraServidor(module.DBXConnection), QDateTime(QDate(2024, 3, 6), QTime(1, 15, 40)));
+    EXPECT_EQ(GetDataHoraServidor(module.DBXConnection), QDateTime(QDate(2024, 3, 6), QTime(1, 15, 40), Qt::UTC));
 
     module.DBXConnection.close();
     EXPECT_THROW(GetDataHoraServidor(module.DBXConnection), voran::db::Error);

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <ctime>
+
 namespace {
 
 QString hexOf(const QImage &image, const char *format)
@@ -71,4 +73,34 @@ void writeSmallSamplePlant(const QString &path)
     options.days = 1;
     options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
     voran::suitedb::SamplePlant::write(path, options);
+}
+
+PlantTimeZone::PlantTimeZone()
+    : m_had(qEnvironmentVariableIsSet("TZ"))
+    , m_previous(qgetenv("TZ"))
+{
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+}
+
+PlantTimeZone::~PlantTimeZone()
+{
+    if (m_had)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+void writeDaylightSavingPlant(const QString &path)
+{
+    voran::suitedb::SamplePlantOptions options;
+    options.head = voran::suitedb::SamplePlant::kMinimumHead;
+    options.firstDate = kDaylightSavingDay.addDays(-1);
+    options.days = 2;
+    options.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
+    voran::suitedb::SamplePlant::write(path, options);
+    voran::suitedb::SuiteAdmin(path).execute(QStringLiteral(
+        "UPDATE \"VORAN_PEC.HISTORICO_ABERTURA_CAMARA\" SET DATA_FECHAMENTO_CAMARA = '2018-11-04 00:30:00'"
+        " WHERE ID_CAMARA = 1 AND ID_LINHA_PRODUCAO = 1 AND DATA_ABATE = '2018-11-03 00:00:00'"));
 }

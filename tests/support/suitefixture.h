@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
@@ -42,3 +44,25 @@ private:
 // The smallest sample plant (one day, the minimum head) with the development role
 // password, written to `path`: what the tools' tests run against.
 void writeSmallSamplePlant(const QString &path);
+
+// While it lives, the process runs in the plant's zone, America/Sao_Paulo, whatever TZ
+// the tests were started with: its daylight saving skipped local midnight on 04/11/2018.
+class PlantTimeZone
+{
+public:
+    PlantTimeZone();
+    ~PlantTimeZone();
+    PlantTimeZone(const PlantTimeZone &) = delete;
+    PlantTimeZone &operator=(const PlantTimeZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
+// The first slaughter day of a small sample plant on which local midnight did not exist
+// in the plant's zone (daylight saving began at 00:00), and the day before it.
+inline const QDate kDaylightSavingDay(2018, 11, 4);
+// A small sample plant of the two days up to kDaylightSavingDay, written to `path`; line
+// 1's chamber 1 of the day before was closed at 00:30 on kDaylightSavingDay.
+void writeDaylightSavingPlant(const QString &path);

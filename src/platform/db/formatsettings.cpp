@@ -43,7 +43,8 @@ QString FormatSettings::formatDate(const QDate &value) const
 
 QString FormatSettings::formatDateTime(const QDateTime &value) const
 {
-    if (!value.isValid())
+    // The fields, not isValid(): a wall-clock time the machine's zone skips is still a date.
+    if (!value.date().isValid() || !value.time().isValid())
         return {};
     if (value.time() == QTime(0, 0))
         return formatDate(value.date());

@@ -26,11 +26,15 @@ const QString kDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QDateTime storedDateTime(const QString &text)
 {
-    // Dates kept as text: the suite's 'YYYY-MM-DD HH:MM:SS', or Qt's ISO form.
+    // Dates kept as text: the suite's 'YYYY-MM-DD HH:MM:SS', or Qt's ISO form; read as
+    // the wall clock they say, never through the machine's zone.
     if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char(' '))
-        return QDateTime::fromString(text, kDateTimeText);
-    if (text.size() >= 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char('T'))
-        return QDateTime::fromString(text, Qt::ISODateWithMs);
+        return Value::fromText(text).toDateTime();
+    if (text.size() >= 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char('T')) {
+        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        return day.isValid() && time.isValid() ? QDateTime(day, time, Qt::UTC) : QDateTime();
+    }
     return QDateTime();
 }
 
@@ -206,6 +210,23 @@ QtSqlBackend::QtSqlBackend(const Connection &connection)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(d->name);
         throw Error(msg);
+    }
+    if (db.driver()->dbmsType() == QSqlDriver::Oracle) {
+        // Date binds travel as wall-clock times marked UTC (Oracle's DATE has no zone);
+        // the driver sends them with their offset, so the session compares DATE columns
+        // with them in UTC too: no value passes through the machine's or the session's zone.
+        QString failure;
+        {
+            QSqlQuery zone(db);
+            if (!zone.exec(QStringLiteral("ALTER SESSION SET TIME_ZONE = '+00:00'")))
+                failure = zone.lastError().text();
+        }
+        if (!failure.isEmpty()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(d->name);
+            throw Error(failure);
+        }
     }
 }
 

@@ -27,7 +27,6 @@ VORAN_VALUE_FACTORY(fromUInt64, UInt64, quint64, quint64(v))
 VORAN_VALUE_FACTORY(fromFloat32, Float32, float, double(v))
 VORAN_VALUE_FACTORY(fromDouble, Float64, double, v)
 VORAN_VALUE_FACTORY(fromCurrency, Currency, qint64, v)
-VORAN_VALUE_FACTORY(fromDateTime, DateTime, const QDateTime &, v)
 VORAN_VALUE_FACTORY(fromText, WideText, const QString &, v)
 VORAN_VALUE_FACTORY(fromAnsiText, AnsiText, const QByteArray &, QString::fromLatin1(v))
 VORAN_VALUE_FACTORY(fromBlob, Blob, const QByteArray &, v)
@@ -40,7 +39,18 @@ Value Value::empty()
     return r;
 }
 
-Value Value::fromDate(const QDate &v) { return fromDateTime(QDateTime(v, QTime(0, 0))); }
+Value Value::fromDateTime(const QDateTime &v)
+{
+    Value r;
+    r.m_kind = Kind::DateTime;
+    // date() and time() are the wall clock even of a local time the zone skips (such a
+    // QDateTime is invalid, its fields are not); converting it to UTC would shift it.
+    const bool hasFields = v.date().isValid() && v.time().isValid();
+    r.m_data = hasFields ? QDateTime(v.date(), v.time(), Qt::UTC) : QDateTime();
+    return r;
+}
+
+Value Value::fromDate(const QDate &v) { return fromDateTime(QDateTime(v, QTime(0, 0), Qt::UTC)); }
 
 bool Value::isInteger() const
 {
@@ -123,10 +133,13 @@ QDateTime Value::toDateTime() const
         return std::get<QDateTime>(m_data);
     if (isText()) {
         const QString s = std::get<QString>(m_data);
-        QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-        return dt;
+        // Parsed field by field: QDateTime::fromString would read it as local time, and a
+        // daylight-saving midnight does not exist there.
+        const QDate day = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = s.size() == 10 ? QTime(0, 0) : QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss"));
+        if (!day.isValid() || !time.isValid() || (s.size() != 10 && (s.size() != 19 || s.at(10) != QLatin1Char(' '))))
+            return {};
+        return QDateTime(day, time, Qt::UTC);
     }
     return {};
 }

@@ -48,6 +48,10 @@ public:
     static Value fromFloat32(float v);
     static Value fromDouble(double v);
     static Value fromCurrency(qint64 scaledBy10000);
+    // Oracle's DATE has no zone: a date-time is kept as its calendar date and wall-clock
+    // time (a QDateTime in Qt::UTC, which has no daylight saving), whatever zone `v` is in.
+    // A local time that the machine's zone skips (a daylight-saving midnight) keeps its
+    // date and time too.
     static Value fromDateTime(const QDateTime &v);
     static Value fromDate(const QDate &v);          // the day at 00:00:00
     static Value fromText(const QString &v);        // 16-bit text
@@ -65,7 +69,7 @@ public:
     bool toBool() const;
     qint64 toInt64() const;
     double toDouble() const;
-    QDateTime toDateTime() const;
+    QDateTime toDateTime() const; // a wall-clock date-time in Qt::UTC (see fromDateTime)
     QByteArray toBlob() const;
     // Canonical text: C-locale numbers ("1.5", "2"), "YYYY-MM-DD HH:MM:SS" date-times.
     QString toString() const;

@@ -233,7 +233,8 @@ QString DisplayFormat::formatNumber(double value, const QString &format, const F
 
 QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &format, const FormatSettings &settings)
 {
-    if (!value.isValid())
+    // The fields, not isValid(): a wall-clock time the machine's zone skips is still printed.
+    if (!value.date().isValid() || !value.time().isValid())
         return {};
     if (format.isEmpty())
         return settings.formatDateTime(value);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -183,7 +184,10 @@ double Decimal::toDouble() const
     s += digits;
     s += 'e';
     s += std::to_string(point);
-    return std::strtod(s.c_str(), nullptr);
+    // from_chars, not strtod: strtod reads the process locale's decimal mark (pt_BR: ',').
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
 }
 
 std::string Decimal::toText(std::string_view decimalChar) const

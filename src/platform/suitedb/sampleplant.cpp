@@ -223,6 +223,7 @@ public:
             day(d, m_options.firstDate.addDays(d));
         sharedChamberOpening();
         widePrintShapes();
+        plantDayShapes();
         return m_summary;
     }
 
@@ -1063,6 +1064,78 @@ private:
             .bind(11, 5.5);
         m_opening->run();
         ++m_summary.openings;
+    }
+
+    // Shapes of real plant days on the main line's first day, made on the written rows:
+    // its second lot dated the day before its animals' slaughter; a twin of its third
+    // chamber (same number and description, its own id and code) holding three of that
+    // chamber's animals; and a registration dated with a time of day (14:30). The animals
+    // are the chamber's last ones, so the fixed first-day cases stay where they are.
+    void plantDayShapes()
+    {
+        const std::string day = dayStart(m_options.firstDate);
+        const auto firstRow = [&](const std::string &sql) -> std::optional<std::int64_t> {
+            Statement q(m_db, sql);
+            q.bind(1, day).bind(2, SamplePlant::kMainLine);
+            if (!q.step() || q.isNullColumn(0))
+                return std::nullopt;
+            return q.int64(0);
+        };
+        const char *lineLots = R"(SELECT L.ID_LOTE_ABATE FROM "VORAN_PEC.LOTE_ABATE" L
+            JOIN "VORAN_PEC.ORDEM_COMPRA_GADO" OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+            WHERE L.DATA = ?1 AND OC.ID_LINHA_PRODUCAO = ?2 ORDER BY L.SEQUENCIA LIMIT 1 OFFSET 1)";
+        if (const auto lot = firstRow(lineLots)) {
+            Statement earlier(m_db, R"(UPDATE "VORAN_PEC.LOTE_ABATE" SET DATA = ?1 WHERE ID_LOTE_ABATE = ?2)");
+            earlier.bind(1, dayStart(m_options.firstDate.addDays(-1))).bind(2, *lot).run();
+        }
+
+        const auto own = m_lineChambers.find(SamplePlant::kMainLine);
+        if (own == m_lineChambers.end() || own->second.size() < 4)
+            return;
+        // Its third chamber: the first holds the fixed cases, the second the shared opening;
+        // the third has no opening on the first day, so the pH records stay as they are.
+        const ChamberInfo &chamber = m_chambers[size_t(own->second[2])];
+        // The chamber's animals of the day, both sides in it, last first.
+        std::vector<std::int64_t> animals;
+        {
+            Statement q(m_db, R"(SELECT R.ID_REGISTRO_ABATE FROM "VORAN_PEC.REGISTRO_ABATE" R
+                JOIN "VORAN_MAT.ENDERECO_ALMOXARIFADO" E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+                LEFT JOIN "VORAN_MAT.ENDERECO_ALMOXARIFADO" EB ON EB.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B
+                WHERE R.DATA_ABATE = ?1 AND E.ID_CAMARA = ?2 AND COALESCE(EB.ID_CAMARA, E.ID_CAMARA) = ?2
+                ORDER BY R.ID_REGISTRO_ABATE DESC LIMIT 4)");
+            q.bind(1, day).bind(2, chamber.id);
+            while (q.step())
+                animals.push_back(q.int64(0));
+        }
+        if (animals.size() < 4)
+            return;
+
+        std::int64_t twinId = 0;
+        {
+            Statement next(m_db, R"(SELECT MAX(ID_CAMARA) + 1 FROM "VORAN_MAT.CAMARA")");
+            next.step();
+            twinId = next.int64(0);
+        }
+        Statement twin(m_db, R"(INSERT INTO "VORAN_MAT.CAMARA"
+            SELECT ?1, (SELECT MAX(CODIGO_CAMARA) + 1 FROM "VORAN_MAT.CAMARA"), NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA,
+                   ATIVO, CAPACIDADE_MEIAS_CARCACAS, TEMPERATURA_ALVO
+              FROM "VORAN_MAT.CAMARA" WHERE ID_CAMARA = ?2)");
+        twin.bind(1, twinId).bind(2, chamber.id).run();
+        const int address = ++m_addressId;
+        Statement rail(m_db, R"(INSERT INTO "VORAN_MAT.ENDERECO_ALMOXARIFADO" VALUES (?1, ?2, ?3, ?4, 1))");
+        char text[32];
+        std::snprintf(text, sizeof text, "C%02d-T%02d", chamber.number, kRailsPerChamber + 1);
+        rail.bind(1, address).bind(2, warehouseCode(chamber.company)).bind(3, twinId).bind(4, text).run();
+
+        Statement move(m_db, R"(UPDATE "VORAN_PEC.REGISTRO_ABATE"
+            SET ID_ENDERECO_ALMOXARIFADO = ?1,
+                ID_ENDERECO_ALMOXARIFADO_B = CASE WHEN ID_ENDERECO_ALMOXARIFADO_B IS NULL THEN NULL ELSE ?1 END
+            WHERE ID_REGISTRO_ABATE = ?2)");
+        for (size_t i = 0; i < 3; ++i)
+            move.bind(1, address).bind(2, animals[i]).run();
+
+        Statement timed(m_db, R"(UPDATE "VORAN_PEC.REGISTRO_ABATE" SET DATA_ABATE = ?1 WHERE ID_REGISTRO_ABATE = ?2)");
+        timed.bind(1, dateTime(QDateTime(m_options.firstDate, QTime(14, 30), Qt::UTC))).bind(2, animals[3]).run();
     }
 
     // ---- writing ----------------------------------------------------------------------

@@ -168,8 +168,9 @@ lxw_error writeCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant 
         if (v.typeId() == QMetaType::QDateTime)
             dt = v.toDateTime();
         else if (v.typeId() == QMetaType::QDate)
-            dt = v.toDate().startOfDay();
-        if (dt.isValid()) {
+            dt = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC); // startOfDay() is local: 01:00 on a DST day
+        // The fields, not isValid(): a wall-clock time the machine's zone skips is still a date.
+        if (dt.date().isValid() && dt.time().isValid()) {
             lxw_datetime value = toLxw(dt);
             return worksheet_write_datetime(ws, r, c, &value, kind == CellKind::Date ? f.date : f.dateTime);
         }

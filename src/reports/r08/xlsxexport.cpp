@@ -71,13 +71,13 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
                       {QStringLiteral("Motivo Desclassificação"), CellKind::Text},
                       {QStringLiteral("Conforme Para"), CellKind::Text}};
 
-    // The chamber sections break on the chamber number; each section's header opens the
+    // The chamber sections break on the chamber itself (two may share a number); each section's header opens the
     // list with its first row, and every row of the section prints that list.
     const int sections = relatorio.recordCount();
     for (int first = 0; first < sections;) {
-        const QVariant numero = cell(relatorio, first, QStringLiteral("NUMERO_CAMARA"));
+        const QVariant camaraId = cell(relatorio, first, QStringLiteral("ID_CAMARA"));
         int end = first + 1;
-        while (end < sections && cell(relatorio, end, QStringLiteral("NUMERO_CAMARA")) == numero)
+        while (end < sections && cell(relatorio, end, QStringLiteral("ID_CAMARA")) == camaraId)
             ++end;
         const db::DataSet list = openStatement(connection, "Q_Classificado", [&](db::Query &q) {
             const int idCamara = relatorio.fieldIndex(QStringLiteral("ID_CAMARA"));
@@ -91,6 +91,7 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
             q.setParam(QStringLiteral("filtrarLote"), filtrarLote);
         });
         for (int section = first; section < end; ++section) {
+            const QVariant numero = cell(relatorio, section, QStringLiteral("NUMERO_CAMARA"));
             const QVariant camara = cell(relatorio, section, QStringLiteral("CAMARA"));
             const QVariant fechamento = cell(relatorio, section, QStringLiteral("DATA_FECHAMENTO_CAMARA"));
             const QVariant maturacao = cell(relatorio, section, QStringLiteral("DESC_MATURACAO"));

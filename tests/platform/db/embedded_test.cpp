@@ -1,3 +1,5 @@
+#include "suitefixture.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/embeddedbackend.h"
 #include "platform/db/error.h"
@@ -78,7 +80,7 @@ TEST_F(Embedded, TypesFollowTheMapRules)
         EXPECT_EQ(ds.field(i).kind, c.kind) << c.field;
         EXPECT_EQ(ds.value(i).kind(), c.kind) << c.field;
     }
-    EXPECT_EQ(ds.value(QStringLiteral("DATA")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    EXPECT_EQ(ds.value(QStringLiteral("DATA")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC));
     EXPECT_DOUBLE_EQ(ds.value(QStringLiteral("METADE")).toDouble(), 125.25);
     EXPECT_EQ(ds.value(QStringLiteral("NOME")).toString(), QStringLiteral("carcaça"));
 }
@@ -104,6 +106,41 @@ TEST_F(Embedded, ParametersBindByNameInAnyCase)
     q.setParam(QStringLiteral("ID_MEDIDA"), Value::fromInt32(2));
     ds.open();
     EXPECT_EQ(ds.recordCount(), 0);
+}
+
+// Oracle's DATE has no zone. In the plant's zone local midnight of 04/11/2018 did not
+// exist; dates made, bound, stored and read keep their calendar day and wall clock.
+TEST_F(Embedded, DatesKeepTheirWallClockWhereTheMachinesZoneSkipsIt)
+{
+    PlantTimeZone zone;
+    exec("insert into voran_pec.medida (id, data) values (3, '2018-11-04 00:30:00')");
+    exec("insert into voran_pec.medida (id, data) values (4, '2018-11-03 23:59:59')");
+    const struct
+    {
+        const char *what;
+        Value value;
+        const char *text;
+    } cases[] = {
+        {"a day whose midnight was skipped", Value::fromDate(QDate(2018, 11, 4)), "2018-11-04 00:00:00"},
+        {"a skipped local time", Value::fromDateTime(QDateTime(QDate(2018, 11, 4), QTime(0, 30))), "2018-11-04 00:30:00"},
+        {"stored text", Value::fromText(QStringLiteral("2018-11-04 00:30:00")), "2018-11-04 00:30:00"},
+        {"a day only", Value::fromText(QStringLiteral("2018-11-04")), "2018-11-04 00:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime dt = c.value.toDateTime();
+        EXPECT_EQ(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QLatin1String(c.text));
+        EXPECT_EQ(Value::fromDateTime(dt).toString(), QLatin1String(c.text));
+    }
+    // Bound as a day, the whole day and nothing of the day before comes back, with its time.
+    Query q(conn);
+    q.setSql(QStringLiteral("select id, data from voran_pec.medida where data >= :d and data < :d + 1"));
+    q.setParam(QStringLiteral("D"), Value::fromDate(QDate(2018, 11, 4)));
+    DataSet ds = q.open();
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value(0).toInt64(), 3);
+    EXPECT_EQ(ds.value(1).toDateTime().time(), QTime(0, 30));
+    EXPECT_EQ(ds.value(1).toDateTime().date(), QDate(2018, 11, 4));
 }
 
 TEST_F(Embedded, EmptyTextIsNullAndMissingBindsFail)

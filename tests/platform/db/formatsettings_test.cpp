@@ -1,3 +1,5 @@
+#include "suitefixture.h"
+
 #include "platform/db/formatsettings.h"
 
 #include <gtest/gtest.h>
@@ -32,4 +34,15 @@ TEST(FormatSettings, DefaultConversionsUseTheSuiteConventions)
     EXPECT_TRUE(ok);
     f.parseDate(QStringLiteral("2025-12-31"), &ok);
     EXPECT_FALSE(ok);
+}
+
+// A wall-clock time that the plant's zone skipped (daylight saving began at 00:00 on
+// 04/11/2018) is still a date and a time to print, whatever zone its QDateTime names.
+TEST(FormatSettings, DateTimesTheMachinesZoneSkipsPrintWhole)
+{
+    PlantTimeZone zone;
+    const FormatSettings &f = FormatSettings::library();
+    EXPECT_EQ(f.formatDateTime(QDateTime(QDate(2018, 11, 4), QTime(0, 30))), QStringLiteral("04/11/2018 00:30:00"));
+    EXPECT_EQ(f.formatDateTime(QDateTime(QDate(2018, 11, 4), QTime(0, 0))), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(f.formatDateTime(QDateTime()), QString());
 }

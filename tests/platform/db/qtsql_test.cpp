@@ -233,7 +233,7 @@ TEST_F(QtSql, DatesWithTimesAndDecimalsCompareAndComputeInTheEngine)
                            {{QStringLiteral("D"), Value::fromDateTime(morning)}});
     ASSERT_EQ(later.recordCount(), 1);
     EXPECT_EQ(later.valueAt(0, 0).toInt64(), 2);
-    EXPECT_EQ(later.valueAt(0, 1).toDateTime(), night);
+    EXPECT_EQ(later.valueAt(0, 1).toString(), QStringLiteral("2024-03-05 22:30:00"));
     // A computed sum keeps its decimals; a count is a whole number.
     DataSet totals = select(QStringLiteral("SELECT SUM(PESO) AS TOTAL, COUNT(*) AS N FROM MEDIDA"));
     EXPECT_EQ(totals.field(0).kind, Value::Kind::Float64);

@@ -152,7 +152,7 @@ TEST_F(SessionTest, ServerClockFollowsTheStoredOffset)
     db::Query q(*conn);
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     db::DataSet ds = q.open();
-    EXPECT_EQ(ds.value(QStringLiteral("Data")).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(1, 15, 40)));
+    EXPECT_EQ(ds.value(QStringLiteral("Data")).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(1, 15, 40), Qt::UTC));
 }
 
 TEST(SuiteDbPlainFile, FileWithoutTheSuiteSchemaIsLeftAlone)

@@ -2,6 +2,7 @@
 // workbook of the run shown, a PDF/A, and a path that cannot be written.
 #include "filesizelimit.h"
 #include "runprogram.h"
+#include "suitefixture.h"
 #include "tools.h"
 #include "xlsxreader.h"
 
@@ -174,6 +175,36 @@ voran::reports::xlsx::Sheet bigSheet()
 }
 
 } // namespace
+
+// Dates and times are written from their fields: a day whose local midnight the plant's
+// zone skipped (04/11/2018) is that day at 00:00, a skipped local time is still a time.
+TEST(Workbook, DatesKeepTheirDayAndTimeWhereTheMachinesZoneSkipsThem)
+{
+    using voran::reports::xlsx::CellKind;
+    PlantTimeZone zone;
+    voran::reports::xlsx::Sheet sheet;
+    sheet.name = "Datas";
+    sheet.columns = {{"Dia", CellKind::Date}, {"Fechamento", CellKind::DateTime}};
+    const QDate day(2018, 11, 4);
+    sheet.rows.append({day, QDateTime(day, QTime(0, 30))}); // the machine's local time
+    sheet.rows.append({QDateTime(day, QTime(0, 0), Qt::UTC), QDateTime(day, QTime(0, 30), Qt::UTC)}); // as read
+    QTemporaryDir dir;
+    const QString path = dir.filePath("datas.xlsx");
+    voran::reports::xlsx::writeWorkbook({sheet}, path);
+    const xlsxtest::Workbook book = xlsxtest::readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 1);
+    ASSERT_EQ(book.sheets[0].rows.size(), 3);
+    const double serial = double(QDate(1899, 12, 30).daysTo(day)); // the spreadsheet's day count
+    for (int r = 1; r <= 2; ++r) {
+        SCOPED_TRACE(r);
+        const auto &row = book.sheets[0].rows[r];
+        EXPECT_EQ(row[0].type, "n");
+        EXPECT_NEAR(row[0].number(), serial, 1e-9);
+        EXPECT_EQ(row[1].type, "n");
+        EXPECT_NEAR(row[1].number(), serial + 0.5 / 24, 1e-9);
+    }
+}
 
 TEST(Workbook, AFullDiskLeavesThePreviousWorkbookAndNoTemporary)
 {

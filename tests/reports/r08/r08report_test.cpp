@@ -1,6 +1,9 @@
 // R08 printed through its window on the sample plant, read back from the page display
 // list: what plant staff and inspectors sign.
 #include "r08fixture.h"
+#include "suitefixture.h"
+#include "groupsections.h"
+#include "suitequery.h"
 
 #include "reports/common/legenditems.h"
 #include "reports/common/reportoutput.h"
@@ -84,6 +87,25 @@ public:
                           {"FILTRARLOTE", db::Value::fromDouble(0)}});
     }
 
+    // The chamber sections as printed, in order, with the pages that carry a chamber
+    // header (the summary may share the last one's page).
+    using PrintedSection = test::GroupSection;
+    static std::vector<PrintedSection> printedSections(const Document &doc)
+    {
+        return test::groupSections(doc, [&doc](int p) { return !texts(doc, p, "ppDBText20").isEmpty(); });
+    }
+    // Pages of the section that the current row of sections() prints: rows and sections
+    // come in one order, and two chambers may share a title.
+    static QList<int> chamberPages(const Document &doc, const db::DataSet &section)
+    {
+        const std::vector<PrintedSection> printed = printedSections(doc);
+        EXPECT_EQ(printed.size(), size_t(section.recordCount()));
+        const size_t i = size_t(section.recNo() - 1);
+        if (i >= printed.size())
+            return {};
+        EXPECT_EQ(printed[i].title, section.value("CAMARA").toString());
+        return printed[i].pages;
+    }
     // Pages whose chamber header names the chamber.
     static QList<int> chamberPages(const Document &doc, const QString &camara)
     {
@@ -116,6 +138,17 @@ public:
         return rows;
     }
 
+    // A session on another suite file, opened as the library opens its own (company 1).
+    static void openAsTheLibrary(db::Connection &session, const QString &path)
+    {
+        session.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
+        session.setParam("Database", "sqlite:" + path);
+        session.setParam("User_Name", "VORAN");
+        session.setParam("Password", "voran");
+        session.setParam("DEFAULT COMPANY", "1");
+        session.open();
+    }
+
     static double number(const QString &printed)
     {
         QString plain = printed;
@@ -130,7 +163,7 @@ TEST_F(R08Report, EachChamberStartsOnANewPageAndTheSummaryFollows)
     db::DataSet s = sections(kLine1);
     int lastStart = -1;
     for (s.first(); !s.eof(); s.next()) {
-        const QList<int> pages = chamberPages(doc, s.value("CAMARA").toString());
+        const QList<int> pages = chamberPages(doc, s);
         ASSERT_FALSE(pages.isEmpty()) << s.value("CAMARA").toString().toStdString();
         EXPECT_GT(pages.first(), lastStart);
         for (int p : pages) // no other chamber shares its pages
@@ -162,7 +195,7 @@ TEST_F(R08Report, ChamberOverSeveralPagesRepeatsItsHeaderAndListsEveryHalfOnce)
     db::DataSet s = sections(kLine1);
     bool sawContinuation = false;
     for (s.first(); !s.eof(); s.next()) {
-        const QList<int> pages = chamberPages(doc, s.value("CAMARA").toString());
+        const QList<int> pages = chamberPages(doc, s);
         db::DataSet expected = halves(s.value("ID_CAMARA").toDouble(), kLine1);
         QStringList want;
         for (expected.first(); !expected.eof(); expected.next())
@@ -201,7 +234,7 @@ TEST_F(R08Report, RenderingHalvesPrintWhiteOnRed)
     db::DataSet s = sections(kLine1);
     int red = 0;
     for (s.first(); !s.eof(); s.next()) {
-        const QList<int> pages = chamberPages(doc, s.value("CAMARA").toString());
+        const QList<int> pages = chamberPages(doc, s);
         db::DataSet h = halves(s.value("ID_CAMARA").toDouble(), kLine1);
         const std::vector<ListRow> rows = listRows(doc, pages);
         ASSERT_EQ(int(rows.size()), h.recordCount());
@@ -246,7 +279,7 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
     for (const Column &c : columns) {
         bool sawLong = false;
         for (s.first(); !s.eof(); s.next()) {
-            const QList<int> pages = chamberPages(doc, s.value("CAMARA").toString());
+            const QList<int> pages = chamberPages(doc, s);
             db::DataSet h = halves(s.value("ID_CAMARA").toDouble(), kLine1);
             QString want;
             for (h.first(); !h.eof(); h.next()) {
@@ -336,7 +369,7 @@ TEST_F(R08Report, LotTotalCountsTheLotsHalves)
     // since the previous total in the same chamber.
     db::DataSet s = sections(kLine1);
     for (s.first(); !s.eof(); s.next()) {
-        const QList<int> pages = chamberPages(doc, s.value("CAMARA").toString());
+        const QList<int> pages = chamberPages(doc, s);
         db::DataSet h = halves(s.value("ID_CAMARA").toDouble(), kLine1);
         std::map<QString, int> perLot;
         for (h.first(); !h.eof(); h.next())
@@ -580,7 +613,7 @@ TEST_F(R08Report, WholeAnimalCompanyPrintsBandABOnlyAndAnEmptySideBChamber)
     db::DataSet s = sections(kLine5);
     int emptySections = 0;
     for (s.first(); !s.eof(); s.next()) {
-        const QList<int> pages = chamberPages(*doc, s.value("CAMARA").toString());
+        const QList<int> pages = chamberPages(*doc, s);
         ASSERT_FALSE(pages.isEmpty());
         if (listRows(*doc, pages).empty()) {
             ++emptySections;
@@ -743,8 +776,10 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
 // band, the destination it is listed under and the one it was classified for.
 struct PlacedHalf
 {
-    QString camara;      // "number - description"
-    int codigo = 0;      // CODIGO_CAMARA
+    QString camara;   // "number - description"
+    int codigo = 0;   // CODIGO_CAMARA
+    int idCamara = 0; // two chambers may share number and description
+    int numero = 0;
     bool active = false; // an active cooling chamber
     bool listed = false; // side A, or side B of a company classifying sides apart
     QString lot, seq, band;
@@ -760,7 +795,7 @@ std::vector<PlacedHalf> placedHalves(double line, const QDate &date)
         "       CASE WHEN X.LADO = 'A' OR NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 1 ELSE 0 END,"
         "       L.SEQUENCIA, R.SEQUENCIA_ABATE,"
         "       CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN X.LADO ELSE 'AB' END,"
-        "       DL.SIGLA, DC.SIGLA, NVL(R.RESULTADO_CLASSIFICACAO, '-')"
+        "       DL.SIGLA, DC.SIGLA, NVL(R.RESULTADO_CLASSIFICACAO, '-'), C.ID_CAMARA, C.NUMERO_CAMARA"
         "  FROM (SELECT 'A' LADO, R.ID_REGISTRO_ABATE, R.ID_ENDERECO_ALMOXARIFADO ENDERECO,"
         "               NVL(R.PROCEDENCIA_CAMARA, R.PROCEDENCIA_CLASSFINAL) DESTINO, R.PROCEDENCIA_CLASSFINAL CLASSE"
         "          FROM VORAN_PEC.REGISTRO_ABATE R"
@@ -776,8 +811,8 @@ std::vector<PlacedHalf> placedHalves(double line, const QDate &date)
         "  JOIN VORAN_PEC.DESTINO_ABATE DL ON DL.ID_DESTINO_ABATE = NVL(X.DESTINO, L.ID_DESTINO_ABATE)"
         "  JOIN VORAN_PEC.DESTINO_ABATE DC ON DC.ID_DESTINO_ABATE = NVL(X.CLASSE, L.ID_DESTINO_ABATE)"
         "  LEFT JOIN VORAN_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA"
-        " WHERE OC.ID_LINHA_PRODUCAO = :L AND R.DATA_ABATE = :D"
-        " ORDER BY C.NUMERO_CAMARA, L.SEQUENCIA, R.SEQUENCIA_ABATE, 7");
+        " WHERE OC.ID_LINHA_PRODUCAO = :L AND TRUNC(R.DATA_ABATE) = :D"
+        " ORDER BY C.NUMERO_CAMARA, C.ID_CAMARA, L.SEQUENCIA, R.SEQUENCIA_ABATE, 7");
     db::DataSet r = R08Sample::rows(sql, {{"L", db::Value::fromDouble(line)}, {"D", db::Value::fromDate(date)}});
     std::vector<PlacedHalf> out;
     for (r.first(); !r.eof(); r.next()) {
@@ -792,6 +827,8 @@ std::vector<PlacedHalf> placedHalves(double line, const QDate &date)
         h.sigla = r.value(7).toString();
         h.siglaClasse = r.value(8).toString();
         h.resultado = r.value(9).toString();
+        h.idCamara = r.value(10).toString().toInt();
+        h.numero = r.value(11).toString().toInt();
         out.push_back(h);
     }
     return out;
@@ -845,15 +882,19 @@ std::map<QString, int> summaryTotals(const engine::Document &doc, QSet<QString> 
 }
 
 // What a printed R08 must show for a line and a choice, all of it from the records:
-// one section per active cooling chamber holding a half that passes the filters, its
-// list of the listed halves once, the header total, a "TOTAL:" per lot, the summary's
-// count of the chamber, and none of the chambers that are inactive or of another type.
-void expectChambersAgree(const engine::Document &doc, double line, const Choice &choice)
+// one section per active cooling chamber holding a half that passes the filters (two
+// chambers sharing number and description are two sections), its list of the listed
+// halves once, the header total, a "TOTAL:" per lot, the summary's count by chamber
+// title, and none of the chambers that are inactive or of another type.
+void expectChambersAgree(const engine::Document &doc, double line, const Choice &choice,
+                         const QDate &date = R08Sample::kDay)
 {
-    const std::vector<PlacedHalf> placed = placedHalves(line, R08Sample::kDay);
-    std::map<QString, QStringList> lists; // chamber -> listed halves, in print order
-    std::map<QString, std::map<int, int>> perLot;
-    QSet<QString> sections, elsewhere;
+    const std::vector<PlacedHalf> placed = placedHalves(line, date);
+    std::map<std::pair<int, int>, QString> sections; // (number, id) -> title, in print order
+    std::map<int, QStringList> lists;                // chamber id -> listed halves, in print order
+    std::map<int, std::map<int, int>> perLot;
+    std::map<QString, int> perTitle;
+    QSet<QString> elsewhere;
     for (const PlacedHalf &h : placed) {
         if (!h.active) {
             elsewhere << h.camara;
@@ -861,39 +902,50 @@ void expectChambersAgree(const engine::Document &doc, double line, const Choice 
         }
         if (!choice.keeps(h))
             continue;
-        sections << h.camara;
+        sections[{h.numero, h.idCamara}] = h.camara;
         if (h.listed) {
-            lists[h.camara] << h.key();
-            ++perLot[h.camara][h.lot.toInt()];
+            lists[h.idCamara] << h.key();
+            ++perLot[h.idCamara][h.lot.toInt()];
+            ++perTitle[h.camara];
         }
     }
-    ASSERT_FALSE(sections.isEmpty());
+    ASSERT_FALSE(sections.empty());
+    const std::vector<R08Report::PrintedSection> printed = R08Report::printedSections(doc);
+    QStringList wantTitles, gotTitles;
+    for (const auto &[key, title] : sections)
+        wantTitles << title;
+    for (const R08Report::PrintedSection &p : printed)
+        gotTitles << p.title;
+    ASSERT_EQ(gotTitles, wantTitles);
     const QStringList headers = R08Sample::allTexts(doc, "ppDBText20");
-    EXPECT_EQ(QSet<QString>(headers.begin(), headers.end()), sections);
     for (const QString &c : elsewhere)
         EXPECT_FALSE(headers.contains(c)) << c.toStdString();
 
     const std::map<QString, int> summary = summaryTotals(doc);
     for (const auto &[name, s] : summary)
-        EXPECT_TRUE(lists.count(name)) << "summary row of " << name.toStdString();
-    for (const QString &camara : sections) {
-        SCOPED_TRACE(camara.toStdString());
-        const QList<int> pages = R08Report::chamberPages(doc, camara);
+        EXPECT_TRUE(perTitle.count(name)) << "summary row of " << name.toStdString();
+    size_t i = 0;
+    for (const auto &[key, camara] : sections) {
+        const R08Report::PrintedSection &section = printed[i++];
+        const int id = key.second;
+        SCOPED_TRACE((camara + QStringLiteral(" (id %1)").arg(id)).toStdString());
+        for (int p : section.pages)
+            EXPECT_EQ(R08Sample::texts(doc, p, "ppDBText20"), QStringList{camara}) << "page " << p + 1;
         QStringList got;
-        for (const ListRow &r : R08Report::listRows(doc, pages))
+        for (const ListRow &r : R08Report::listRows(doc, section.pages))
             got << r.text;
-        const QStringList want = lists[camara];
+        const QStringList want = lists[id];
         EXPECT_EQ(got, want);
         const QStringList total = want.isEmpty() ? QStringList() : QStringList({QString::number(want.size())});
-        for (int p : pages)
+        for (int p : section.pages)
             EXPECT_EQ(R08Sample::texts(doc, p, "ppDBText17"), total) << "page " << p + 1;
         QStringList lotTotals, wantLots;
-        for (int p : pages)
+        for (int p : section.pages)
             lotTotals += R08Sample::texts(doc, p, "ppDBCalc1");
-        for (const auto &[lot, n] : perLot[camara])
+        for (const auto &[lot, n] : perLot[id])
             wantLots << QString::number(n);
         EXPECT_EQ(lotTotals, wantLots);
-        EXPECT_EQ(summary.count(camara) ? summary.at(camara) : 0, want.size());
+        EXPECT_EQ(summary.count(camara) ? summary.at(camara) : 0, perTitle[camara]);
     }
 }
 
@@ -905,7 +957,9 @@ TEST_F(R08Report, EveryChamberListsItsHalvesOnceAndItsTotalsAgree)
         const char *shape;
     };
     const Case cases[] = {
-        {kLine1, "a chamber opened by lines 1 and 2, a chamber of sequestration holding halves"},
+        {kLine1,
+         "a chamber opened by lines 1 and 2, a chamber of sequestration holding halves, a lot dated the "
+         "day before, twin chambers, a registration at 14:30"},
         {2, "an inactive cooling chamber holding halves"},
         {kLine5, "lots dated with a time of day; a chamber of side-B halves only"},
         {kLine6, "lots dated with a time of day; no parameters row"},
@@ -930,6 +984,20 @@ TEST_F(R08Report, EveryChamberListsItsHalvesOnceAndItsTotalsAgree)
                      " WHERE OC.ID_LINHA_PRODUCAO IN (5, 6) AND L.DATA <> TRUNC(L.DATA)"),
               column("SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
                      " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO IN (5, 6)"));
+    // Line 1: a lot dated the day before its animals, a registration dated at 14:30, and two
+    // active chambers sharing number and description.
+    const QString lineDay = QStringLiteral(
+        " FROM VORAN_PEC.REGISTRO_ABATE R JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
+        " JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+        " WHERE OC.ID_LINHA_PRODUCAO = 1 AND TRUNC(R.DATA_ABATE) = DATE '2024-03-05'");
+    EXPECT_EQ(column("SELECT TO_CHAR(MIN(L.DATA), 'DD/MM/YYYY')" + lineDay), QStringList{"04/03/2024"});
+    EXPECT_EQ(column("SELECT TO_CHAR(R.DATA_ABATE, 'HH24:MI')" + lineDay + " AND R.DATA_ABATE <> TRUNC(R.DATA_ABATE)"),
+              QStringList{"14:30"});
+    std::map<QString, std::set<int>> idsByTitle;
+    for (const PlacedHalf &h : placedHalves(kLine1, kDay))
+        if (h.active)
+            idsByTitle[h.camara].insert(h.idCamara);
+    EXPECT_TRUE(std::any_of(idsByTitle.begin(), idsByTitle.end(), [](const auto &t) { return t.second.size() == 2; }));
 }
 
 TEST_F(R08Report, SummaryAndSectionsObeyTheFilters)
@@ -960,12 +1028,13 @@ TEST_F(R08Report, SummaryAndSectionsObeyTheFilters)
 }
 
 // One window run twice with the same binds (one chamber, a lot filter) but another lot:
-// the second run lists its own lot's halves, never the rows the first run fetched.
+// the second run lists its own lot's halves and lot number, never the rows the first run
+// fetched.
 TEST_F(R08Report, SecondRunOfOneWindowListsWhatItsNewFilterKeeps)
 {
     std::map<int, QStringList> lotsByChamber;
     for (const PlacedHalf &h : placedHalves(kLine1, kDay))
-        if (h.active && h.listed && !lotsByChamber[h.codigo].contains(h.lot))
+        if (h.active && h.listed && h.resultado != "-" && !lotsByChamber[h.codigo].contains(h.lot))
             lotsByChamber[h.codigo] << h.lot;
     int chamber = 0;
     for (const auto &[code, lots] : lotsByChamber)
@@ -983,6 +1052,11 @@ TEST_F(R08Report, SecondRunOfOneWindowListsWhatItsNewFilterKeeps)
         const Run run = imprime(*window);
         ASSERT_TRUE(run.document);
         expectChambersAgree(*run.document, kLine1, c);
+        // The header's "Identificação dos Lotes" is this run's too: the one lot, classified.
+        const std::vector<PrintedSection> sections = printedSections(*run.document);
+        ASSERT_EQ(sections.size(), 1u);
+        for (int p : sections.front().pages)
+            EXPECT_EQ(texts(*run.document, p, "ppDBText3"), QStringList{lot}) << "page " << p + 1;
     }
 }
 
@@ -1011,23 +1085,28 @@ TEST_F(R08Report, LotNumbersFollowTheClassificationAndTheFilters)
         SCOPED_TRACE(c.destinos.join(',').toStdString());
         const auto doc = print(kLine1, kDay, [&c](Window &w) { c.setUp(w); });
         ASSERT_TRUE(doc);
-        std::map<QString, std::set<int>> want;
+        std::map<int, std::set<int>> want;         // chamber id -> lot numbers
+        std::set<std::pair<int, int>> sectionKeys; // (number, id): the sections' order
         for (const PlacedHalf &h : placed) {
+            if (h.active && c.keeps(h))
+                sectionKeys.insert({h.numero, h.idCamara});
             if (!h.active || !h.listed || h.resultado == "-")
                 continue;
             // Sections come from the chamber destination, lot numbers from the classification.
             PlacedHalf classified = h;
             classified.sigla = h.siglaClasse;
             if (c.keeps(classified))
-                want[h.camara].insert(h.lot.toInt());
+                want[h.idCamara].insert(h.lot.toInt());
         }
-        const QStringList headers = allTexts(*doc, "ppDBText20");
-        for (const QString &camara : QSet<QString>(headers.begin(), headers.end())) {
-            const QList<int> pages = chamberPages(*doc, camara);
+        const std::vector<PrintedSection> sections = printedSections(*doc);
+        ASSERT_EQ(sections.size(), sectionKeys.size());
+        size_t i = 0;
+        for (const auto &[numero, id] : sectionKeys) {
+            const PrintedSection &section = sections[i++];
             QStringList wantText;
-            for (int lot : want[camara])
+            for (int lot : want[id])
                 wantText << QString::number(lot);
-            EXPECT_EQ(texts(*doc, pages.first(), "ppDBText3"), wantText) << camara.toStdString();
+            EXPECT_EQ(texts(*doc, section.pages.first(), "ppDBText3"), wantText) << section.title.toStdString();
         }
     }
     // The unclassified last lot of the line is listed but never numbered.
@@ -1062,12 +1141,7 @@ TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
         if (*c.change)
             suitedb::SuiteAdmin(path).execute(QString::fromUtf8(c.change));
         db::Connection session;
-        session.setAfterConnect(&session::TGlobal_Library::DBXConnectionAfterConnect);
-        session.setParam("Database", "sqlite:" + path);
-        session.setParam("User_Name", "VORAN");
-        session.setParam("Password", "voran");
-        session.setParam("DEFAULT COMPANY", "1");
-        session.open();
+        openAsTheLibrary(session, path);
 
         auto sql = [&session](const QString &text) {
             db::Query q(session);
@@ -1149,3 +1223,61 @@ TEST(R08LotNumbers, PrintEightToALineAndZeroBlank)
 }
 
 } // namespace
+
+// The plant's zone skipped local midnight on 04/11/2018 (daylight saving began at 00:00).
+// The day's registrations, the header's date and a chamber closed at 00:30 that night are
+// calendar dates and wall-clock times: none may pass through the machine's local time.
+TEST_F(R08Report, DaylightSavingDayPrintsItsChambersAndTheNightsClosingTime)
+{
+    PlantTimeZone zone;
+    QTemporaryDir copy;
+    const QString path = copy.filePath("plant.db");
+    writeDaylightSavingPlant(path);
+    db::Connection session;
+    openAsTheLibrary(session, path);
+
+    for (const QDate &date : {kDaylightSavingDay.addDays(-1), kDaylightSavingDay}) {
+        const QString shown = date.toString("dd/MM/yyyy");
+        SCOPED_TRACE(shown.toStdString());
+        // Line 1's halves by active cooling chamber, each side by its own address (company 1
+        // lists both sides).
+        const QStringList want = test::columnTexts(
+            session,
+            "SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)"
+            "  FROM (SELECT R.ID_LOTE_ABATE, R.DATA_ABATE, R.ID_ENDERECO_ALMOXARIFADO ENDERECO"
+            "          FROM VORAN_PEC.REGISTRO_ABATE R"
+            "        UNION ALL"
+            "        SELECT R.ID_LOTE_ABATE, R.DATA_ABATE, NVL(R.ID_ENDERECO_ALMOXARIFADO_B, "
+            "R.ID_ENDERECO_ALMOXARIFADO)"
+            "          FROM VORAN_PEC.REGISTRO_ABATE R) X"
+            "  JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = X.ID_LOTE_ABATE"
+            "  JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+            "  JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = X.ENDERECO"
+            "  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA"
+            " WHERE OC.ID_LINHA_PRODUCAO = 1 AND TO_CHAR(X.DATA_ABATE, 'DD/MM/YYYY') = :D"
+            "   AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C'"
+            " GROUP BY C.ID_CAMARA, C.NUMERO_CAMARA, C.DESCRICAO ORDER BY C.NUMERO_CAMARA, C.ID_CAMARA",
+            {{"D", db::Value::fromText(shown)}});
+        ASSERT_FALSE(want.isEmpty());
+
+        Window window(nullptr, &session);
+        window.show();
+        choose(window, kLine1, date);
+        const Run run = imprime(window);
+        EXPECT_TRUE(run.information.isEmpty()) << run.information.join('\n').toStdString();
+        ASSERT_TRUE(run.document);
+        const Document &doc = *run.document;
+        QStringList got;
+        for (const PrintedSection &s : printedSections(doc))
+            got << s.title + "|" + QString::number(listRows(doc, s.pages).size());
+        EXPECT_EQ(got, want);
+        for (int p = 0; p < doc.pageCount(); ++p)
+            EXPECT_EQ(texts(doc, p, "ppDBText8"), QStringList{shown}) << "page " << p + 1;
+        if (date < kDaylightSavingDay) {
+            const std::vector<PrintedSection> sections = printedSections(doc);
+            ASSERT_FALSE(sections.empty());
+            EXPECT_EQ(sections.front().title, "1 - Câmara de Resfriamento 01");
+            EXPECT_EQ(texts(doc, sections.front().pages.first(), "ppDBText22"), QStringList{"04/11/2018 00:30"});
+        }
+    }
+}

@@ -1,5 +1,7 @@
 // R10 printed from its window on the sample plant, read back from the page display list.
 #include "r10fixture.h"
+#include "groupsections.h"
+#include "suitefixture.h"
 
 #include "reports/common/legenditems.h"
 
@@ -12,9 +14,11 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -53,6 +57,19 @@ std::vector<QString> chamberOfPage(const PrintedReport &report)
     std::vector<QString> out(size_t(report.pageCount()));
     for (const PrintedText &t : report.texts(QStringLiteral("ppDBText8")))
         out[size_t(t.page)] = t.text;
+    return out;
+}
+
+// The chamber sections in print order (two chambers may share a title).
+using Section = test::GroupSection;
+std::vector<Section> sectionsOf(const PrintedReport &report) { return test::groupSections(report.document()); }
+
+QStringList textsOn(const PrintedReport &report, const QList<int> &pages, const char *element)
+{
+    QStringList out;
+    for (int p : pages)
+        for (const PrintedText &t : report.textsOnPage(p, QLatin1String(element)))
+            out << t.text;
     return out;
 }
 
@@ -1117,5 +1134,127 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
             if (chambers[size_t(t.page)] == camara)
                 sums << t.text;
         EXPECT_EQ(sums, QStringList{o.section(QLatin1Char('|'), 1)}) << camara.toStdString();
+    }
+}
+
+// Two chambers of line 1 share number and description (line 1's second chamber renamed as
+// its first, on a copy): each prints the head count of its own halves, from the records,
+// not the sum of both.
+TEST(R10Report, TwinChambersCountTheirOwnHalves)
+{
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    R10Sample::change(path,
+                      QStringLiteral("UPDATE \"VORAN_MAT.CAMARA\" SET NUMERO_CAMARA = 1, DESCRICAO = "
+                                     "(SELECT DESCRICAO FROM \"VORAN_MAT.CAMARA\" WHERE ID_CAMARA = 1) "
+                                     "WHERE ID_CAMARA = 2"));
+    R10Session session(path);
+    const QStringList counts = session.column(QStringLiteral(R"SQL(
+SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA H ON H.ID_HISTORICO_ABERTURA_CAMARA = I.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C'
+ GROUP BY C.ID_CAMARA, C.NUMERO_CAMARA, C.DESCRICAO)SQL"),
+                                              {{QStringLiteral("D"), day(R10Sample::kDay)}});
+    QStringList want;
+    std::map<QString, int> perTitle;
+    for (const QString &row : counts) {
+        const int halves = row.section(QLatin1Char('|'), 1).toInt();
+        const QString title = row.section(QLatin1Char('|'), 0, 0);
+        want << title + QLatin1Char('|')
+                + (halves % 2 ? QStringLiteral("%1,5").arg(halves / 2) : QString::number(halves / 2));
+        ++perTitle[title];
+    }
+    ASSERT_TRUE(std::any_of(perTitle.begin(), perTitle.end(), [](const auto &t) { return t.second == 2; }))
+        << "no twin chambers";
+
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    QStringList got;
+    for (const Section &s : sectionsOf(report)) {
+        const QStringList shown = textsOn(report, s.pages, "ppDBText17");
+        ASSERT_FALSE(shown.isEmpty()) << s.title.toStdString();
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 1) << s.title.toStdString();
+        got << s.title + QLatin1Char('|') + shown.front();
+    }
+    want.sort();
+    got.sort();
+    EXPECT_EQ(got, want);
+}
+
+// Sequences of 10000 and more, without a DIA: every half listed is counted once in its
+// chamber's totals (lot numbers and sequences formatted as text look alike from there on).
+TEST(R10Report, TotalsCountEveryHalfListedWhateverItsSequence)
+{
+    QTemporaryDir dir;
+    const QString path = R10Sample::copy(dir);
+    R10Sample::change(path,
+                      QStringLiteral("UPDATE \"VORAN_PEC.REGISTRO_ABATE\" SET SEQUENCIA_ABATE = "
+                                     "SEQUENCIA_ABATE + 10000, ID_DIA = NULL WHERE CODIGO_EMPRESA = 1"));
+    R10Session session(path);
+    const QStringList items = session.column(QStringLiteral(R"SQL(
+SELECT COUNT(*)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA H ON H.ID_HISTORICO_ABERTURA_CAMARA = I.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND H.DATA_ABATE = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
+                                             {{QStringLiteral("D"), day(R10Sample::kDay)}});
+    R10Window w(session);
+    w.choose(R10Sample::kLine, R10Sample::kDay);
+    const PrintedReport report = w.print();
+    const std::vector<PrintedHalf> halves = report.halves();
+    ASSERT_EQ(QStringList{QString::number(halves.size())}, items);
+    int sum = 0;
+    for (const Section &s : sectionsOf(report)) {
+        SCOPED_TRACE(s.title.toStdString());
+        const auto listed =
+            std::count_if(halves.begin(), halves.end(), [&s](const PrintedHalf &h) { return s.pages.contains(h.page); });
+        // One opening of line 1 per chamber in the sample: its totals are the chamber's.
+        EXPECT_EQ(textsOn(report, s.pages, "ppDBCalc1"), QStringList{QString::number(listed)});
+        for (const QString &n : textsOn(report, s.pages, "ppDBText4"))
+            sum += n.toInt();
+    }
+    EXPECT_EQ(sum, int(halves.size()));
+}
+
+// The plant's zone skipped local midnight on 04/11/2018 (daylight saving began at 00:00):
+// the day's openings print their halves, and a closing at 00:30 that night prints whole.
+TEST(R10Report, DaylightSavingDayPrintsItsHalvesAndTheNightsClosingTime)
+{
+    PlantTimeZone zone;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plant.db"));
+    writeDaylightSavingPlant(path);
+    R10Session session(path);
+    for (const QDate &date : {kDaylightSavingDay.addDays(-1), kDaylightSavingDay}) {
+        const QString shown = date.toString(QStringLiteral("dd/MM/yyyy"));
+        SCOPED_TRACE(shown.toStdString());
+        const QStringList items = session.column(QStringLiteral(R"SQL(
+SELECT COUNT(*)
+  FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I
+  JOIN VORAN_PEC.HISTORICO_ABERTURA_CAMARA H ON H.ID_HISTORICO_ABERTURA_CAMARA = I.ID_HISTORICO_ABERTURA_CAMARA
+  JOIN VORAN_MAT.CAMARA C ON C.ID_CAMARA = H.ID_CAMARA
+ WHERE H.ID_LINHA_PRODUCAO = 1 AND TO_CHAR(H.DATA_ABATE, 'DD/MM/YYYY') = :D AND C.ATIVO = 1 AND C.TIPO_CAMARA = 'C')SQL"),
+                                                 {{QStringLiteral("D"), db::Value::fromText(shown)}});
+        ASSERT_NE(items, QStringList{QStringLiteral("0")});
+        R10Window w(session);
+        w.choose(R10Sample::kLine, date);
+        QStringList messages;
+        const PrintedReport report = w.print(&messages);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QStringList{QString::number(report.halves().size())}, items);
+        for (int p = 0; p < report.pageCount(); ++p)
+            EXPECT_EQ(textsOn(report, {p}, "ppDBText10"), QStringList{shown}) << "page " << p + 1;
+        if (date < kDaylightSavingDay) {
+            const std::vector<Section> sections = sectionsOf(report);
+            ASSERT_FALSE(sections.empty());
+            EXPECT_EQ(sections.front().title, QStringLiteral("1 - Câmara de Resfriamento 01"));
+            const QStringList closings = textsOn(report, sections.front().pages, "ppDBText2");
+            ASSERT_FALSE(closings.isEmpty());
+            for (const QString &c : closings)
+                EXPECT_EQ(c, QStringLiteral("04/11/2018 00:30:00"));
+        }
     }
 }

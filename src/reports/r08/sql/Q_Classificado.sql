@@ -44,7 +44,7 @@ SELECT T.*,
             ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
          WHERE E.ID_CAMARA = :ID_CAMARA
            AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
-           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.DATA_ABATE >= :DATA_ABATE AND R.DATA_ABATE < :DATA_ABATE + 1 /* the whole day: a registration may carry a time */
            AND NOT EXISTS (SELECT 1
                       FROM VORAN_PEC.HISTORICO_ANOMALIA HH
                       LEFT JOIN VORAN_PEC.V_DESCRICAO_PONTO_CONTROLE VP
@@ -99,7 +99,7 @@ SELECT T.*,
             ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
          WHERE E.ID_CAMARA = :ID_CAMARA
            AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
-           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.DATA_ABATE >= :DATA_ABATE AND R.DATA_ABATE < :DATA_ABATE + 1 /* the whole day: a registration may carry a time */
            AND EXISTS (SELECT 1
                       FROM VORAN_PEC.HISTORICO_ANOMALIA HH
                       LEFT JOIN VORAN_PEC.V_DESCRICAO_PONTO_CONTROLE VP
@@ -157,7 +157,7 @@ SELECT T.*,
             ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
          WHERE E.ID_CAMARA = :ID_CAMARA
            AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
-           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.DATA_ABATE >= :DATA_ABATE AND R.DATA_ABATE < :DATA_ABATE + 1 /* the whole day: a registration may carry a time */
            AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
            AND NOT EXISTS (SELECT 1
                       FROM VORAN_PEC.HISTORICO_ANOMALIA HH
@@ -215,7 +215,7 @@ SELECT T.*,
             ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
          WHERE E.ID_CAMARA = :ID_CAMARA
            AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
-           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.DATA_ABATE >= :DATA_ABATE AND R.DATA_ABATE < :DATA_ABATE + 1 /* the whole day: a registration may carry a time */
            AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
            AND EXISTS (SELECT 1
                       FROM VORAN_PEC.HISTORICO_ANOMALIA HH

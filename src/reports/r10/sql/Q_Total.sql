@@ -7,7 +7,8 @@ select /*PRG#8431*/ status,
                count(t.banda) quantidade
           from (select distinct x.*
                   from (select i.Id_Historico_Abertura_Camara,
-                               to_char(l.sequencia, 'FM0000') || '-' || to_char(r.sequencia_abate, 'FM00000') || '-' || i.banda lote_seq_banda,
+                               /* the half itself: formatted lot and sequence numbers collide from 100 and 10000 up */
+                               i.id_registro_abate,
                                d.numero_dia,
                                i.valor_ph,
                                i.resultado_classificacao STATUS1,
