@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -210,4 +211,42 @@ TEST(Workbook, AFullDiskLeavesThePreviousWorkbookAndNoTemporary)
         EXPECT_EQ(old.readAll(), QByteArray("yesterday's workbook"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r10.xlsx"});
     }
+}
+
+// The page header and footer state the run; "&" is the header codes' escape and Excel
+// refuses more than 255 bytes, so a long filter list is cut rather than failing the export.
+TEST(Workbook, PrintedPagesStateTheRunWithinExcelsLimits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.xlsx");
+    voran::reports::xlsx::Sheet sheet;
+    sheet.name = "pH";
+    sheet.columns = {{"Lote", voran::reports::xlsx::CellKind::Integer}};
+    sheet.rows = {{1}, {2}};
+    QStringList lots;
+    for (int lot = 1; lot <= 200; ++lot)
+        lots << QString::number(lot);
+    voran::reports::xlsx::RunHeader run;
+    run.title = "R10 - Registro de pH em Meias Carcaças";
+    run.line = "Linha A & B";
+    run.day = QDate(2024, 3, 5);
+    run.filters = {"Habilitação: UE", "Lote: " + lots.join(", ")};
+    voran::reports::xlsx::writeWorkbook({sheet}, path, run);
+
+    const xlsxtest::Workbook book = xlsxtest::readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    const QString xml = book.sheets[0].xml;
+    const QRegularExpression header("<oddHeader>(.*)</oddHeader>"), footer("<oddFooter>(.*)</oddFooter>");
+    const QString head = header.match(xml).captured(1), foot = footer.match(xml).captured(1);
+    EXPECT_EQ(head,
+              "&amp;RPágina &amp;P de &amp;N&amp;LR10 - Registro de pH em Meias Carcaças"
+              "&amp;CLinha: Linha A &amp;&amp; B - Data do Abate: 05/03/2024");
+    EXPECT_TRUE(foot.startsWith("&amp;LHabilitação: UE; Lote: 1, 2, 3,")) << foot.toStdString();
+    EXPECT_TRUE(foot.endsWith("…")) << foot.toStdString();
+    QString unescaped = foot;
+    unescaped.replace("&amp;", "&");
+    EXPECT_LE(unescaped.toUtf8().size(), 255);
+    EXPECT_GT(unescaped.toUtf8().size(), 240) << "cut only as far as needed";
+    EXPECT_TRUE(xml.contains("orientation=\"landscape\""));
+    EXPECT_TRUE(book.xml.contains(">pH!$1:$1</definedName>")) << "the header row on every page";
 }
