@@ -10,7 +10,10 @@
 #include "platform/engine/viewer/thumbnailstrip.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -251,6 +254,9 @@ void TCF_Preview7::buildWindow()
             [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
     PopupMenu1->addSeparator();
     addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_Sair->click(); });
+    // Esc is left to the focused control first (see eventFilter): an open pop-up (the zoom
+    // list, a menu) takes it for itself and closes, not the window.
+    findChild<QAction *>(QStringLiteral("Sair1"))->setShortcutContext(Qt::WidgetShortcut);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
@@ -313,7 +319,25 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
     // A line edit claims Ctrl+Z (undo) before shortcuts are looked up, and the page box
     // has the focus most of the time: a key that is one of the window's shortcuts is
     // left to the shortcut.
-    if (event->type() == QEvent::ShortcutOverride) {
+    // The page box holds the focus most of the time: a click into it selects its number,
+    // so the page typed next replaces it (a drag still selects what it covers).
+    if (watched == NumEdit1 && event->type() == QEvent::MouseButtonRelease && !NumEdit1->hasSelectedText())
+        NumEdit1->selectAll();
+    // Esc closes the window from every control, unless a pop-up is open: that one closes.
+    if (event->type() == QEvent::KeyPress && !QApplication::activePopupWidget()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            B_Sair->click();
+            return true;
+        }
+    }
+    // Ctrl+A would type character 1, which the page box refuses with a beep.
+    if (watched == NumEdit1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
+        NumEdit1->selectAll();
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride && !QApplication::activePopupWidget()) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         for (const QAction *action : actions()) {
             if (action->isEnabled() && action->shortcuts().contains(pressed)) {

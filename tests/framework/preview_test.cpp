@@ -234,6 +234,62 @@ TEST_F(Preview, MenuShortcutsWorkFromEveryControl)
     EXPECT_TRUE(seam.texts(framework::MessageKind::Error).isEmpty());
 }
 
+// An open pop-up takes Esc for itself: the list closes, the preview stays.
+TEST_F(Preview, EscOnAnOpenZoomListClosesOnlyTheList)
+{
+    const struct
+    {
+        const char *how;
+        bool byKeyboard;
+    } cases[] = {{"opened by the mouse", false}, {"opened with Alt+Down", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        runInPreview([&](TCF_Preview7 &p) {
+            auto *zoom = p.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
+            zoom->setFocus(Qt::TabFocusReason);
+            if (c.byKeyboard)
+                typeKey(Qt::Key_Down, Qt::AltModifier);
+            else
+                QTest::mouseClick(zoom, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+                << "the list did not open";
+            typeKey(Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000))
+                << "the list is still open";
+            EXPECT_TRUE(p.isVisible()) << "Esc on the list closed the preview";
+            EXPECT_EQ(zoom->currentText(), QStringLiteral("Largura da Página"));
+            typeKey(Qt::Key_Escape); // with the list closed, Esc closes the window again
+            EXPECT_FALSE(p.isVisible());
+        });
+    }
+}
+
+// Clicking into the page box selects its number, so typing a page replaces it; so does Ctrl+A.
+TEST_F(Preview, ClickAndCtrlASelectThePageNumber)
+{
+    runInPreview([&](TCF_Preview7 &p) {
+        waitForAllPages(p);
+        TNumEdit *box = pageBox(p);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        ASSERT_EQ(box->text(), QStringLiteral("1"));
+        box->deselect();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        EXPECT_EQ(box->selectedText(), QStringLiteral("1"));
+        typeText(QStringLiteral("4"));
+        typeKey(Qt::Key_Return);
+        EXPECT_EQ(p.viewer()->absolutePageNo(), 4) << "typed 4 after clicking should go to page 4";
+
+        box->deselect();
+        box->setCursorPosition(box->text().size());
+        typeKey(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), QStringLiteral("4"));
+        typeText(QStringLiteral("2"));
+        typeKey(Qt::Key_Return);
+        EXPECT_EQ(p.viewer()->absolutePageNo(), 2);
+        EXPECT_TRUE(seam.messages().empty());
+    });
+}
+
 // A page past the end or below the first: the viewer shows the nearest page, and after
 // Enter or leaving the box the box shows that page, never the typed number.
 TEST_F(Preview, OutOfRangePageNumbersLeaveTheBoxShowingThePageOnScreen)
