@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -465,7 +466,7 @@ void TCF_Preview7::B_ImprimeClick()
     request.maxPage = document->pageCount();
     if (!execPrintDialog(printer, this, request))
         return;
-    engine::print(*document, printer);
+    engine::print(*document, printer, 0, 0, m_author, documentTitle());
 }
 
 void TCF_Preview7::B_SairClick() { close(); }
@@ -476,6 +477,32 @@ void TCF_Preview7::setWorkbookExporter(std::function<void(const QString &path)> 
 }
 
 void TCF_Preview7::setDocumentAuthor(const QString &author) { m_author = author; }
+
+void TCF_Preview7::setExportBaseName(const QString &baseName) { m_exportBaseName = baseName; }
+
+QString TCF_Preview7::exportBaseName(const QString &report, const QString &line, const QDate &date)
+{
+    QString safeLine;
+    for (const QChar c : line.trimmed()) {
+        const bool keep = c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (keep)
+            safeLine += c;
+        else if (!safeLine.endsWith(QLatin1Char('_')))
+            safeLine += QLatin1Char('_');
+    }
+    QStringList parts{report};
+    if (!safeLine.isEmpty())
+        parts << safeLine;
+    if (date.isValid())
+        parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    return parts.join(QLatin1Char('-'));
+}
+
+QString TCF_Preview7::documentTitle() const
+{
+    // The report window's caption ("R08 - Mapeamento ..."), which the PDF's title carries.
+    return parentWidget() ? parentWidget()->window()->windowTitle() : windowTitle();
+}
 
 void TCF_Preview7::ExportaClick()
 {
@@ -498,10 +525,16 @@ void TCF_Preview7::ExportaClick()
     }
     filters << QStringLiteral("PDF (*.pdf)") << QStringLiteral("PDF/A-1b para arquivamento (*.pdf)");
     kinds << Kind::Pdf << Kind::PdfA;
+    // The folder of the last export, for the library's whole session.
+    static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString baseName = m_exportBaseName.isEmpty() ? QStringLiteral("Report") : m_exportBaseName;
+    const QString firstSuffix = kinds.constFirst() == Kind::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
+    const QString suggested = lastFolder.isEmpty() ? QString() : QDir(lastFolder).filePath(baseName + firstSuffix);
     int chosen = 0;
-    QString path = getSaveFileName(this, QStringLiteral("Exporta"), filters, &chosen);
+    QString path = getSaveFileName(this, QStringLiteral("Exporta"), suggested, filters, &chosen);
     if (path.isEmpty())
         return;
+    lastFolder = QFileInfo(path).absolutePath();
     const Kind kind = kinds.value(chosen, kinds.constFirst());
     if (QFileInfo(path).suffix().isEmpty())
         path += kind == Kind::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
@@ -509,7 +542,7 @@ void TCF_Preview7::ExportaClick()
         m_workbookExporter(path);
     } else {
         engine::PdfOptions options;
-        options.title = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
+        options.title = documentTitle();
         options.author = m_author;
         options.archival = kind == Kind::PdfA;
         engine::exportPdf(*document, path, options);
