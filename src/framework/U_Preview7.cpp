@@ -490,6 +490,9 @@ QString TCF_Preview7::exportBaseName(const QString &report, const QString &line,
         else if (!safeLine.endsWith(QLatin1Char('_')))
             safeLine += QLatin1Char('_');
     }
+    safeLine.replace(QStringLiteral("_-_"), QStringLiteral("-")); // "Abate Bovinos - Linha 1"
+    while (safeLine.endsWith(QLatin1Char('_')))
+        safeLine.chop(1);
     QStringList parts{report};
     if (!safeLine.isEmpty())
         parts << safeLine;
@@ -526,7 +529,10 @@ void TCF_Preview7::ExportaClick()
     filters << QStringLiteral("PDF (*.pdf)") << QStringLiteral("PDF/A-1b para arquivamento (*.pdf)");
     kinds << Kind::Pdf << Kind::PdfA;
     // The folder of the last export, for the library's whole session.
-    static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    static QString lastFolder = [] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documents).exists() ? documents : QDir::homePath();
+    }();
     const QString baseName = m_exportBaseName.isEmpty() ? QStringLiteral("Report") : m_exportBaseName;
     const QString firstSuffix = kinds.constFirst() == Kind::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
     const QString suggested = lastFolder.isEmpty() ? QString() : QDir(lastFolder).filePath(baseName + firstSuffix);

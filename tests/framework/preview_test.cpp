@@ -290,6 +290,25 @@ TEST_F(Preview, ClickAndCtrlASelectThePageNumber)
     });
 }
 
+// What Exporta suggests: safe in a file name on every desktop, sorting by day.
+TEST(PreviewExportName, ReportLineAndDay)
+{
+    const struct
+    {
+        const char *report, *line;
+        QDate day;
+        const char *name;
+    } cases[] = {
+        {"R08", "Abate Bovinos - Linha 1", QDate(2024, 3, 5), "R08-Abate_Bovinos-Linha_1-2024-03-05"},
+        {"R10", " Linha 2/3: Câmara\\Fria* ", QDate(2026, 12, 31), "R10-Linha_2_3_Câmara_Fria-2026-12-31"},
+        {"R08", "", QDate(), "R08"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TCF_Preview7::exportBaseName(QString::fromUtf8(c.report), QString::fromUtf8(c.line), c.day),
+                  QString::fromUtf8(c.name))
+            << c.line;
+}
+
 // A page past the end or below the first: the viewer shows the nearest page, and after
 // Enter or leaving the box the box shows that page, never the typed number.
 TEST_F(Preview, OutOfRangePageNumbersLeaveTheBoxShowingThePageOnScreen)

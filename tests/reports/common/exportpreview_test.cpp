@@ -139,7 +139,9 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     ASSERT_TRUE(day.isValid());
     const std::vector<QString> &suggested = seam.saveFileSuggestions();
     ASSERT_EQ(suggested.size(), 4u);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(documents).exists())
+        documents = QDir::homePath(); // a machine without a documents folder
     const QFileInfo first(suggested[0]);
     EXPECT_EQ(first.absolutePath(), QDir(documents).absolutePath());
     EXPECT_TRUE(first.fileName().startsWith("R08-")) << first.fileName().toStdString();
