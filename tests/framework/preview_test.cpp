@@ -69,10 +69,13 @@ protected:
         QTest::keyClicks(box, digits);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    // What a person's keyboard does: the key goes to the control that has the focus.
+    // What a person's keyboard does: the key goes to the control that has the focus, or
+    // to the open pop-up, which takes the keyboard while it is open.
     static void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *focused = QApplication::focusWidget();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            focused = popup->focusWidget() ? popup->focusWidget() : popup;
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key, modifiers);
     }
@@ -237,26 +240,31 @@ TEST_F(Preview, MenuShortcutsWorkFromEveryControl)
 // An open pop-up takes Esc for itself: the list closes, the preview stays.
 TEST_F(Preview, EscOnAnOpenZoomListClosesOnlyTheList)
 {
+    enum How { Mouse, AltDown, ContextMenu };
     const struct
     {
         const char *how;
-        bool byKeyboard;
-    } cases[] = {{"opened by the mouse", false}, {"opened with Alt+Down", true}};
+        How opened;
+    } cases[] = {{"list opened by the mouse", Mouse},
+                 {"list opened with Alt+Down", AltDown},
+                 {"the window's context menu", ContextMenu}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         runInPreview([&](TCF_Preview7 &p) {
             auto *zoom = p.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
             zoom->setFocus(Qt::TabFocusReason);
-            if (c.byKeyboard)
+            if (c.opened == AltDown)
                 typeKey(Qt::Key_Down, Qt::AltModifier);
-            else
+            else if (c.opened == Mouse)
                 QTest::mouseClick(zoom, Qt::LeftButton);
+            else
+                emit p.customContextMenuRequested(QPoint(10, 10));
             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
-                << "the list did not open";
+                << "the pop-up did not open";
             typeKey(Qt::Key_Escape);
             EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000))
-                << "the list is still open";
-            EXPECT_TRUE(p.isVisible()) << "Esc on the list closed the preview";
+                << "the pop-up is still open";
+            EXPECT_TRUE(p.isVisible()) << "Esc on the pop-up closed the preview";
             EXPECT_EQ(zoom->currentText(), QStringLiteral("Largura da Página"));
             typeKey(Qt::Key_Escape); // with the list closed, Esc closes the window again
             EXPECT_FALSE(p.isVisible());
