@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -192,6 +194,16 @@ TEST(UiSeam, SaveFileDialogOpensTranslatedOnTheSuggestedFileWithWholeColumnTitle
     ASSERT_TRUE(portuguese.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     QCoreApplication::installTranslator(&portuguese);
     QTemporaryDir dir;
+    // Qt's file dialog restores its view from the user's settings: a user who last chose
+    // the list view, and a large desktop font that the default column widths cut.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .setValue(QStringLiteral("FileDialog/viewMode"), QStringLiteral("List"));
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPointSizeF(desktopFont.pointSizeF() * 1.6);
+    QApplication::setFont(large);
     const QString suggested = dir.filePath(QStringLiteral("R08-Linha_1-2024-03-05.xlsx"));
 
     bool qtOwn = false;
@@ -215,9 +227,14 @@ TEST(UiSeam, SaveFileDialogOpensTranslatedOnTheSuggestedFileWithWholeColumnTitle
             for (int i = 0; i < header->count(); ++i)
                 if (!header->isSectionHidden(i) && header->sectionSize(i) < header->sectionSizeHint(i))
                     cutTitles << header->model()->headerData(i, Qt::Horizontal).toString();
-            return tree->isVisible() && cutTitles.isEmpty() && header->length() <= tree->viewport()->width();
+            // As wide as the titles need, unless the screen is narrower.
+            const bool fits = header->length() <= tree->viewport()->width()
+                || dialog->frameGeometry().width() >= dialog->screen()->availableGeometry().width();
+            return tree->isVisible() && cutTitles.isEmpty() && fits;
         };
-        EXPECT_TRUE(QTest::qWaitFor(whole)) << cutTitles.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(whole))
+            << cutTitles.join(QStringLiteral(", ")).toStdString() << " " << header->length() << " in "
+            << tree->viewport()->width() << ", " << tree->isVisible();
         dialog->reject();
     });
     QtDialogSeam seam;
@@ -225,6 +242,7 @@ TEST(UiSeam, SaveFileDialogOpensTranslatedOnTheSuggestedFileWithWholeColumnTitle
     const QString name = seam.saveFileName(nullptr, QStringLiteral("Exporta"), suggested,
                                            {QStringLiteral("Planilha do Excel (*.xlsx)")}, &chosen);
     QCoreApplication::removeTranslator(&portuguese);
+    QApplication::setFont(desktopFont);
     EXPECT_TRUE(name.isEmpty()) << "rejected";
     EXPECT_TRUE(qtOwn);
     EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
