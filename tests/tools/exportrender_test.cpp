@@ -580,6 +580,11 @@ TEST_F(ExportRender, ANormalRunPrintsNothingButAnEmptyRunStillSaysWhy)
         const Result meta = run(pdfinfo, {"-meta", dir->filePath("quiet.pdf")});
         EXPECT_TRUE(meta.out.contains("pdfaid:part=\"1\"")) << meta.out.toStdString();
         EXPECT_TRUE(meta.out.contains("<rdf:li>VORAN</rdf:li>")) << meta.out.toStdString();
+        // The window's Imprime titles the file with the report, not the print job's "Report".
+        const Result info = run(pdfinfo, {dir->filePath("quiet.pdf")});
+        EXPECT_TRUE(info.out.contains(QRegularExpression("Title:\\s+R10 - Registro de pH em Meias Carcaças\n")))
+            << info.out.toStdString();
+        EXPECT_TRUE(info.out.contains(QRegularExpression("Author:\\s+VORAN\n"))) << info.out.toStdString();
     }
     const Result empty =
         render({"r08", "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password", "voran",
