@@ -268,6 +268,18 @@ QVariant cell(const db::DataSet &data, int row, const QString &field)
     return cell(data.valueAt(row, index));
 }
 
+RunHeader runHeader(const QString &title, const QString &line, const QDate &day, const QString &destinos,
+                    const QString &lotes, const QString &camaras)
+{
+    RunHeader run;
+    run.title = title;
+    run.line = line;
+    run.day = day;
+    run.filters = {QStringLiteral("Habilitação: %1").arg(destinos), QStringLiteral("Lote: %1").arg(lotes),
+                   QStringLiteral("Câmara: %1").arg(camaras)};
+    return run;
+}
+
 void writeWorkbook(const QList<Sheet> &sheets, const QString &path, const RunHeader &run)
 {
     if (path.isEmpty())

@@ -60,6 +60,11 @@ struct RunHeader
     QStringList filters;
 };
 
+// A report window's run: its caption, line and day, and the destination, lot and
+// chamber lists as the printout's header shows them ("<Todas>" for none).
+RunHeader runHeader(const QString &title, const QString &line, const QDate &day, const QString &destinos,
+                    const QString &lotes, const QString &camaras);
+
 // Writes the sheets to `path`, whole or not at all (a temporary file next to it,
 // renamed when complete). Every sheet prints in landscape, one page wide, with its
 // header row on every page, the run in the page header (title; line and day; page

@@ -180,15 +180,10 @@ xlsx::RunHeader runHeader(const TF_RMapeamentoCamaraResfriamentoV6 &window)
     for (const QString &line : window.edtCamara()->toPlainText().split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty())
             camaras << line;
-    xlsx::RunHeader run;
-    run.title = window.windowTitle();
-    run.line = window.DBLookupComboBoxLinha()->currentText();
-    run.day = window.cxDateEditDataAbate()->date();
-    run.filters = {QStringLiteral("Habilitação: %1").arg(window.listaProcedenciaFiltro()),
-                   QStringLiteral("Lote: %1").arg(window.listaLoteFiltro()),
-                   QStringLiteral("Câmara: %1")
-                       .arg(camaras.isEmpty() ? QStringLiteral("<Todas>") : camaras.join(QStringLiteral(", ")))};
-    return run;
+    return xlsx::runHeader(window.windowTitle(), window.DBLookupComboBoxLinha()->currentText(),
+                           window.cxDateEditDataAbate()->date(), window.listaProcedenciaFiltro(),
+                           window.listaLoteFiltro(),
+                           camaras.isEmpty() ? QStringLiteral("<Todas>") : camaras.join(QStringLiteral(", ")));
 }
 
 void exportWorkbook(const TF_RMapeamentoCamaraResfriamentoV6 &window, const QString &path)

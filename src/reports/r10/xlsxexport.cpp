@@ -126,13 +126,9 @@ xlsx::RunHeader runHeader(const TF_RMapaRegistroPHV6 &window)
     for (const QRadioButton *choice : window.rgSituacao()->findChildren<QRadioButton *>())
         if (choice->isChecked())
             situacao = choice->text().remove(QLatin1Char('&'));
-    xlsx::RunHeader run;
-    run.title = window.windowTitle();
-    run.line = window.DBLookupComboBoxLinha()->currentText();
-    run.day = window.cxDateEditDataAbate()->date();
-    run.filters = {QStringLiteral("Habilitação: %1").arg(window.listaProcedenciaFiltro()),
-                   QStringLiteral("Lote: %1").arg(window.listaLoteFiltro()),
-                   QStringLiteral("Câmara: %1").arg(window.listaCamaraFiltro())};
+    xlsx::RunHeader run = xlsx::runHeader(window.windowTitle(), window.DBLookupComboBoxLinha()->currentText(),
+                                          window.cxDateEditDataAbate()->date(), window.listaProcedenciaFiltro(),
+                                          window.listaLoteFiltro(), window.listaCamaraFiltro());
     if (!situacao.isEmpty())
         run.filters << QStringLiteral("Situação: %1").arg(situacao);
     return run;
