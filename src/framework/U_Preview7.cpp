@@ -317,9 +317,6 @@ void TCF_Preview7::showEvent(QShowEvent *event)
 
 bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 {
-    // A line edit claims Ctrl+Z (undo) before shortcuts are looked up, and the page box
-    // has the focus most of the time: a key that is one of the window's shortcuts is
-    // left to the shortcut.
     // The page box holds the focus most of the time: a click into it selects its number,
     // so the page typed next replaces it (a drag still selects what it covers).
     if (watched == NumEdit1 && event->type() == QEvent::MouseButtonRelease && !NumEdit1->hasSelectedText())
@@ -338,6 +335,9 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
         NumEdit1->selectAll();
         return true;
     }
+    // A line edit claims Ctrl+Z (undo) before shortcuts are looked up, and the page box
+    // has the focus most of the time: a key that is one of the window's shortcuts is
+    // left to the shortcut.
     if (event->type() == QEvent::ShortcutOverride && !QApplication::activePopupWidget()) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         for (const QAction *action : actions()) {
