@@ -427,8 +427,8 @@ TEST_F(MultiSearch, OpensCentredOverTheWindowThatOpensIt)
 // a long description its whole text, scrolling when it is wider than the grid.
 TEST_F(MultiSearch, ColumnsAreSizedToTheirContent)
 {
-    const QString longText =
-        QStringLiteral("Estados Unidos da América - cota de carne bovina resfriada sem osso, embarque pelo porto de Santos");
+    const QString longText = QStringLiteral(
+        "Estados Unidos da América - cota de carne bovina resfriada sem osso, embarque pelo porto de Santos");
     db.execute(QStringLiteral("update voran_pec.destino_abate set descricao = '%1' where sigla = 'EUA'").arg(longText));
     const QString noActiveColumn =
         QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\" from voran_pec.destino_abate d "

@@ -115,8 +115,8 @@ QByteArray withAuthor(const QByteArray &pdf, const QString &author)
     const QRegularExpressionMatch info = QRegularExpression(QStringLiteral("/Info (\\d+) 0 R")).match(trailer);
     const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("/Root (\\d+) 0 R")).match(trailer);
     const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("/ID \\[[^\\]]*\\]")).match(trailer);
-    const QRegularExpressionMatch previous = QRegularExpression(QStringLiteral("^startxref\\s+(\\d+)"))
-                                                 .match(QString::fromLatin1(pdf.mid(startAt, 40)));
+    const QRegularExpressionMatch previous =
+        QRegularExpression(QStringLiteral("^startxref\\s+(\\d+)")).match(QString::fromLatin1(pdf.mid(startAt, 40)));
     if (!size.hasMatch() || !info.hasMatch() || !root.hasMatch() || !previous.hasMatch())
         return pdf;
     const QByteArray infoStart = '\n' + info.captured(1).toLatin1() + " 0 obj";

@@ -225,7 +225,6 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-
 } // namespace
 
 TEST(ReportOutput, AFailedWriteLeavesThePreviousFileAndNoTemporary)
@@ -376,7 +375,8 @@ TEST(ReportOutput, ArchivalPdfIsPdfA1bWithTitleAuthorAndEmbeddedFonts)
             info.contains(QRegularExpression(QStringLiteral("Title:\\s+R10 - Registro de pH em Meias Carcaças\n"))))
             << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+JOÃO & CIA\n")))) << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+voran-reports\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+voran-reports\n"))))
+            << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
 
         // pdffonts: two header lines, then one line per font with "emb" in the fifth-last column.
