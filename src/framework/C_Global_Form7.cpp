@@ -8,9 +8,11 @@
 #include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTextEdit>
 
 namespace voran::framework {
 
@@ -51,14 +53,20 @@ void paintWhite(QWidget *w)
     w->setAutoFillBackground(true);
 }
 
+constexpr QChar kLineFeed(10);
+
 // The character a key press types, as the window's key-press handler sees it: none for
 // keys that only move or edit (arrows, Delete, function keys) and for Alt/Ctrl chords,
-// which type nothing; Enter is character 13 also with Shift or from the keypad.
+// which type nothing; Enter is character 13 also with Shift or from the keypad, and
+// Ctrl+Enter the line feed, as on the suite's desktops.
 QChar typedCharacter(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return mods == Qt::NoModifier ? QChar(13) : QChar();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (mods == Qt::NoModifier)
+            return QChar(13);
+        return mods == Qt::ControlModifier ? kLineFeed : QChar();
+    }
     if (mods & (Qt::AltModifier | Qt::MetaModifier))
         return {};
     if (event->key() == Qt::Key_Delete || event->text().size() != 1)
@@ -166,6 +174,15 @@ bool TCF_Global_Form7::previewKey(QObject *watched, QEvent *event)
     FormKeyPress(target, key);
     if (key.isNull())
         return true;
+    if (key == kLineFeed) {
+        // Qt's editors type nothing for Ctrl+Enter; a multi-line box starts a new line
+        // with the line feed, so a filter field takes a second code from the keyboard.
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(target); memo && !memo->isReadOnly())
+            memo->insertPlainText(QString(kLineFeed));
+        else if (auto *rich = qobject_cast<QTextEdit *>(target); rich && !rich->isReadOnly())
+            rich->insertPlainText(QString(kLineFeed));
+        return true;
+    }
     if (key != typed) {
         QKeyEvent replaced(QEvent::KeyPress, Qt::Key_unknown, keyEvent->modifiers(), QString(key));
         QCoreApplication::sendEvent(target, &replaced);

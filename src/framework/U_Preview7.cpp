@@ -10,7 +10,10 @@
 #include "platform/engine/viewer/thumbnailstrip.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +25,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -251,6 +255,9 @@ void TCF_Preview7::buildWindow()
             [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
     PopupMenu1->addSeparator();
     addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_Sair->click(); });
+    // Esc is left to the focused control first (see eventFilter): an open pop-up (the zoom
+    // list, a menu) takes it for itself and closes, not the window.
+    findChild<QAction *>(QStringLiteral("Sair1"))->setShortcutContext(Qt::WidgetShortcut);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
@@ -310,10 +317,28 @@ void TCF_Preview7::showEvent(QShowEvent *event)
 
 bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 {
+    // The page box holds the focus most of the time: a click into it selects its number,
+    // so the page typed next replaces it (a drag still selects what it covers).
+    if (watched == NumEdit1 && event->type() == QEvent::MouseButtonRelease && !NumEdit1->hasSelectedText())
+        NumEdit1->selectAll();
+    // Esc closes the window from every control, unless a pop-up is open: that one closes.
+    if (event->type() == QEvent::KeyPress && !QApplication::activePopupWidget()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            B_Sair->click();
+            return true;
+        }
+    }
+    // Ctrl+A would type character 1, which the page box refuses with a beep.
+    if (watched == NumEdit1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
+        NumEdit1->selectAll();
+        return true;
+    }
     // A line edit claims Ctrl+Z (undo) before shortcuts are looked up, and the page box
     // has the focus most of the time: a key that is one of the window's shortcuts is
     // left to the shortcut.
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && !QApplication::activePopupWidget()) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
         for (const QAction *action : actions()) {
             if (action->isEnabled() && action->shortcuts().contains(pressed)) {
@@ -441,7 +466,7 @@ void TCF_Preview7::B_ImprimeClick()
     request.maxPage = document->pageCount();
     if (!execPrintDialog(printer, this, request))
         return;
-    engine::print(*document, printer);
+    engine::print(*document, printer, 0, 0, m_author, documentTitle());
 }
 
 void TCF_Preview7::B_SairClick() { close(); }
@@ -452,6 +477,35 @@ void TCF_Preview7::setWorkbookExporter(std::function<void(const QString &path)> 
 }
 
 void TCF_Preview7::setDocumentAuthor(const QString &author) { m_author = author; }
+
+void TCF_Preview7::setExportBaseName(const QString &baseName) { m_exportBaseName = baseName; }
+
+QString TCF_Preview7::exportBaseName(const QString &report, const QString &line, const QDate &date)
+{
+    QString safeLine;
+    for (const QChar c : line.trimmed()) {
+        const bool keep = c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (keep)
+            safeLine += c;
+        else if (!safeLine.endsWith(QLatin1Char('_')))
+            safeLine += QLatin1Char('_');
+    }
+    safeLine.replace(QStringLiteral("_-_"), QStringLiteral("-")); // "Abate Bovinos - Linha 1"
+    while (safeLine.endsWith(QLatin1Char('_')))
+        safeLine.chop(1);
+    QStringList parts{report};
+    if (!safeLine.isEmpty())
+        parts << safeLine;
+    if (date.isValid())
+        parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    return parts.join(QLatin1Char('-'));
+}
+
+QString TCF_Preview7::documentTitle() const
+{
+    // The report window's caption ("R08 - Mapeamento ..."), which the PDF's title carries.
+    return parentWidget() ? parentWidget()->window()->windowTitle() : windowTitle();
+}
 
 void TCF_Preview7::ExportaClick()
 {
@@ -474,10 +528,19 @@ void TCF_Preview7::ExportaClick()
     }
     filters << QStringLiteral("PDF (*.pdf)") << QStringLiteral("PDF/A-1b para arquivamento (*.pdf)");
     kinds << Kind::Pdf << Kind::PdfA;
+    // The folder of the last export, for the library's whole session.
+    static QString lastFolder = [] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documents).exists() ? documents : QDir::homePath();
+    }();
+    const QString baseName = m_exportBaseName.isEmpty() ? QStringLiteral("Report") : m_exportBaseName;
+    const QString firstSuffix = kinds.constFirst() == Kind::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
+    const QString suggested = lastFolder.isEmpty() ? QString() : QDir(lastFolder).filePath(baseName + firstSuffix);
     int chosen = 0;
-    QString path = getSaveFileName(this, QStringLiteral("Exporta"), filters, &chosen);
+    QString path = getSaveFileName(this, QStringLiteral("Exporta"), suggested, filters, &chosen);
     if (path.isEmpty())
         return;
+    lastFolder = QFileInfo(path).absolutePath();
     const Kind kind = kinds.value(chosen, kinds.constFirst());
     if (QFileInfo(path).suffix().isEmpty())
         path += kind == Kind::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
@@ -485,7 +548,7 @@ void TCF_Preview7::ExportaClick()
         m_workbookExporter(path);
     } else {
         engine::PdfOptions options;
-        options.title = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
+        options.title = documentTitle();
         options.author = m_author;
         options.archival = kind == Kind::PdfA;
         engine::exportPdf(*document, path, options);

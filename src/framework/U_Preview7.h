@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QDate;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,12 @@ public:
     // author goes into the PDF/A's metadata.
     void setWorkbookExporter(std::function<void(const QString &path)> exporter);
     void setDocumentAuthor(const QString &author);
+    // Exporta suggests "<baseName>.<type's extension>" in the folder the user last
+    // exported to in this session (at first the documents folder).
+    void setExportBaseName(const QString &baseName);
+    // "<report>-<line>-<date>": the line's name with every character a file name may not
+    // hold (and blanks) as "_", the day as yyyy-MM-dd so that the files sort by day.
+    static QString exportBaseName(const QString &report, const QString &line, const QDate &date);
 
     // Attaches the report and shows the window modally; returns when it closes.
     void Execute(engine::Report *report);
@@ -66,6 +73,7 @@ protected:
 private:
     void FormShow();
     void buildWindow();
+    QString documentTitle() const;
 
     bool m_executed = false;
     bool m_outline = false;
@@ -76,6 +84,7 @@ private:
     QToolButton *B_Exporta = nullptr;
     std::function<void(const QString &path)> m_workbookExporter;
     QString m_author;
+    QString m_exportBaseName;
     QToolButton *SpeedButton3 = nullptr;
     QToolButton *SpeedButton4 = nullptr;
     QToolButton *SpeedButton5 = nullptr;

@@ -178,6 +178,7 @@ db::Value TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defa
         ui.DBGrid1->setFocus();
     }
 
+    centreOverOpener(this);
     if (exec() != QDialog::Accepted || d->cdsMain.isEmpty())
         return db::Value();
     return d->cdsMain.value(ResultField - 1);
@@ -187,6 +188,7 @@ void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
     for (int i = 0; i < d->cdsMain.fieldCount(); ++i)
         d->ui.DBGrid1->setColumnHidden(i, d->cdsMain.field(i).name.toUpper() == kRowId);
+    sizeColumnsToContents(d->ui.DBGrid1);
 }
 
 void TF_PesquisaGlobal7::reopen()

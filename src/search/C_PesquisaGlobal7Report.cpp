@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QStyle>
@@ -48,7 +49,6 @@ struct TF_PesquisaGlobal7Report::Private
     bool showing = false; // FormShow runs: a single row does not close the dialog
     bool multiple = false;
     bool situationShown = false;
-    bool sizeToContents = false;
     int activeColumn = -1;
     bool syncing = false;
     int lastRows = -1; // rows found by the last search; -1 when it did not run
@@ -93,14 +93,9 @@ struct TF_PesquisaGlobal7Report::Private
         const int columns = sorter->columnCount();
         for (int c = 0; c < columns; ++c)
             view->setColumnHidden(c, c == activeColumn);
-        if (sizeToContents) {
-            header->setSectionResizeMode(QHeaderView::Interactive);
-            view->resizeColumnsToContents();
-            if (multiple && columns > 1 && view->columnWidth(1) < 50)
-                view->setColumnWidth(1, 50);
-        } else {
-            header->setSectionResizeMode(QHeaderView::Stretch);
-        }
+        sizeColumnsToContents(view);
+        if (multiple && columns > 1 && view->columnWidth(1) < 50)
+            view->setColumnWidth(1, 50);
         if (multiple && columns > 0) {
             header->setSectionResizeMode(0, QHeaderView::Fixed);
             view->setColumnWidth(0, 41);
@@ -122,7 +117,9 @@ struct TF_PesquisaGlobal7Report::Private
         syncing = true;
         const QModelIndex source = grid->mapFromSource(model->index(cdsMain.recNo() - 1, 0));
         const QModelIndex shown = sorter->mapFromSource(source);
-        ui.cxGrid1->setCurrentIndex(shown.sibling(shown.row(), firstVisibleColumn()));
+        // Already on that row (a tick edits it): the current column stays.
+        if (ui.cxGrid1->currentIndex().row() != shown.row())
+            ui.cxGrid1->setCurrentIndex(shown.sibling(shown.row(), firstVisibleColumn()));
         syncing = false;
     }
 };
@@ -162,9 +159,10 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
         bool inactive = false;
         if (!current && d->situationShown && d->activeColumn >= 0)
             inactive = index.sibling(index.row(), d->activeColumn).data(Qt::DisplayRole).toString() != QLatin1String("1");
-        paintSearchCell(option, current, inactive);
+        paintSearchCell(option, current, inactive, d->multiple && index.column() == 0);
     }));
     view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         d->ui.cxGrid1->viewport()->update();
         if (d->syncing || !current.isValid() || !d->cdsMain.isOpen())
@@ -254,7 +252,6 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
             ui.ComboBox1->removeItem(
                 ui.ComboBox1->findText(names.at(d->activeColumn), Qt::MatchFixedString | Qt::MatchCaseSensitive));
 
-        d->sizeToContents = ui.ComboBox1->count() > 3;
         d->applyColumns();
         if (d->multiple) {
             const int sel = ui.ComboBox1->findText(kSel, Qt::MatchFixedString);
@@ -273,6 +270,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
         return std::nullopt;
     }
 
+    centreOverOpener(this);
     const bool confirmed = exec() == QDialog::Accepted;
     std::optional<QStringList> result;
     if (confirmed) {
@@ -415,6 +413,19 @@ void TF_PesquisaGlobal7Report::b_SelecionarTodosClick() { setTicks(1); }
 void TF_PesquisaGlobal7Report::b_DesmarcarTodosClick() { setTicks(0); }
 void TF_PesquisaGlobal7Report::b_InverterSelecaoClick() { setTicks(-1); }
 
+void TF_PesquisaGlobal7Report::toggleCurrentTick()
+{
+    // Space ticks the current row from whichever column is current, as the grid's users
+    // expect; the check cell alone would take it only when it is the current cell.
+    const QModelIndex current = d->ui.cxGrid1->currentIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex check = current.sibling(current.row(), 0);
+    const bool ticked = check.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    framework::runHandler(
+        [&] { d->ui.cxGrid1->model()->setData(check, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole); }, this);
+}
+
 void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
 {
     framework::runHandler(
@@ -440,6 +451,12 @@ bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == d->ui.cxGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         cxGrid1DBTableView1DblClick();
         return true;
+    } else if (watched == d->ui.cxGrid1 && event->type() == QEvent::KeyPress && d->multiple) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            toggleCurrentTick();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -72,6 +72,7 @@ private:
     void Word_SearchChange();
     void situationClick();
     void cxGrid1DBTableView1DblClick();
+    void toggleCurrentTick();
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();

@@ -4,9 +4,16 @@
 #include "platform/db/formatsettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMenu>
+#include <QScreen>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace voran::search {
 
@@ -100,13 +107,17 @@ void SearchCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMo
         m_styler(index, *option);
 }
 
-void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow)
+void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow, bool checkCell)
 {
     // The colours are the dialog's own; the style's selection highlight would hide them.
     option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     if (currentRow) {
         option.backgroundBrush = kCurrentRowColour;
-        option.palette.setColor(QPalette::Text, Qt::white);
+        // The style draws the check box in the text colour on the base colour: white on
+        // the navy row would leave a faint mark.
+        option.palette.setColor(QPalette::Text, checkCell ? QColor(Qt::black) : QColor(Qt::white));
+        if (checkCell)
+            option.palette.setColor(QPalette::Base, Qt::white);
     } else {
         option.palette.setColor(QPalette::Text, inactiveRow ? QColor(Qt::red) : QColor(Qt::black));
     }
@@ -146,6 +157,36 @@ SearchActions makeSearchActions(QWidget *dialog, QWidget *grid, QLineEdit *searc
     QObject::connect(searchBox, &QWidget::customContextMenuRequested, menu,
                      [menu, searchBox](const QPoint &pos) { menu->exec(searchBox->mapToGlobal(pos)); });
     return a;
+}
+
+void centreOverOpener(QWidget *dialog)
+{
+    QWidget *opener = QApplication::activeWindow();
+    if (!opener || opener == dialog || !opener->isVisible())
+        opener = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!opener || !opener->isVisible())
+        return; // nothing to centre over: the platform places it
+    if (QLayout *layout = dialog->layout())
+        layout->activate(); // the size the dialog opens with
+    QRect placed(QPoint(), dialog->size());
+    placed.moveCenter(opener->frameGeometry().center());
+    if (const QScreen *screen = opener->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    }
+    dialog->move(placed.topLeft());
+}
+
+void sizeColumnsToContents(QTableView *view)
+{
+    QHeaderView *header = view->horizontalHeader();
+    view->setWordWrap(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    view->resizeColumnsToContents();
+    // Only widens the last column: a long one keeps its width and the grid scrolls.
+    header->setStretchLastSection(true);
 }
 
 bool takeSearchBoxEnter(QEvent *event, const std::function<void()> &search)

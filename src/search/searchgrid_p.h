@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class QAction;
+class QTableView;
 class QLineEdit;
 class QMenu;
 
@@ -56,8 +57,9 @@ private:
     Styler m_styler;
 };
 
-// The current row white on RGB(10, 36, 106); an inactive row red; others black.
-void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow);
+// The current row white on RGB(10, 36, 106); an inactive row red; others black. A check
+// cell keeps its box black on white on the current row too, so a tick reads plainly.
+void paintSearchCell(QStyleOptionViewItem &option, bool currentRow, bool inactiveRow, bool checkCell = false);
 inline const QColor kCurrentRowColour{10, 36, 106};
 
 // The pop-up menus both search dialogs carry, with the suite's names and keys: the
@@ -69,6 +71,15 @@ struct SearchActions
     QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
 };
 SearchActions makeSearchActions(QWidget *dialog, QWidget *grid, QLineEdit *searchBox);
+
+// Places a search dialog over the middle of the window that opens it (the active window,
+// else its parent's window), kept inside that window's screen. The dialog belongs to the
+// library's hidden window, so the platform would put it wherever that one is.
+void centreOverOpener(QWidget *dialog);
+
+// Sizes every column to its title and content; the last visible one takes what is left of
+// the grid's width. Cells never wrap.
+void sizeColumnsToContents(QTableView *view);
 
 // Enter in the search box searches instead of confirming the dialog: for that key (its
 // shortcut check and its press) the event is taken, and `search` runs on the press.

@@ -64,6 +64,40 @@ TEST(GlobalForm7, EnterMovesToTheNextFieldAndTypesNothing)
     EXPECT_TRUE(w.form.isVisible());
 }
 
+// Ctrl+Enter types the line feed, which the key rule lets through: a multi-line box starts
+// a new line there (two codes typed in a filter field), a single-line box takes nothing.
+TEST(GlobalForm7, CtrlEnterStartsANewLineInAMultiLineBox)
+{
+    FieldsWindow w;
+    ASSERT_TRUE(showActive(&w.form));
+    w.memo->setFocus();
+    typeText(QStringLiteral("12"));
+    typeKey(Qt::Key_Return, Qt::ControlModifier);
+    typeText(QStringLiteral("7"));
+    EXPECT_EQ(w.memo->toPlainText(), QStringLiteral("12\n7"));
+    EXPECT_TRUE(w.memo->hasFocus()) << "Ctrl+Enter stays in the box";
+    typeKey(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(w.memo->toPlainText(), QStringLiteral("12\n7\n"));
+    typeKey(Qt::Key_Return); // plain Enter still moves on
+    EXPECT_TRUE(w.rich->hasFocus());
+
+    typeText(QStringLiteral("a"));
+    typeKey(Qt::Key_Return, Qt::ControlModifier);
+    typeText(QStringLiteral("b"));
+    EXPECT_EQ(w.rich->toPlainText(), QStringLiteral("a\nb"));
+
+    w.first->setFocus();
+    w.first->setText(QStringLiteral("3"));
+    typeKey(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(w.first->text(), QStringLiteral("3"));
+    EXPECT_TRUE(w.first->hasFocus());
+
+    w.memo->setReadOnly(true);
+    w.memo->setFocus();
+    typeKey(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(w.memo->toPlainText(), QStringLiteral("12\n7\n")) << "a read-only box takes no line";
+}
+
 TEST(GlobalForm7, EscapeDoesNotCloseTheWindow)
 {
     FieldsWindow w;

@@ -69,10 +69,13 @@ protected:
         QTest::keyClicks(box, digits);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    // What a person's keyboard does: the key goes to the control that has the focus.
+    // What a person's keyboard does: the key goes to the control that has the focus, or
+    // to the open pop-up, which takes the keyboard while it is open.
     static void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *focused = QApplication::focusWidget();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            focused = popup->focusWidget() ? popup->focusWidget() : popup;
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key, modifiers);
     }
@@ -232,6 +235,86 @@ TEST_F(Preview, MenuShortcutsWorkFromEveryControl)
         });
     }
     EXPECT_TRUE(seam.texts(framework::MessageKind::Error).isEmpty());
+}
+
+// An open pop-up takes Esc for itself: the list closes, the preview stays.
+TEST_F(Preview, EscOnAnOpenZoomListClosesOnlyTheList)
+{
+    enum How { Mouse, AltDown, ContextMenu };
+    const struct
+    {
+        const char *how;
+        How opened;
+    } cases[] = {{"list opened by the mouse", Mouse},
+                 {"list opened with Alt+Down", AltDown},
+                 {"the window's context menu", ContextMenu}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        runInPreview([&](TCF_Preview7 &p) {
+            auto *zoom = p.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
+            zoom->setFocus(Qt::TabFocusReason);
+            if (c.opened == AltDown)
+                typeKey(Qt::Key_Down, Qt::AltModifier);
+            else if (c.opened == Mouse)
+                QTest::mouseClick(zoom, Qt::LeftButton);
+            else
+                emit p.customContextMenuRequested(QPoint(10, 10));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+                << "the pop-up did not open";
+            typeKey(Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000))
+                << "the pop-up is still open";
+            EXPECT_TRUE(p.isVisible()) << "Esc on the pop-up closed the preview";
+            EXPECT_EQ(zoom->currentText(), QStringLiteral("Largura da Página"));
+            typeKey(Qt::Key_Escape); // with the list closed, Esc closes the window again
+            EXPECT_FALSE(p.isVisible());
+        });
+    }
+}
+
+// Clicking into the page box selects its number, so typing a page replaces it; so does Ctrl+A.
+TEST_F(Preview, ClickAndCtrlASelectThePageNumber)
+{
+    runInPreview([&](TCF_Preview7 &p) {
+        waitForAllPages(p);
+        TNumEdit *box = pageBox(p);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        ASSERT_EQ(box->text(), QStringLiteral("1"));
+        box->deselect();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        EXPECT_EQ(box->selectedText(), QStringLiteral("1"));
+        typeText(QStringLiteral("4"));
+        typeKey(Qt::Key_Return);
+        EXPECT_EQ(p.viewer()->absolutePageNo(), 4) << "typed 4 after clicking should go to page 4";
+
+        box->deselect();
+        box->setCursorPosition(box->text().size());
+        typeKey(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), QStringLiteral("4"));
+        typeText(QStringLiteral("2"));
+        typeKey(Qt::Key_Return);
+        EXPECT_EQ(p.viewer()->absolutePageNo(), 2);
+        EXPECT_TRUE(seam.messages().empty());
+    });
+}
+
+// What Exporta suggests: safe in a file name on every desktop, sorting by day.
+TEST(PreviewExportName, ReportLineAndDay)
+{
+    const struct
+    {
+        const char *report, *line;
+        QDate day;
+        const char *name;
+    } cases[] = {
+        {"R08", "Abate Bovinos - Linha 1", QDate(2024, 3, 5), "R08-Abate_Bovinos-Linha_1-2024-03-05"},
+        {"R10", " Linha 2/3: Câmara\\Fria* ", QDate(2026, 12, 31), "R10-Linha_2_3_Câmara_Fria-2026-12-31"},
+        {"R08", "", QDate(), "R08"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TCF_Preview7::exportBaseName(QString::fromUtf8(c.report), QString::fromUtf8(c.line), c.day),
+                  QString::fromUtf8(c.name))
+            << c.line;
 }
 
 // A page past the end or below the first: the viewer shows the nearest page, and after

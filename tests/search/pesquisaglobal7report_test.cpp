@@ -6,12 +6,15 @@
 #include "platform/db/embeddedbackend.h"
 #include "search/C_PesquisaGlobal7Report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -303,6 +306,155 @@ TEST_F(MultiSearch, CellColoursMarkTheCurrentRowAndInactiveRows)
         noActiveColumn);
     ASSERT_EQ(withoutSituation.size(), 2u);
     EXPECT_EQ(withoutSituation[1].red, 0);
+}
+
+// Space ticks and unticks the current row whatever column is current, exactly once, and
+// the current cell stays where it was.
+TEST_F(MultiSearch, SpaceTicksTheCurrentRowFromAnyColumn)
+{
+    auto ticks = [&] {
+        QString ticked;
+        for (int r = 0; r < grid()->model()->rowCount(); ++r)
+            ticked += grid()->model()->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? 'x' : '-';
+        return ticked;
+    };
+    auto typeKey = [](Qt::Key key) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+    };
+    QStringList states;
+    QList<int> columns;
+    const auto result = open([&] {
+        clickCell(grid(), 1, 2); // MI, on its description
+        ASSERT_EQ(QApplication::focusWidget(), grid());
+        typeKey(Qt::Key_Space);
+        states << ticks();
+        columns << grid()->currentIndex().column();
+        typeKey(Qt::Key_Space);
+        states << ticks();
+        typeKey(Qt::Key_Down); // UE
+        typeKey(Qt::Key_Space);
+        states << ticks();
+        typeKey(Qt::Key_Down); // EUA: to its code, then to the check column itself
+        typeKey(Qt::Key_Left);
+        columns << grid()->currentIndex().column();
+        typeKey(Qt::Key_Space);
+        states << ticks();
+        typeKey(Qt::Key_Left);
+        columns << grid()->currentIndex().column();
+        typeKey(Qt::Key_Space);
+        states << ticks();
+        typeKey(Qt::Key_Space);
+        states << ticks();
+        typeKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(states, (QStringList{"-x--", "----", "--x-", "--xx", "--x-", "--xx"}));
+    EXPECT_EQ(columns, (QList<int>{2, 1, 0}));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, (QStringList{"UE", "EUA"}));
+}
+
+// On the current (navy) row the check box still reads plainly: a dark tick on a light box.
+TEST_F(MultiSearch, TheTickIsPlainOnTheCurrentRow)
+{
+    auto darkPixels = [&](int row) {
+        QTableView *view = grid();
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        const qreal scale = image.devicePixelRatio();
+        int dark = 0;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+            for (int x = cell.left() + 1; x < cell.right(); ++x) {
+                const QColor c = image.pixelColor(int(x * scale), int(y * scale));
+                dark += c.red() < 60 && c.green() < 60 && c.blue() < 60; // black, not the navy row
+            }
+        return dark;
+    };
+    int tickedCurrent = -1, untickedCurrent = -1, tickedOther = -1;
+    open([&] {
+        clickCheckBox(grid(), 0); // CHN ticked and current
+        clickCheckBox(grid(), 2); // UE ticked
+        clickCell(grid(), 0, 2);
+        ASSERT_EQ(grid()->currentIndex().row(), 0);
+        tickedCurrent = darkPixels(0);
+        tickedOther = darkPixels(2);
+        clickCheckBox(grid(), 0); // CHN unticked, still current
+        ASSERT_EQ(grid()->currentIndex().row(), 0);
+        untickedCurrent = darkPixels(0);
+    });
+    EXPECT_GT(tickedOther, 5) << "a ticked row off the cursor shows a dark tick";
+    EXPECT_GT(tickedCurrent, untickedCurrent + 5) << "the tick on the current row must show as plainly";
+}
+
+// The dialog belongs to the library's hidden window: it must come up over the window that
+// opens it, kept on the screen when that window sits in a corner.
+TEST_F(MultiSearch, OpensCentredOverTheWindowThatOpensIt)
+{
+    const struct
+    {
+        QRect opener;
+        bool centred; // false: too close to the corner to centre, kept on the screen
+    } cases[] = {{QRect(250, 190, 560, 400), true}, {QRect(0, 0, 200, 120), false}};
+    for (const auto &c : cases) {
+        QWidget opener;
+        opener.setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+        opener.setGeometry(c.opener);
+        opener.show();
+        opener.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+        QRect shown, screen;
+        open([&] {
+            shown = dialog->frameGeometry();
+            screen = dialog->screen()->availableGeometry();
+        });
+        ASSERT_TRUE(ran);
+        SCOPED_TRACE(QStringLiteral("opener at %1,%2; dialog at %3,%4")
+                         .arg(c.opener.x())
+                         .arg(c.opener.y())
+                         .arg(shown.x())
+                         .arg(shown.y())
+                         .toStdString());
+        EXPECT_TRUE(screen.contains(shown));
+        if (c.centred) {
+            EXPECT_LE(std::abs(shown.center().x() - opener.frameGeometry().center().x()), 2);
+            EXPECT_LE(std::abs(shown.center().y() - opener.frameGeometry().center().y()), 2);
+        }
+    }
+}
+
+// Columns are as wide as their titles and contents: a short code gets a narrow column,
+// a long description its whole text, scrolling when it is wider than the grid.
+TEST_F(MultiSearch, ColumnsAreSizedToTheirContent)
+{
+    const QString longText = QStringLiteral(
+        "Estados Unidos da América - cota de carne bovina resfriada sem osso, embarque pelo porto de Santos");
+    db.execute(QStringLiteral("update voran_pec.destino_abate set descricao = '%1' where sigla = 'EUA'").arg(longText));
+    const QString noActiveColumn =
+        QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\" from voran_pec.destino_abate d "
+                       "where d.tipo_destino = 'P' order by d.prioridade");
+    int codeWidth = -1, textWidth = -1, codeNeeds = -1, textNeeds = -1, scrollRange = -1;
+    bool wraps = true;
+    open(
+        [&] {
+            QTableView *view = grid();
+            codeWidth = view->columnWidth(1);
+            textWidth = view->columnWidth(2);
+            codeNeeds = view->horizontalHeader()->sectionSizeHint(1);
+            for (const QString &code : shownColumn(view, 1))
+                codeNeeds = std::max(codeNeeds, view->fontMetrics().horizontalAdvance(code));
+            textNeeds = view->fontMetrics().horizontalAdvance(longText);
+            QCoreApplication::processEvents(); // the scroll bar follows the columns' widths
+            scrollRange = view->horizontalScrollBar()->maximum();
+            wraps = view->wordWrap();
+        },
+        noActiveColumn);
+    ASSERT_TRUE(ran);
+    EXPECT_GE(codeWidth, codeNeeds);
+    EXPECT_LE(codeWidth, std::max(50, codeNeeds) + 20) << "a three-letter code needs no wide column";
+    EXPECT_GE(textWidth, textNeeds) << "the description is shown whole";
+    EXPECT_GT(scrollRange, 0) << "wider than the grid: the grid scrolls";
+    EXPECT_FALSE(wraps);
 }
 
 TEST_F(MultiSearch, TickOperationsAndDoubleClick)

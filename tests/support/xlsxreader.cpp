@@ -124,7 +124,9 @@ Workbook readWorkbook(const QString &path)
     // Sheet names in order; the writer stores them as sheet1.xml, sheet2.xml, ...
     QStringList names;
     {
-        QXmlStreamReader x(member(path, QStringLiteral("xl/workbook.xml"), &error));
+        const QByteArray workbookXml = member(path, QStringLiteral("xl/workbook.xml"), &error);
+        book.xml = QString::fromUtf8(workbookXml);
+        QXmlStreamReader x(workbookXml);
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("sheet"))

@@ -30,6 +30,7 @@ struct Sheet
 struct Workbook
 {
     QVector<Sheet> sheets;
+    QString xml;   // xl/workbook.xml, for defined names (print titles)
     QString error; // why the file could not be read
     const Sheet *sheet(const QString &name) const;
 };

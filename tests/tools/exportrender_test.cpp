@@ -9,6 +9,7 @@
 
 #include "platform/suitedb/sampleplant.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,23 +285,47 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     EXPECT_GE(halves.widths[8], 15); // SISBOV numbers are 15 digits
     EXPECT_GT(halves.widths[10], halves.widths[6]);
 
-    // Summary: the printed rows and the printed totals.
+    // Summary: the printed rows and the printed totals; the chamber split into its number
+    // and name as on the half-carcass sheet.
     const Sheet &summary = book.sheets[1];
     ASSERT_EQ(header(summary),
-              (QStringList{"Câmara", "Habilitação", "Conforme Para", "Motivo Desclassificação", "Total",
-                           "Desclassificadas Abate", "Habilitadas p/ Exportação"}));
+              (QStringList{"Câmara", "Descrição da Câmara", "Habilitação", "Conforme Para", "Motivo Desclassificação",
+                           "Total", "Desclassificadas Abate", "Habilitadas p/ Exportação"}));
     const int summaryRows = dataRows(summary);
     EXPECT_EQ(summaryRows, textsOf(items, "ppDBText33").size());
-    EXPECT_EQ(at(summary.rows[1], 4).type, "n");
-    for (int row = 1; row <= summaryRows; ++row)
-        EXPECT_EQ(at(summary.rows[row], 4).number(),
-                  at(summary.rows[row], 5).number() + at(summary.rows[row], 6).number());
+    EXPECT_EQ(at(summary.rows[1], 5).type, "n");
+    QStringList halvesChambers, summaryChambers;
+    for (int row = 1; row <= n; ++row)
+        halvesChambers << at(halves.rows[row], 0).value + " - " + at(halves.rows[row], 1).value;
+    for (int row = 1; row <= summaryRows; ++row) {
+        EXPECT_EQ(at(summary.rows[row], 0).type, "n");
+        summaryChambers << at(summary.rows[row], 0).value + " - " + at(summary.rows[row], 1).value;
+        EXPECT_TRUE(halvesChambers.contains(summaryChambers.last())) << summaryChambers.last().toStdString();
+        EXPECT_EQ(at(summary.rows[row], 5).number(),
+                  at(summary.rows[row], 6).number() + at(summary.rows[row], 7).number());
+    }
     const QVector<Cell> &totals = summary.rows.value(summaryRows + 2);
-    ASSERT_GE(totals.size(), 7);
+    ASSERT_GE(totals.size(), 8);
     EXPECT_EQ(at(totals, 0).value, "Total");
-    EXPECT_EQ(at(totals, 4).number(), printedNumber(textsOf(items, "ppDBCalc4").value(0)));
-    EXPECT_EQ(at(totals, 5).number(), printedNumber(textsOf(items, "ppDBCalc5").value(0)));
-    EXPECT_EQ(at(totals, 6).number(), printedNumber(textsOf(items, "ppDBCalc6").value(0)));
+    EXPECT_EQ(at(totals, 5).number(), printedNumber(textsOf(items, "ppDBCalc4").value(0)));
+    EXPECT_EQ(at(totals, 6).number(), printedNumber(textsOf(items, "ppDBCalc5").value(0)));
+    EXPECT_EQ(at(totals, 7).number(), printedNumber(textsOf(items, "ppDBCalc6").value(0)));
+
+    // Printing: landscape, one page wide, the header row on every page, the run stated.
+    for (const Sheet &sheet : book.sheets) {
+        SCOPED_TRACE(sheet.name.toStdString());
+        EXPECT_TRUE(sheet.xml.contains("orientation=\"landscape\"")) << sheet.xml.right(800).toStdString();
+        EXPECT_TRUE(sheet.xml.contains("<pageSetUpPr fitToPage=\"1\"/>"));
+        EXPECT_TRUE(sheet.xml.contains("fitToHeight=\"0\""));
+        EXPECT_TRUE(sheet.xml.contains("Data do Abate: " + textsOf(items, "ppDBText8").value(0).left(10)))
+            << sheet.xml.right(800).toStdString();
+        EXPECT_TRUE(sheet.xml.contains("Habilitação: &lt;Todas&gt;; Lote: &lt;Todas&gt;; Câmara: &lt;Todas&gt;"))
+            << sheet.xml.right(800).toStdString();
+        // The header row on every page (a name with blanks is quoted).
+        EXPECT_TRUE(book.xml.contains(QRegularExpression(
+            QStringLiteral("_xlnm.Print_Titles\" localSheetId=\"\\d+\">'?%1'?!\\$1:\\$1<").arg(sheet.name))))
+            << book.xml.toStdString();
+    }
 
     // Legends: the three printed legends, in order.
     const Sheet &legends = book.sheets[2];
@@ -366,6 +391,7 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     const int n = dataRows(ph);
     ASSERT_GT(n, 20);
     int measured = 0;
+    QStringList exportedTimes;
     for (int row = 1; row <= n; ++row) {
         const QVector<Cell> &c = ph.rows[row];
         const QString value =
@@ -377,11 +403,22 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
             ++measured;
         }
         EXPECT_EQ(at(c, 1).type, "n");
-        if (!at(c, 9).isEmpty()) {
-            EXPECT_EQ(at(c, 9).format, "dd/mm/yyyy hh:mm");
+        // The collection window as printed, to the second.
+        for (int column : {9, 10}) {
+            if (at(c, column).isEmpty())
+                continue;
+            EXPECT_EQ(at(c, column).format, "dd/mm/yyyy hh:mm:ss");
+            // Excel's day serial, read back without the machine's zone.
+            const QDateTime shown =
+                QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addMSecs(qRound64(at(c, column).number() * 86400000.0));
+            exportedTimes << shown.toString("dd/MM/yyyy hh:mm:ss");
         }
     }
     EXPECT_GT(measured, 0);
+    const QStringList printedTimes = textsOf(items, "ppDBText19") + textsOf(items, "ppDBText20");
+    EXPECT_FALSE(exportedTimes.isEmpty());
+    for (const QString &time : exportedTimes)
+        EXPECT_TRUE(printedTimes.contains(time)) << time.toStdString();
     EXPECT_EQ(exported.size(), printed.size());
     std::sort(printed.begin(), printed.end());
     std::sort(exported.begin(), exported.end());
@@ -414,8 +451,10 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
             printedReasons << code.text + "|" + sameRow(items, code, "ppDBText29", false) + "|"
                     + sameRow(items, code, "ppDBText28", false);
     const int reasonRows = dataRows(reasons);
-    for (int row = 1; row <= reasonRows; ++row)
+    for (int row = 1; row <= reasonRows; ++row) {
+        EXPECT_EQ(at(reasons.rows[row], 0).type, "n") << "reason codes are numbers";
         exportedReasons << text(reasons, row, 0) + "|" + text(reasons, row, 1) + "|" + text(reasons, row, 2);
+    }
     EXPECT_EQ(exportedReasons, printedReasons);
     if (reasonRows > 0) {
         EXPECT_EQ(reasons.rows.value(reasonRows + 2).value(2).number(),
@@ -545,6 +584,11 @@ TEST_F(ExportRender, ANormalRunPrintsNothingButAnEmptyRunStillSaysWhy)
         const Result meta = run(pdfinfo, {"-meta", dir->filePath("quiet.pdf")});
         EXPECT_TRUE(meta.out.contains("pdfaid:part=\"1\"")) << meta.out.toStdString();
         EXPECT_TRUE(meta.out.contains("<rdf:li>VORAN</rdf:li>")) << meta.out.toStdString();
+        // The window's Imprime titles the file with the report, not the print job's "Report".
+        const Result info = run(pdfinfo, {dir->filePath("quiet.pdf")});
+        EXPECT_TRUE(info.out.contains(QRegularExpression("Title:\\s+R10 - Registro de pH em Meias Carcaças\n")))
+            << info.out.toStdString();
+        EXPECT_TRUE(info.out.contains(QRegularExpression("Author:\\s+VORAN\n"))) << info.out.toStdString();
     }
     const Result empty =
         render({"r08", "--server", "sqlite:" + dir->filePath("plant.db"), "--user", "VORAN", "--password", "voran",

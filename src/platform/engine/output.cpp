@@ -56,10 +56,11 @@ QPageLayout pageLayout(const Document &document)
 
 QString xmlEscaped(const QString &text) { return text.toHtmlEscaped(); }
 
-// The XMP packet of an archival PDF. The writer's own packet has no author, so the
-// whole packet is ours; its entries repeat those of the document information
-// dictionary (title, creator tool, producer), as PDF/A asks.
-QByteArray archivalXmp(const PdfOptions &options, const QString &creator)
+// The XMP packet of every PDF we write. The writer's information dictionary has no
+// author field, so the author (the user who printed) is told here, next to the title;
+// the entries repeat those of the dictionary (title, creator tool, producer), as PDF/A
+// asks, and an archival file declares its conformance.
+QByteArray documentXmp(const PdfOptions &options, const QString &creator)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString date = now.toString(Qt::ISODate);
@@ -83,27 +84,84 @@ QByteArray archivalXmp(const PdfOptions &options, const QString &creator)
                           "</rdf:Description>\n"
                           "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
                           "<pdf:Producer>Qt %3</pdf:Producer>\n"
-                          "</rdf:Description>\n"
-                          "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"\n"
-                          " pdfaid:part=\"1\" pdfaid:conformance=\"B\"/>\n"
-                          "</rdf:RDF>\n"
-                          "</x:xmpmeta>\n"
-                          "<?xpacket end='w'?>")
+                          "</rdf:Description>\n")
                .arg(xmlEscaped(creator), date, QLatin1String(qVersion()));
+    if (options.archival)
+        xmp += QStringLiteral("<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"\n"
+                              " pdfaid:part=\"1\" pdfaid:conformance=\"B\"/>\n");
+    xmp += QStringLiteral("</rdf:RDF>\n"
+                          "</x:xmpmeta>\n"
+                          "<?xpacket end='w'?>");
     return xmp.toUtf8();
+}
+
+// A text as a PDF string that holds any character: UTF-16BE with its byte order mark, in hex.
+QByteArray pdfTextString(const QString &text)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : text)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out + '>';
+}
+
+// Qt's writer gives the document information dictionary, where PDF readers look for the
+// author, no author entry. An incremental update, as the PDF format allows, appends a
+// dictionary repeating Qt's with /Author, its cross-reference section and a trailer that
+// points to it; the bytes Qt wrote stay as they are. A file of another shape is left alone.
+QByteArray withAuthor(const QByteArray &pdf, const QString &author)
+{
+    if (author.isEmpty())
+        return pdf;
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startAt < trailerAt)
+        return pdf;
+    const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, startAt - trailerAt));
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("/Size (\\d+)")).match(trailer);
+    const QRegularExpressionMatch info = QRegularExpression(QStringLiteral("/Info (\\d+) 0 R")).match(trailer);
+    const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("/Root (\\d+) 0 R")).match(trailer);
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("/ID \\[[^\\]]*\\]")).match(trailer);
+    const QRegularExpressionMatch previous =
+        QRegularExpression(QStringLiteral("^startxref\\s+(\\d+)")).match(QString::fromLatin1(pdf.mid(startAt, 40)));
+    if (!size.hasMatch() || !info.hasMatch() || !root.hasMatch() || !previous.hasMatch())
+        return pdf;
+    const QByteArray infoStart = '\n' + info.captured(1).toLatin1() + " 0 obj";
+    const qsizetype objectAt = pdf.lastIndexOf(infoStart, trailerAt);
+    const qsizetype open = objectAt < 0 ? -1 : pdf.indexOf("<<", objectAt);
+    const qsizetype end = objectAt < 0 ? -1 : pdf.indexOf("endobj", objectAt);
+    const qsizetype close = end < 0 ? -1 : pdf.lastIndexOf(">>", end);
+    if (open < 0 || close < open || end > trailerAt)
+        return pdf;
+    const QByteArray entries = pdf.mid(open + 2, close - open - 2);
+    const QByteArray number = size.captured(1).toLatin1();
+
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    const qsizetype newObjectAt = out.size();
+    out += number + " 0 obj\n<<" + entries + "\n/Author " + pdfTextString(author) + "\n>>\nendobj\n";
+    const qsizetype xrefAt = out.size();
+    out += "xref\n" + number + " 1\n" + QByteArray::number(newObjectAt).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<<\n/Size " + QByteArray::number(number.toLongLong() + 1) + "\n/Info " + number + " 0 R\n/Root "
+        + root.captured(1).toLatin1() + " 0 R\n/Prev " + previous.captured(1).toLatin1() + '\n';
+    if (id.hasMatch())
+        out += id.captured(0).toLatin1() + '\n';
+    out += ">>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return out;
 }
 
 void writePdf(const Document &document, QIODevice &device, const PdfOptions &options, const QString &path)
 {
     const QString creator = QStringLiteral("voran-reports");
-    QPdfWriter writer(&device);
+    QBuffer written; // the author is added to the finished file
+    written.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&written);
     writer.setCreator(creator);
     if (!options.title.isEmpty())
         writer.setTitle(options.title);
-    if (options.archival) {
+    if (options.archival)
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-        writer.setDocumentXmpMetadata(archivalXmp(options, creator));
-    }
+    writer.setDocumentXmpMetadata(documentXmp(options, creator));
     writer.setPageLayout(pageLayout(document));
     const int first = std::max(1, options.fromPage > 0 ? options.fromPage : 1);
     const int last = std::min(document.pageCount(), options.toPage > 0 ? options.toPage : document.pageCount());
@@ -119,6 +177,9 @@ void writePdf(const Document &document, QIODevice &device, const PdfOptions &opt
     }
     if (!painter.end())
         throw LayoutError(QStringLiteral("cannot write PDF file '%1'").arg(path));
+    const QByteArray pdf = withAuthor(written.data(), options.author);
+    if (device.write(pdf) != pdf.size())
+        throw LayoutError(QStringLiteral("cannot write PDF file '%1': %2").arg(path, device.errorString()));
 }
 
 } // namespace
@@ -262,7 +323,8 @@ QStringList exportPng(const Document &document, const QString &directory, double
     return written;
 }
 
-void print(const Document &document, QPrinter &printer, int fromPage, int toPage, const QString &author)
+void print(const Document &document, QPrinter &printer, int fromPage, int toPage, const QString &author,
+           const QString &title)
 {
     if (fromPage <= 0 && toPage <= 0 && printer.printRange() == QPrinter::PageRange) {
         fromPage = printer.fromPage();
@@ -278,7 +340,8 @@ void print(const Document &document, QPrinter &printer, int fromPage, int toPage
         // The printer would write straight into the file: a failure half-way would leave
         // a broken PDF where the previous one was.
         PdfOptions options;
-        options.title = printer.docName();
+        // The job name stays the printer's; the file carries the report's title.
+        options.title = title.isEmpty() ? printer.docName() : title;
         options.author = author;
         options.archival = printer.pdfVersion() == QPagedPaintDevice::PdfVersion_A1b;
         options.fromPage = first;

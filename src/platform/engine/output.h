@@ -46,10 +46,10 @@ void exportPdf(const Document &document, const QString &path, const QString &tit
 // caller (the print dialog). 0, 0 takes the printer's own page range when it has one,
 // else every page. A printer set to a PDF file (the dialog's "print to file") writes
 // that file as exportPdf does, whole or not at all (PDF/A-1b when the printer's PDF
-// version says so, with `author`). Throws LayoutError when the printer cannot start or
-// the file cannot be written.
+// version says so), titled `title` (empty: the printer's document name) and signed by
+// `author`. Throws LayoutError when the printer cannot start or the file cannot be written.
 void print(const Document &document, QPrinter &printer, int fromPage = 0, int toPage = 0,
-           const QString &author = QString());
+           const QString &author = QString(), const QString &title = QString());
 
 // Writes every page as a PNG of `dpi` into `directory` (created if missing), named
 // "<baseName>-001.png" and on, painted as the viewer paints a page. The set is written

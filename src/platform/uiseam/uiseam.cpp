@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,11 +24,17 @@ namespace {
 
 UiSeam *g_installed = nullptr;
 
-QString messageTitle()
+} // namespace
+
+QString messageTitle(const QWidget *parent)
 {
-    const QString name = QGuiApplication::applicationDisplayName();
-    return name.isEmpty() ? QStringLiteral("Voran") : name;
+    // The caption of the window the box belongs to, as the suite titles its boxes; the
+    // application's name would be the host's executable.
+    const QString caption = parent ? parent->window()->windowTitle().trimmed() : QString();
+    return caption.isEmpty() ? kProductTitle : caption;
 }
+
+namespace {
 
 void applyAnswer(QPrinter &printer, const PrintAnswer &answer)
 {
@@ -37,6 +49,25 @@ void applyAnswer(QPrinter &printer, const PrintAnswer &answer)
     } else {
         printer.setPrintRange(QPrinter::AllPages);
     }
+}
+
+// Every column of the detail view at least as wide as its title ("Data de modificação"
+// cut short otherwise), and the dialog as wide as that needs, within its screen.
+void fitFileDialogColumns(QFileDialog &dialog)
+{
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    QHeaderView *header = tree->header();
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    const int missing = header->length() - tree->viewport()->width();
+    if (missing <= 0)
+        return;
+    int width = dialog.width() + missing + tree->verticalScrollBar()->sizeHint().width();
+    if (const QScreen *screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    dialog.resize(width, dialog.height());
 }
 
 void writeToStderr(const QString &line)
@@ -94,23 +125,37 @@ bool execPrintDialog(QPrinter &printer, QWidget *parent, const PrintDialogReques
     return uiSeam().printDialog(parent, printer, request);
 }
 
-QString UiSeam::saveFileName(QWidget *, const QString &, const QStringList &, int *) { return QString(); }
+QString UiSeam::saveFileName(QWidget *, const QString &, const QString &, const QStringList &, int *)
+{
+    return QString();
+}
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex)
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
+                        int *filterIndex)
 {
     int chosen = 0;
-    const QString name = uiSeam().saveFileName(parent, caption, filters, &chosen);
+    const QString name = uiSeam().saveFileName(parent, caption, suggested, filters, &chosen);
     if (filterIndex)
         *filterIndex = chosen;
     return name;
 }
 
-QString QtDialogSeam::saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex)
+QString QtDialogSeam::saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
+                                   const QStringList &filters, int *filterIndex)
 {
     QFileDialog dialog(parent, caption);
+    // A desktop's native dialog speaks the desktop's language, not the library's.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setViewMode(QFileDialog::Detail);
     dialog.setNameFilters(filters);
+    if (!suggested.isEmpty()) {
+        const QFileInfo file(suggested);
+        dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file.fileName());
+    }
+    QTimer::singleShot(0, &dialog, [&dialog] { fitFileDialogColumns(dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     if (filterIndex)
@@ -127,7 +172,7 @@ void QtDialogSeam::message(QWidget *parent, MessageKind kind, const QString &tex
     const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning
         : kind == MessageKind::Information                      ? QMessageBox::Information
                                                                 : QMessageBox::Critical;
-    QMessageBox box(icon, messageTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, messageTitle(parent), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -172,7 +217,8 @@ bool HeadlessSeam::printDialog(QWidget *, QPrinter &printer, const PrintDialogRe
     return true;
 }
 
-QString HeadlessSeam::saveFileName(QWidget *, const QString &caption, const QStringList &, int *filterIndex)
+QString HeadlessSeam::saveFileName(QWidget *, const QString &caption, const QString &, const QStringList &,
+                                   int *filterIndex)
 {
     if (m_saveAnswer.fileName.isEmpty()) {
         writeToStderr(caption + QStringLiteral(": cancelado, sem tela."));
@@ -183,9 +229,11 @@ QString HeadlessSeam::saveFileName(QWidget *, const QString &caption, const QStr
     return m_saveAnswer.fileName;
 }
 
-QString RecordingSeam::saveFileName(QWidget *, const QString &, const QStringList &filters, int *filterIndex)
+QString RecordingSeam::saveFileName(QWidget *, const QString &, const QString &suggested, const QStringList &filters,
+                                    int *filterIndex)
 {
     m_saveDialogs.push_back(filters);
+    m_saveSuggestions.push_back(suggested);
     if (filterIndex)
         *filterIndex = m_saveAnswer.filterIndex;
     return m_saveAnswer.fileName;
@@ -217,6 +265,7 @@ void RecordingSeam::clear()
     m_messages.clear();
     m_printDialogs.clear();
     m_saveDialogs.clear();
+    m_saveSuggestions.clear();
 }
 
 void RecordingSeam::message(QWidget *parent, MessageKind kind, const QString &text)

@@ -51,10 +51,11 @@ public:
     // The print dialog on printer; true when the user chose to print (the printer then
     // holds the choices: printer, output file, page range).
     virtual bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) = 0;
-    // A save-file dialog offering `filters` ("Pasta de trabalho (*.xlsx)", ...); returns
-    // the chosen file name, "" when cancelled, and the chosen filter's index. The base
-    // answers "cancelled".
-    virtual QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex);
+    // A save-file dialog offering `filters` ("Pasta de trabalho (*.xlsx)", ...), opened on
+    // `suggested` (folder and file name); returns the chosen file name, "" when cancelled,
+    // and the chosen filter's index. The base answers "cancelled".
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
+                                 const QStringList &filters, int *filterIndex);
 };
 
 // The seam in effect: the installed one, else headless when no window can be seen
@@ -65,6 +66,11 @@ void installUiSeam(UiSeam *seam);
 UiSeam *installedUiSeam();
 bool isHeadlessEnvironment();
 
+// The title of the library's boxes when they belong to no window with a caption.
+inline const QString kProductTitle = QStringLiteral("Relatórios Voran");
+// A message box's title: the caption of its parent's window, else kProductTitle.
+QString messageTitle(const QWidget *parent);
+
 void showWarning(const QString &text, QWidget *parent = nullptr);
 void showInformation(const QString &text, QWidget *parent = nullptr);
 // The standard error box: how an error that ended a handler or an export is shown.
@@ -74,7 +80,8 @@ QString exceptionText(const std::exception &e); // what() read as UTF-8
 // Returns false when the handler failed.
 bool runHandler(const std::function<void()> &handler, QWidget *parent = nullptr);
 bool execPrintDialog(QPrinter &printer, QWidget *parent = nullptr, const PrintDialogRequest &request = {});
-QString getSaveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex);
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
+                        int *filterIndex);
 
 // Qt's own dialogs (QMessageBox, QPrintDialog).
 class QtDialogSeam : public UiSeam
@@ -82,7 +89,10 @@ class QtDialogSeam : public UiSeam
 public:
     void message(QWidget *parent, MessageKind kind, const QString &text) override;
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex) override;
+    // Qt's own file dialog (translated with Qt's strings, unlike a desktop's native one),
+    // in detail view, wide enough for its column titles.
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
+                         int *filterIndex) override;
 };
 
 // No display: messages go to standard error, the print dialog is answered from the
@@ -98,7 +108,8 @@ public:
 
     void message(QWidget *parent, MessageKind kind, const QString &text) override;
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
+                         int *filterIndex) override;
 
     static HeadlessSeam &instance();
 
@@ -128,21 +139,24 @@ public:
     void setSaveFileAnswer(const SaveFileAnswer &answer) { m_saveAnswer = answer; }
 
     const std::vector<Message> &messages() const { return m_messages; }
-    // The filters each save-file dialog offered, in order.
+    // The filters each save-file dialog offered, in order, and the file it suggested.
     const std::vector<QStringList> &saveFileDialogs() const { return m_saveDialogs; }
+    const std::vector<QString> &saveFileSuggestions() const { return m_saveSuggestions; }
     const std::vector<PrintDialogRequest> &printDialogs() const { return m_printDialogs; }
     QStringList texts(MessageKind kind) const;
     void clear();
 
     void message(QWidget *parent, MessageKind kind, const QString &text) override;
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QStringList &filters, int *filterIndex) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
+                         int *filterIndex) override;
 
 private:
     UiSeam *m_previous;
     PrintAnswer m_answer;
     SaveFileAnswer m_saveAnswer;
     std::vector<QStringList> m_saveDialogs;
+    std::vector<QString> m_saveSuggestions;
     std::vector<Message> m_messages;
     std::vector<PrintDialogRequest> m_printDialogs;
 };

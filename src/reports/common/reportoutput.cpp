@@ -43,6 +43,7 @@ void previewReport(framework::TCF_Print_Form7 &window, engine::Report &report, c
     preview->setThumbnailsVisible(options.thumbnails);
     preview->setWorkbookExporter(options.exportWorkbook);
     preview->setDocumentAuthor(options.author);
+    preview->setExportBaseName(options.exportName);
     if (observer().previewCreated)
         observer().previewCreated(preview);
     preview->Execute(&report);
@@ -66,7 +67,7 @@ std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWid
     // may run without the library's session.
     const QString author =
         session::Global_Library ? session::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
-    engine::print(*document, printer, 0, 0, author);
+    engine::print(*document, printer, 0, 0, author, parent ? parent->window()->windowTitle() : QString());
     if (observer().printed)
         observer().printed(document);
     return document;

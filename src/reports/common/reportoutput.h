@@ -28,7 +28,8 @@ struct PreviewOptions
     // The preview's "Exporta" offers the workbook of the run when set (the report
     // window's exporter, called after the run with the chosen file name).
     std::function<void(const QString &path)> exportWorkbook;
-    QString author; // the user, written into archival PDFs
+    QString author;     // the user, written into the PDFs
+    QString exportName; // what Exporta suggests: TCF_Preview7::exportBaseName
 };
 
 // Sender B_Visualiza: the report goes to the screen: a preview window (TCF_Preview7)

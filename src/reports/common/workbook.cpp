@@ -130,6 +130,7 @@ int shownLength(const QVariant &v, CellKind kind)
     switch (kind) {
     case CellKind::Date: return 10;
     case CellKind::DateTime: return 16;
+    case CellKind::DateTimeSeconds: return 19;
     case CellKind::Decimal2: return QString::number(v.toDouble(), 'f', 2).size();
     case CellKind::Integer: return QString::number(v.toDouble(), 'f', 0).size();
     case CellKind::Text: break;
@@ -147,6 +148,7 @@ struct Formats
     lxw_format *decimal2 = nullptr;
     lxw_format *date = nullptr;
     lxw_format *dateTime = nullptr;
+    lxw_format *dateTimeSeconds = nullptr;
     lxw_format *bold = nullptr;
 };
 
@@ -163,7 +165,8 @@ lxw_error writeCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant 
             return worksheet_write_number(ws, r, c, number, kind == CellKind::Integer ? f.integer : f.decimal2);
         break;
     case CellKind::Date:
-    case CellKind::DateTime: {
+    case CellKind::DateTime:
+    case CellKind::DateTimeSeconds: {
         QDateTime dt;
         if (v.typeId() == QMetaType::QDateTime)
             dt = v.toDateTime();
@@ -172,7 +175,10 @@ lxw_error writeCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QVariant 
         // The fields, not isValid(): a wall-clock time the machine's zone skips is still a date.
         if (dt.date().isValid() && dt.time().isValid()) {
             lxw_datetime value = toLxw(dt);
-            return worksheet_write_datetime(ws, r, c, &value, kind == CellKind::Date ? f.date : f.dateTime);
+            lxw_format *format = kind == CellKind::Date ? f.date
+                : kind == CellKind::DateTime            ? f.dateTime
+                                                        : f.dateTimeSeconds;
+            return worksheet_write_datetime(ws, r, c, &value, format);
         }
         break;
     }
@@ -253,6 +259,50 @@ QString damageIn(const QByteArray &zip)
     return QString();
 }
 
+// A text in a page header or footer: "&" starts the header codes, so it is doubled.
+QString headerText(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Excel takes at most 255 bytes for a header or footer: a longer text is cut, with an
+// ellipsis, never inside a doubled "&".
+QByteArray fitHeader(const QString &fixed, QString text)
+{
+    constexpr qsizetype kMax = 255;
+    QByteArray out = (fixed + text).toUtf8();
+    while (out.size() > kMax && !text.isEmpty()) {
+        text.chop(text.endsWith(QStringLiteral("&&")) ? 2 : 1);
+        out = (fixed + text + QStringLiteral("…")).toUtf8();
+    }
+    return out;
+}
+
+// Printing as the report prints: landscape A4, one page wide, the header row on every
+// page; the run in the page header and its filters in the footer.
+lxw_error setUpPrinting(lxw_worksheet *ws, const RunHeader &run)
+{
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9); // A4
+    worksheet_fit_to_pages(ws, 1, 0);
+    lxw_error error = worksheet_repeat_rows(ws, 0, 0);
+    QStringList lineAndDay;
+    if (!run.line.isEmpty())
+        lineAndDay << QStringLiteral("Linha: %1").arg(run.line);
+    if (run.day.isValid())
+        lineAndDay << QStringLiteral("Data do Abate: %1").arg(run.day.toString(QStringLiteral("dd/MM/yyyy")));
+    const QByteArray header =
+        fitHeader(QStringLiteral("&RPágina &P de &N&L"),
+                  headerText(run.title) + QStringLiteral("&C") + headerText(lineAndDay.join(QStringLiteral(" - "))));
+    if (error == LXW_NO_ERROR)
+        error = worksheet_set_header(ws, header.constData());
+    if (!run.filters.isEmpty() && error == LXW_NO_ERROR)
+        error = worksheet_set_footer(
+            ws, fitHeader(QStringLiteral("&L"), headerText(run.filters.join(QStringLiteral("; ")))).constData());
+    return error;
+}
+
 } // namespace
 
 QVariant cell(const db::Value &value)
@@ -277,7 +327,19 @@ QVariant cell(const db::DataSet &data, int row, const QString &field)
     return cell(data.valueAt(row, index));
 }
 
-void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
+RunHeader runHeader(const QString &title, const QString &line, const QDate &day, const QString &destinos,
+                    const QString &lotes, const QString &camaras)
+{
+    RunHeader run;
+    run.title = title;
+    run.line = line;
+    run.day = day;
+    run.filters = {QStringLiteral("Habilitação: %1").arg(destinos), QStringLiteral("Lote: %1").arg(lotes),
+                   QStringLiteral("Câmara: %1").arg(camaras)};
+    return run;
+}
+
+void writeWorkbook(const QList<Sheet> &sheets, const QString &path, const RunHeader &run)
 {
     if (path.isEmpty())
         throw std::runtime_error("no file name given for the workbook");
@@ -318,6 +380,8 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
     format_set_num_format(f.date, "dd/mm/yyyy");
     f.dateTime = workbook_add_format(book);
     format_set_num_format(f.dateTime, "dd/mm/yyyy hh:mm");
+    f.dateTimeSeconds = workbook_add_format(book);
+    format_set_num_format(f.dateTimeSeconds, "dd/mm/yyyy hh:mm:ss");
 
     lxw_error error = LXW_NO_ERROR;
     auto check = [&](lxw_error e) {
@@ -363,6 +427,7 @@ void writeWorkbook(const QList<Sheet> &sheets, const QString &path)
         }
         for (int c = 0; c < columns; ++c)
             check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 1, 80), nullptr));
+        check(setUpPrinting(ws, run));
     }
 
     errno = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -14,11 +16,12 @@ namespace voran::reports::xlsx {
 
 // How a column's cells are typed and shown.
 enum class CellKind {
-    Text,     // text as is
-    Integer,  // a number shown without decimals
-    Decimal2, // a number shown with two decimals (pH)
-    Date,     // dd/mm/yyyy
-    DateTime, // dd/mm/yyyy hh:mm
+    Text,            // text as is
+    Integer,         // a number shown without decimals
+    Decimal2,        // a number shown with two decimals (pH)
+    Date,            // dd/mm/yyyy
+    DateTime,        // dd/mm/yyyy hh:mm
+    DateTimeSeconds, // dd/mm/yyyy hh:mm:ss, for times printed with their seconds
 };
 
 struct Column
@@ -47,8 +50,26 @@ QVariant cell(const db::Value &value);
 // set has no such field.
 QVariant cell(const db::DataSet &data, int row, const QString &field);
 
+// What a workbook states about its run, on every printed page of every sheet: the
+// report's title, the production line, the slaughter day, the filters ("Lote: 2, 5").
+struct RunHeader
+{
+    QString title;
+    QString line;
+    QDate day;
+    QStringList filters;
+};
+
+// A report window's run: its caption, line and day, and the destination, lot and
+// chamber lists as the printout's header shows them ("<Todas>" for none).
+RunHeader runHeader(const QString &title, const QString &line, const QDate &day, const QString &destinos,
+                    const QString &lotes, const QString &camaras);
+
 // Writes the sheets to `path`, whole or not at all (a temporary file next to it,
-// renamed when complete). Throws std::runtime_error naming the path and the reason.
-void writeWorkbook(const QList<Sheet> &sheets, const QString &path);
+// renamed when complete). Every sheet prints in landscape, one page wide, with its
+// header row on every page, the run in the page header (title; line and day; page
+// number) and the filters in the page footer. Throws std::runtime_error naming the path
+// and the reason.
+void writeWorkbook(const QList<Sheet> &sheets, const QString &path, const RunHeader &run = {});
 
 } // namespace voran::reports::xlsx

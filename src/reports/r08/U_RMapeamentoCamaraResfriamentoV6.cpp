@@ -11,6 +11,7 @@
 #include "reports/common/sqlresource.h"
 #include "reports/common/statementlog.h"
 
+#include "framework/U_Preview7.h"
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
 #include "platform/uiseam/uiseam.h"
@@ -203,6 +204,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     PreviewOptions preview;
     preview.exportWorkbook = [this](const QString &path) { exportWorkbook(*this, path); };
     preview.author = d->connection.param(QStringLiteral("User_Name"));
+    preview.exportName = framework::TCF_Preview7::exportBaseName(
+        QStringLiteral("R08"), d->ui.DBLookupComboBoxLinha->currentText(), d->ui.cxDateEditDataAbate->date());
     previewOrPrint(*this, sender, rel, preview);
 }
 

@@ -11,6 +11,10 @@
 #include "platform/db/query.h"
 #include "platform/engine/element.h"
 #include "platform/engine/report.h"
+#include "framework/dateedit.h"
+#include "framework/dblookupcombobox.h"
+
+#include <QPlainTextEdit>
 
 #include <stdexcept>
 
@@ -35,6 +39,19 @@ QVariant chamberDescription(const QVariant &camara, const QVariant &numero)
     if (!numero.isNull() && text.startsWith(prefix))
         return text.mid(prefix.size());
     return camara;
+}
+
+// "1001 - Câmara 1" → 1001 and "Câmara 1", the chamber as the half-carcass sheet
+// shows it; a text without a number keeps it all as the name.
+std::pair<QVariant, QVariant> splitChamber(const QVariant &camara)
+{
+    const QString text = camara.toString();
+    const qsizetype dash = text.indexOf(QStringLiteral(" - "));
+    bool isNumber = false;
+    const qint64 numero = dash > 0 ? text.left(dash).trimmed().toLongLong(&isNumber) : 0;
+    if (!isNumber)
+        return {QVariant(), camara};
+    return {numero, text.mid(dash + 3)};
 }
 
 QVariant sumOf(const db::DataSet &data, const QString &field)
@@ -111,7 +128,9 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
     const db::DataSet &resumo = window.cds_Resumo();
     xlsx::Sheet summary;
     summary.name = QStringLiteral("Resumo");
-    summary.columns = {{QStringLiteral("Câmara"), CellKind::Text}, {QStringLiteral("Habilitação"), CellKind::Text}};
+    summary.columns = {{QStringLiteral("Câmara"), CellKind::Integer},
+                       {QStringLiteral("Descrição da Câmara"), CellKind::Text},
+                       {QStringLiteral("Habilitação"), CellKind::Text}};
     if (conformePara)
         summary.columns.append({QStringLiteral("Conforme Para"), CellKind::Text});
     summary.columns.append({{QStringLiteral("Motivo Desclassificação"), CellKind::Text},
@@ -119,15 +138,15 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
                             {QStringLiteral("Desclassificadas Abate"), CellKind::Integer},
                             {QStringLiteral("Habilitadas p/ Exportação"), CellKind::Integer}});
     for (int r = 0; r < resumo.recordCount(); ++r) {
-        QVariantList row{cell(resumo, r, QStringLiteral("CAMARA")),
-                         cell(resumo, r, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"))};
+        const auto [numero, nome] = splitChamber(cell(resumo, r, QStringLiteral("CAMARA")));
+        QVariantList row{numero, nome, cell(resumo, r, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"))};
         if (conformePara)
             row << cell(resumo, r, QStringLiteral("STATUS"));
         row << cell(resumo, r, QStringLiteral("ANOMALIAS")) << cell(resumo, r, QStringLiteral("TOTAL_CAMARA"))
             << cell(resumo, r, QStringLiteral("DESCLASSIFICADOS")) << cell(resumo, r, QStringLiteral("CLASSIFICADOS"));
         summary.rows.append(row);
     }
-    QVariantList totals{QStringLiteral("Total"), QVariant()};
+    QVariantList totals{QStringLiteral("Total"), QVariant(), QVariant()};
     if (conformePara)
         totals << QVariant();
     totals << QVariant() << sumOf(resumo, QStringLiteral("TOTAL_CAMARA"))
@@ -156,9 +175,21 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
     return {halves, summary, legends};
 }
 
+xlsx::RunHeader runHeader(const TF_RMapeamentoCamaraResfriamentoV6 &window)
+{
+    QStringList camaras;
+    for (const QString &line : window.edtCamara()->toPlainText().split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            camaras << line;
+    return xlsx::runHeader(window.windowTitle(), window.DBLookupComboBoxLinha()->currentText(),
+                           window.cxDateEditDataAbate()->date(), window.listaProcedenciaFiltro(),
+                           window.listaLoteFiltro(),
+                           camaras.isEmpty() ? QStringLiteral("<Todas>") : camaras.join(QStringLiteral(", ")));
+}
+
 void exportWorkbook(const TF_RMapeamentoCamaraResfriamentoV6 &window, const QString &path)
 {
-    xlsx::writeWorkbook(workbookSheets(window), path);
+    xlsx::writeWorkbook(workbookSheets(window), path, runHeader(window));
 }
 
 } // namespace voran::reports::r08

@@ -11,6 +11,7 @@
 #include "reports/common/sqlresource.h"
 #include "reports/common/statementlog.h"
 
+#include "framework/U_Preview7.h"
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"
 #include "platform/uiseam/uiseam.h"
@@ -237,6 +238,8 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
     preview.thumbnails = true;
     preview.exportWorkbook = [this](const QString &path) { exportWorkbook(*this, path); };
     preview.author = d->connection.param(QStringLiteral("User_Name"));
+    preview.exportName = framework::TCF_Preview7::exportBaseName(
+        QStringLiteral("R10"), d->ui.DBLookupComboBoxLinha->currentText(), d->ui.cxDateEditDataAbate->date());
     previewOrPrint(*this, sender, *d->ppRelatorio, preview);
 }
 

@@ -9,6 +9,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "framework/dateedit.h"
+#include "framework/dblookupcombobox.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
 
 #include <functional>
 #include <stdexcept>
@@ -64,8 +69,8 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window)
                   {QStringLiteral("pH"), CellKind::Decimal2},
                   {QStringLiteral("Conforme Para"), CellKind::Text},
                   {QStringLiteral("Motivo Desclassificação"), CellKind::Text},
-                  {QStringLiteral("Início Coleta"), CellKind::DateTime},
-                  {QStringLiteral("Final Coleta"), CellKind::DateTime}};
+                  {QStringLiteral("Início Coleta"), CellKind::DateTimeSeconds},
+                  {QStringLiteral("Final Coleta"), CellKind::DateTimeSeconds}};
     xlsx::Sheet totals;
     totals.name = QStringLiteral("Totais");
     totals.columns = {{QStringLiteral("Câmara"), CellKind::Text},
@@ -100,7 +105,7 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window)
     // The reasons read the anomaly list the run wrote last.
     xlsx::Sheet reasons;
     reasons.name = QStringLiteral("Motivos");
-    reasons.columns = {{QStringLiteral("Código"), CellKind::Text},
+    reasons.columns = {{QStringLiteral("Código"), CellKind::Integer},
                        {QStringLiteral("Descrição"), CellKind::Text},
                        {QStringLiteral("Quantidade"), CellKind::Integer}};
     const db::DataSet motivos = openStatement(connection, "qLegendaAnomalias");
@@ -115,9 +120,23 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window)
     return {ph, totals, reasons};
 }
 
+xlsx::RunHeader runHeader(const TF_RMapaRegistroPHV6 &window)
+{
+    QString situacao;
+    for (const QRadioButton *choice : window.rgSituacao()->findChildren<QRadioButton *>())
+        if (choice->isChecked())
+            situacao = choice->text().remove(QLatin1Char('&'));
+    xlsx::RunHeader run = xlsx::runHeader(window.windowTitle(), window.DBLookupComboBoxLinha()->currentText(),
+                                          window.cxDateEditDataAbate()->date(), window.listaProcedenciaFiltro(),
+                                          window.listaLoteFiltro(), window.listaCamaraFiltro());
+    if (!situacao.isEmpty())
+        run.filters << QStringLiteral("Situação: %1").arg(situacao);
+    return run;
+}
+
 void exportWorkbook(const TF_RMapaRegistroPHV6 &window, const QString &path)
 {
-    xlsx::writeWorkbook(workbookSheets(window), path);
+    xlsx::writeWorkbook(workbookSheets(window), path, runHeader(window));
 }
 
 } // namespace voran::reports::r10

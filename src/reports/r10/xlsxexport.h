@@ -4,8 +4,9 @@
 #include <QString>
 
 namespace voran::reports::xlsx {
+struct RunHeader;
 struct Sheet;
-}
+} // namespace voran::reports::xlsx
 
 namespace voran::reports::r10 {
 
@@ -18,6 +19,9 @@ class TF_RMapaRegistroPHV6;
 // Database errors and a file that cannot be written throw std::exception; a file that
 // cannot be written is left as it was.
 QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window);
+// The run as every sheet's printed pages state it: the window's caption, the line, the
+// day and the filters of the run ("Habilitação: <Todas>", ...).
+xlsx::RunHeader runHeader(const TF_RMapaRegistroPHV6 &window);
 void exportWorkbook(const TF_RMapaRegistroPHV6 &window, const QString &path);
 
 } // namespace voran::reports::r10

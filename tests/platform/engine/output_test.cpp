@@ -225,7 +225,6 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-
 } // namespace
 
 TEST(ReportOutput, AFailedWriteLeavesThePreviousFileAndNoTemporary)
@@ -363,16 +362,20 @@ TEST(ReportOutput, ArchivalPdfIsPdfA1bWithTitleAuthorAndEmbeddedFonts)
 
         const QString meta = run(pdfinfo, {"-meta", path});
         EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:part=\"1\"")), c.pdfa) << meta.toStdString();
+        // Every PDF, archival or not, names its title and author in its XMP packet too.
+        EXPECT_TRUE(meta.startsWith(QStringLiteral("<?xpacket begin='\ufeff'"))) << meta.left(40).toStdString();
+        EXPECT_TRUE(meta.contains(QStringLiteral("JOÃO &amp; CIA"))) << meta.toStdString();
+        EXPECT_TRUE(meta.contains(QStringLiteral("R10 - Registro de pH em Meias Carcaças"))) << meta.toStdString();
         if (c.pdfa) {
             EXPECT_TRUE(meta.contains(QStringLiteral("pdfaid:conformance=\"B\""))) << meta.toStdString();
-            EXPECT_TRUE(meta.startsWith(QStringLiteral("<?xpacket begin='\ufeff'"))) << meta.left(40).toStdString();
-            EXPECT_TRUE(meta.contains(QStringLiteral("JOÃO &amp; CIA"))) << meta.toStdString();
-            EXPECT_TRUE(meta.contains(QStringLiteral("R10 - Registro de pH em Meias Carcaças"))) << meta.toStdString();
             EXPECT_TRUE(readAll(path).startsWith("%PDF-1.4"));
         }
         const QString info = run(pdfinfo, {path});
         EXPECT_TRUE(
             info.contains(QRegularExpression(QStringLiteral("Title:\\s+R10 - Registro de pH em Meias Carcaças\n"))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+JOÃO & CIA\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+voran-reports\n"))))
             << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
 

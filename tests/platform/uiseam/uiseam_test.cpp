@@ -5,10 +5,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -141,4 +152,100 @@ TEST(UiSeam, QtDialogSeamShowsAMessageBoxWithTheKindsIconAndOneOkButton)
         EXPECT_EQ(seenText, QStringLiteral("texto"));
         EXPECT_EQ(buttons.size(), 1);
     }
+}
+
+// A box carries the caption of the window it belongs to, never the executable's name.
+TEST(UiSeam, MessageBoxIsTitledAfterItsWindow)
+{
+    const struct
+    {
+        const char *caption; // nullptr: no parent window
+        QString title;
+    } cases[] = {
+        {"R08 - Mapeamento de Câmaras de Resfriamento", QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento")},
+        {"Pesquisa ", QStringLiteral("Pesquisa")},
+        {"", voran::framework::kProductTitle},
+        {nullptr, voran::framework::kProductTitle},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption ? c.caption : "no window");
+        QWidget window;
+        window.setWindowTitle(QString::fromUtf8(c.caption ? c.caption : ""));
+        auto *field = new QWidget(&window); // the box is shown from a control of the window
+        window.show();
+        QString seenTitle;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seenTitle = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtDialogSeam seam;
+        seam.message(c.caption ? field : nullptr, MessageKind::Warning, QStringLiteral("texto"));
+        EXPECT_EQ(seenTitle, c.title);
+    }
+}
+
+// Qt's own file dialog, translated as the library translates Qt, on the suggested folder
+// and name, in detail view with every column title whole.
+TEST(UiSeam, SaveFileDialogOpensTranslatedOnTheSuggestedFileWithWholeColumnTitles)
+{
+    QTranslator portuguese;
+    ASSERT_TRUE(portuguese.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&portuguese);
+    QTemporaryDir dir;
+    // Qt's file dialog restores its view from the user's settings: a user who last chose
+    // the list view, and a large desktop font that the default column widths cut.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .setValue(QStringLiteral("FileDialog/viewMode"), QStringLiteral("List"));
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPointSizeF(desktopFont.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    const QString suggested = dir.filePath(QStringLiteral("R08-Linha_1-2024-03-05.xlsx"));
+
+    bool qtOwn = false;
+    QString directory, fileName, dateTitle;
+    QStringList cutTitles;
+    QTimer::singleShot(0, [&] {
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }));
+        qtOwn = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        directory = dialog->directory().absolutePath();
+        fileName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        QHeaderView *header = tree->header();
+        dateTitle = header->model()->headerData(3, Qt::Horizontal).toString();
+        const auto whole = [&] {
+            cutTitles.clear();
+            for (int i = 0; i < header->count(); ++i)
+                if (!header->isSectionHidden(i) && header->sectionSize(i) < header->sectionSizeHint(i))
+                    cutTitles << header->model()->headerData(i, Qt::Horizontal).toString();
+            // As wide as the titles need, unless the screen is narrower.
+            const bool fits = header->length() <= tree->viewport()->width()
+                || dialog->frameGeometry().width() >= dialog->screen()->availableGeometry().width();
+            return tree->isVisible() && cutTitles.isEmpty() && fits;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(whole))
+            << cutTitles.join(QStringLiteral(", ")).toStdString() << " " << header->length() << " in "
+            << tree->viewport()->width() << ", " << tree->isVisible();
+        dialog->reject();
+    });
+    QtDialogSeam seam;
+    int chosen = -1;
+    const QString name = seam.saveFileName(nullptr, QStringLiteral("Exporta"), suggested,
+                                           {QStringLiteral("Planilha do Excel (*.xlsx)")}, &chosen);
+    QCoreApplication::removeTranslator(&portuguese);
+    QApplication::setFont(desktopFont);
+    EXPECT_TRUE(name.isEmpty()) << "rejected";
+    EXPECT_TRUE(qtOwn);
+    EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(fileName, QStringLiteral("R08-Linha_1-2024-03-05.xlsx"));
+    EXPECT_EQ(dateTitle, QStringLiteral("Data de modificação"));
 }

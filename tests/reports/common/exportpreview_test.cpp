@@ -12,6 +12,7 @@
 #include "reports/common/workbook.h"
 
 #include "framework/U_Preview7.h"
+#include "framework/dateedit.h"
 #include "framework/C_Print_Form7.h"
 #include "platform/uiseam/uiseam.h"
 #include "app/lifecycle.h"
@@ -30,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,14 +60,16 @@ int itemsNamed(const voran::engine::Document &document, const QString &name)
     return n;
 }
 
-QString pdfMeta(const QString &path)
+QString pdfInfo(const QString &path, const QStringList &flags = {})
 {
     ProcessOptions options;
     options.timeoutMs = 30000;
-    const ProcessResult r = runProgram(QStandardPaths::findExecutable("pdfinfo"), {"-meta", path}, options);
+    const ProcessResult r = runProgram(QStandardPaths::findExecutable("pdfinfo"), flags + QStringList{path}, options);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return r.out;
 }
+
+QString pdfMeta(const QString &path) { return pdfInfo(path, {"-meta"}); }
 
 TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWrite)
 {
@@ -91,7 +95,10 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
 
     voran::framework::RecordingSeam seam;
     const QString xlsx = dir.filePath("r08.xlsx"), pdfa = dir.filePath("r08-arquivo"),
-                  bad = dir.filePath("no/such/dir/r08.xlsx");
+                  bad = dir.filePath("no/such/dir/r08.xlsx"), printed = dir.filePath("impresso.pdf");
+    seam.setPrintAnswer({true, printed, 0, 0});
+    const QString line = window->findChild<QWidget *>("DBLookupComboBoxLinha")->property("currentText").toString();
+    const QDate day = window->findChild<voran::framework::DateEdit *>("cxDateEditDataAbate")->date();
     QStringList filters;
     QKeySequence shortcut;
     int printedRows = -1;
@@ -117,6 +124,7 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
                                                seam.setSaveFileAnswer({bad, 0});
                                                exporta->trigger();
                                                printedRows = itemsNamed(*preview->viewer()->document(), "ppDBText25");
+                                               preview->findChild<QAction *>("Imprime1")->trigger();
                                                preview->B_SairClick();
                                            });
                                            QTimer::singleShot(120000, preview, [preview] { preview->B_SairClick(); });
@@ -128,6 +136,24 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     EXPECT_EQ(shortcut, QKeySequence(Qt::CTRL | Qt::Key_E));
     EXPECT_TRUE(errorsAfterCancel.isEmpty()) << errorsAfterCancel.join('\n').toStdString();
     EXPECT_EQ(filters, (QStringList{"Planilha do Excel (*.xlsx)", "PDF (*.pdf)", "PDF/A-1b para arquivamento (*.pdf)"}));
+
+    // Exporta suggests "<report>-<line>-<day>" in the documents folder, then wherever the
+    // user saved last, for the rest of the session.
+    ASSERT_FALSE(line.isEmpty());
+    ASSERT_TRUE(day.isValid());
+    const std::vector<QString> &suggested = seam.saveFileSuggestions();
+    ASSERT_EQ(suggested.size(), 4u);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(documents).exists())
+        documents = QDir::homePath(); // a machine without a documents folder
+    const QFileInfo first(suggested[0]);
+    EXPECT_EQ(first.absolutePath(), QDir(documents).absolutePath());
+    EXPECT_TRUE(first.fileName().startsWith("R08-")) << first.fileName().toStdString();
+    EXPECT_TRUE(first.fileName().endsWith("-" + day.toString("yyyy-MM-dd") + ".xlsx")) << first.fileName().toStdString();
+    EXPECT_FALSE(first.fileName().contains(' ')) << "the line's name is made safe for a file name";
+    EXPECT_EQ(QFileInfo(suggested[1]).absolutePath(), first.absolutePath()) << "a cancelled dialog moves nothing";
+    EXPECT_EQ(QFileInfo(suggested[2]).absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(QFileInfo(suggested[2]).fileName(), first.fileName());
 
     const xlsxtest::Workbook book = xlsxtest::readWorkbook(xlsx);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
@@ -144,6 +170,13 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
         EXPECT_TRUE(meta.contains("pdfaid:part=\"1\"")) << meta.toStdString();
         EXPECT_TRUE(meta.contains("R08 - Mapeamento de Câmaras de Resfriamento")) << meta.toStdString();
         EXPECT_TRUE(meta.contains("<rdf:li>VORAN</rdf:li>")) << meta.toStdString();
+        // The preview's Imprime to a file: the report's title, the job name stays "Report".
+        ASSERT_TRUE(QFile::exists(printed));
+        const QString info = pdfInfo(printed);
+        EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+R08 - Mapeamento de Câmaras de Resfriamento\n")))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+VORAN\n"))) << info.toStdString();
+        EXPECT_TRUE(pdfMeta(printed).contains("<rdf:li>VORAN</rdf:li>"));
     }
 
     const QStringList errors = seam.texts(voran::framework::MessageKind::Error);
@@ -248,4 +281,42 @@ TEST(Workbook, AFullDiskLeavesThePreviousWorkbookAndNoTemporary)
         EXPECT_EQ(old.readAll(), QByteArray("yesterday's workbook"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r10.xlsx"});
     }
+}
+
+// The page header and footer state the run; "&" is the header codes' escape and Excel
+// refuses more than 255 bytes, so a long filter list is cut rather than failing the export.
+TEST(Workbook, PrintedPagesStateTheRunWithinExcelsLimits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.xlsx");
+    voran::reports::xlsx::Sheet sheet;
+    sheet.name = "pH";
+    sheet.columns = {{"Lote", voran::reports::xlsx::CellKind::Integer}};
+    sheet.rows = {{1}, {2}};
+    QStringList lots;
+    for (int lot = 1; lot <= 200; ++lot)
+        lots << QString::number(lot);
+    voran::reports::xlsx::RunHeader run;
+    run.title = "R10 - Registro de pH em Meias Carcaças";
+    run.line = "Linha A & B";
+    run.day = QDate(2024, 3, 5);
+    run.filters = {"Habilitação: UE", "Lote: " + lots.join(", ")};
+    voran::reports::xlsx::writeWorkbook({sheet}, path, run);
+
+    const xlsxtest::Workbook book = xlsxtest::readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    const QString xml = book.sheets[0].xml;
+    const QRegularExpression header("<oddHeader>(.*)</oddHeader>"), footer("<oddFooter>(.*)</oddFooter>");
+    const QString head = header.match(xml).captured(1), foot = footer.match(xml).captured(1);
+    EXPECT_EQ(head,
+              "&amp;RPágina &amp;P de &amp;N&amp;LR10 - Registro de pH em Meias Carcaças"
+              "&amp;CLinha: Linha A &amp;&amp; B - Data do Abate: 05/03/2024");
+    EXPECT_TRUE(foot.startsWith("&amp;LHabilitação: UE; Lote: 1, 2, 3,")) << foot.toStdString();
+    EXPECT_TRUE(foot.endsWith("…")) << foot.toStdString();
+    QString unescaped = foot;
+    unescaped.replace("&amp;", "&");
+    EXPECT_LE(unescaped.toUtf8().size(), 255);
+    EXPECT_GT(unescaped.toUtf8().size(), 240) << "cut only as far as needed";
+    EXPECT_TRUE(xml.contains("orientation=\"landscape\""));
+    EXPECT_TRUE(book.xml.contains(">pH!$1:$1</definedName>")) << "the header row on every page";
 }
