@@ -49,7 +49,7 @@ std::map<QString, Expected> expectedHalves()
         "  LEFT JOIN VORAN_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA"
         "  LEFT JOIN VORAN_PEC.TIPIFICACAO_GADO TA ON TA.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO"
         "  LEFT JOIN VORAN_PEC.TIPIFICACAO_GADO TB ON TB.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B"
-        " WHERE OC.ID_LINHA_PRODUCAO = :L AND R.DATA_ABATE = :D",
+        " WHERE OC.ID_LINHA_PRODUCAO = :L AND TRUNC(R.DATA_ABATE) = :D",
         {{"L", db::Value::fromDouble(R08Sample::kLine1)}, {"D", db::Value::fromDate(R08Sample::kDay)}});
     for (regs.first(); !regs.eof(); regs.next()) {
         const double id = regs.value("ID_REGISTRO_ABATE").toDouble();
@@ -177,7 +177,7 @@ TEST_F(R08Fit, WideNumbersPrintWholeInTheirCells)
         column("SELECT L.SEQUENCIA || '/' || R.SEQUENCIA_ABATE FROM VORAN_PEC.REGISTRO_ABATE R"
                "  JOIN VORAN_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"
                "  JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
-               " WHERE OC.ID_LINHA_PRODUCAO = :L AND R.DATA_ABATE = :D",
+               " WHERE OC.ID_LINHA_PRODUCAO = :L AND TRUNC(R.DATA_ABATE) = :D",
                {{"L", db::Value::fromDouble(kLine1)}, {"D", db::Value::fromDate(kDay)}});
     const QSet<QString> known(recorded.begin(), recorded.end());
     int wideLots = 0, wideSequences = 0;
@@ -194,7 +194,7 @@ TEST_F(R08Fit, WideNumbersPrintWholeInTheirCells)
                                     "  JOIN VORAN_PEC.REGISTRO_ABATE R ON R.ID_LOTE_ABATE = L.ID_LOTE_ABATE"
                                     "  JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
                                     "    ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
-                                    " WHERE OC.ID_LINHA_PRODUCAO = :L AND R.DATA_ABATE = :D",
+                                    " WHERE OC.ID_LINHA_PRODUCAO = :L AND TRUNC(R.DATA_ABATE) = :D",
                                     {{"L", db::Value::fromDouble(kLine1)}, {"D", db::Value::fromDate(kDay)}});
     int wideHeaderLots = 0;
     for (int p = 0; p < line1->pageCount(); ++p)
