@@ -88,6 +88,8 @@ struct Expr
     std::vector<ExprPtr> args;
     QueryPtr query;
     bool negated = false;
+    bool outerJoin = false; // Column marked with Oracle's (+)
+    bool rownum = false;    // Column: the ROWNUM pseudo-column
 
     // Case
     bool caseHasOperand = false;

@@ -730,11 +730,11 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
         if (i >= text.size())
             return true;
         size_t start = i;
-        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        while (i < text.size() && (asciiAlnum(text[i]) || text[i] == '_'))
             ++i;
         std::string name = text.substr(start, i - start);
         for (char &c : name)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+            c = char(asciiUpper(c));
         blanks();
         if (name.empty() || i >= text.size() || text[i] != '=')
             return invalid();
@@ -758,8 +758,7 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
             const auto cs = chars(value);
             auto bad = [](std::string_view c) {
                 return c.size() == 1
-                    && (std::isdigit(static_cast<unsigned char>(c[0])) || c[0] == '+' || c[0] == '-' || c[0] == '<'
-                        || c[0] == '>');
+                    && ((c[0] >= '0' && c[0] <= '9') || c[0] == '+' || c[0] == '-' || c[0] == '<' || c[0] == '>');
             };
             if (cs.size() != 2 || cs[0] == cs[1] || bad(cs[0]) || bad(cs[1]))
                 return invalid();
@@ -768,7 +767,7 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
         } else if (name == "NLS_DATE_LANGUAGE") {
             std::string lang = value;
             for (char &c : lang)
-                c = char(std::toupper(static_cast<unsigned char>(c)));
+                c = char(asciiUpper(c));
             if (lang != "AMERICAN" && lang != "ENGLISH") {
                 const std::string msg = "unsupported construct: NLS_DATE_LANGUAGE = " + value.substr(0, 30);
                 sqlite3_result_error(ctx, msg.c_str(), -1);
@@ -1164,15 +1163,35 @@ std::optional<DateTime> argDate(sqlite3_value *v)
     return DateTime::fromCanonical(textOf(v));
 }
 
+bool textAsDate(std::string_view text, const Session *s, std::string &canonical, std::string &error);
+
+// A DATE argument, text read in the session's date format as Oracle converts it; nullopt
+// with the context's error set (the format's own error, or ORA-00932 for a number).
+std::optional<DateTime> dateArgOrError(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (auto d = argDate(v))
+        return d;
+    std::string canonical, error;
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+        return std::nullopt;
+    }
+    if (!textAsDate(textOf(v), sessionOf(ctx), canonical, error)) {
+        conversionError(ctx, error.c_str());
+        return std::nullopt;
+    }
+    return DateTime::fromCanonical(canonical);
+}
+
 void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Session *s = sessionOf(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    auto d = argDate(argv[0]);
+    auto d = dateArgOrError(ctx, argv[0]);
     int64_t months = 0;
     if (!d)
-        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE", -1);
+        return;
     if (argInt(argv[1], s, months) != NumResult::Ok)
         return invalidNumber(ctx);
     months = std::clamp<int64_t>(months, -120000, 120000);
@@ -1193,9 +1212,9 @@ void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    auto d = argDate(argv[0]);
+    auto d = dateArgOrError(ctx, argv[0]);
     if (!d)
-        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE", -1);
+        return;
     d->day = DateTime::daysInMonth(d->year, d->month);
     const std::string out = d->canonical();
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
@@ -1850,6 +1869,40 @@ void listaggFinal(sqlite3_context *ctx)
     resultText(ctx, out);
 }
 
+// $ONEROW(x): the value of a scalar sub-query's only row; NULL for none, ORA-01427 for two
+struct OneRow
+{
+    sqlite3_value *value = nullptr;
+    bool failed = false;
+};
+
+void oneRowStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *agg = static_cast<OneRow *>(sqlite3_aggregate_context(ctx, sizeof(OneRow)));
+    if (!agg)
+        return sqlite3_result_error_nomem(ctx);
+    if (agg->value || agg->failed) {
+        agg->failed = true;
+        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    }
+    agg->value = sqlite3_value_dup(argv[0]);
+    if (!agg->value)
+        sqlite3_result_error_nomem(ctx);
+}
+
+void oneRowFinal(sqlite3_context *ctx)
+{
+    auto *agg = static_cast<OneRow *>(sqlite3_aggregate_context(ctx, 0));
+    if (!agg || !agg->value)
+        return sqlite3_result_null(ctx);
+    if (agg->failed)
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    else
+        sqlite3_result_value(ctx, agg->value);
+    sqlite3_value_free(agg->value);
+    agg->value = nullptr;
+}
+
 } // namespace
 
 void addCoreFunctions(FunctionCatalog &catalog, Session *session)
@@ -1985,6 +2038,14 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
     listagg.internal = true;
     listagg.result = FunctionDef::Result::Text;
     catalog.add(std::move(listagg));
+
+    FunctionDef oneRow;
+    oneRow.oracleName = QStringLiteral("$ONEROW");
+    oneRow.minArgs = oneRow.maxArgs = 1;
+    oneRow.impl = oneRowStep;
+    oneRow.final = oneRowFinal;
+    oneRow.internal = true;
+    catalog.add(std::move(oneRow));
 }
 
 } // namespace voran::oradialect

@@ -4,9 +4,12 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -128,9 +131,70 @@ bool isDecimalText(const QString &v)
     return re.match(v).hasMatch();
 }
 
+// Text that reads as a number with either decimal character
+bool isNumberText(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return re.match(v).hasMatch();
+}
+
 bool isTextLiteral(const Expr &e)
 {
     return e.kind == Expr::Kind::Literal && e.isString && !e.isDate && !e.value.isEmpty();
+}
+
+// Whether an expression, outside its sub-queries, holds a column with the flag set
+bool mentions(const Expr &e, bool Expr::*flag)
+{
+    if (e.*flag)
+        return true;
+    return std::any_of(e.args.begin(), e.args.end(), [flag](const ExprPtr &a) { return a && mentions(*a, flag); });
+}
+
+// The type families Oracle keeps apart where it does not convert (CASE results, COALESCE,
+// UNION columns): numbers, texts and dates. None: NULL or a class known only at run time.
+enum class Family { None, Num, Text, Date };
+
+Family familyOf(Type t)
+{
+    switch (t) {
+    case Type::Integer:
+    case Type::Number: return Family::Num;
+    case Type::Text: return Family::Text;
+    case Type::Date: return Family::Date;
+    default: return Family::None;
+    }
+}
+
+const char *oracleTypeName(Family f) { return f == Family::Num ? "NUMBER" : f == Family::Date ? "DATE" : "CHAR"; }
+
+// ORA-00932 when both families are known and differ
+void requireSameFamily(Type expected, Type got)
+{
+    const Family a = familyOf(expected), b = familyOf(got);
+    if (a != Family::None && b != Family::None && a != b)
+        error(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2")
+                  .arg(QLatin1StringView(oracleTypeName(a)), QLatin1StringView(oracleTypeName(b))));
+}
+
+// Text literals are CHAR, and two CHAR values compare blank-padded: the shorter is padded
+// with blanks to the longer's length ('a ' = 'a').
+void padLiterals(const Expr &ea, QString &a, const Expr &eb, QString &b)
+{
+    if (!isTextLiteral(ea) || !isTextLiteral(eb) || ea.value.size() == eb.value.size())
+        return;
+    const qsizetype n = std::max(ea.value.size(), eb.value.size());
+    a = quoteLiteral(ea.value.leftJustified(n, u' '));
+    b = quoteLiteral(eb.value.leftJustified(n, u' '));
+}
+
+// For equality, blank-padding is the same as dropping trailing blanks.
+QString unpaddedLiteral(const Expr &e)
+{
+    QString v = e.value;
+    while (v.endsWith(u' '))
+        v.chop(1);
+    return quoteLiteral(v);
 }
 
 } // namespace
@@ -302,6 +366,16 @@ Emitter::QueryOut Emitter::query(const Query &q)
     if (q.with.empty() && q.orderBy.empty() && !q.fetch && !q.offset && q.body->kind == QueryTerm::Kind::Nested)
         return query(*q.body->nested);
     QueryOut body = member(*q.body, false);
+    if (!body.rownumLimit.isEmpty()) {
+        // ROWNUM is given before ORDER BY sorts; the top-N form sorts in a sub-query first
+        if (!q.orderBy.empty())
+            unsupported(QStringLiteral("ROWNUM condition with ORDER BY in the same query (sort in a sub-query)"));
+        if (q.fetch || q.offset)
+            body.sql = withRownumLimit(body);
+        else
+            body.sql += QStringLiteral(" LIMIT ") + body.rownumLimit;
+        body.rownumLimit.clear();
+    }
     body.sql = s + body.sql;
     if (!q.orderBy.empty())
         body.sql += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
@@ -322,8 +396,15 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
     case QueryTerm::Kind::SetOp: {
         QueryOut left = member(*t.left, true);
         QueryOut right = member(*t.right, true);
-        left.sql += u' ' + comments(t.opComments) + t.op + u' ' + right.sql;
-        // a column is known only when every member agrees on it
+        left.sql = withRownumLimit(left);
+        left.sql += u' ' + comments(t.opComments) + t.op + u' ' + withRownumLimit(right);
+        // a column is known only when every member agrees on it; numbers, texts and dates
+        // do not mix in one column
+        for (size_t i = 0; i < left.columns.size() && i < right.columns.size(); ++i) {
+            const Family a = familyOf(left.columns[i].type), b = familyOf(right.columns[i].type);
+            if (a != Family::None && b != Family::None && a != b)
+                error(QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+        }
         for (size_t i = 0; i < left.columns.size(); ++i) {
             const bool same = i < right.columns.size() && right.columns[i].type == left.columns[i].type
                 && right.columns[i].affinity == left.columns[i].affinity;
@@ -357,11 +438,30 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         std::vector<Scope> &s;
         ~Pop() { s.pop_back(); }
     } pop{m_scopes};
+    // WHERE's conditions one by one: ROWNUM limits and (+) joins are taken out of them
+    std::vector<const Expr *> conjuncts;
+    bool special = false;
+    if (b.where) {
+        std::function<void(const Expr &)> split = [&](const Expr &x) {
+            if (x.kind == Expr::Kind::And && x.comments.isEmpty()) {
+                split(*x.args[0]);
+                split(*x.args[1]);
+            } else {
+                conjuncts.push_back(&x);
+                special = special || mentions(x, &Expr::rownum) || mentions(x, &Expr::outerJoin);
+            }
+        };
+        split(*b.where);
+    }
     // the row sources first: their column types decide how the select list compares
     QString fromSql;
     const bool noTable = b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy
         && std::none_of(b.items.begin(), b.items.end(), [](const SelectItem &i) { return i.star; });
-    if (noTable) {
+    const bool outerJoins = special
+        && std::any_of(conjuncts.begin(), conjuncts.end(), [](const Expr *c) { return mentions(*c, &Expr::outerJoin); });
+    if (outerJoins) {
+        fromSql = QStringLiteral(" FROM ") + outerJoinFrom(b, conjuncts);
+    } else if (noTable) {
         // SQLite needs no table for a one-row select
         const QString c = comments(b.from.front()->comments);
         if (!c.isEmpty())
@@ -393,10 +493,28 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         }
         first = false;
     }
+    bool aggregate = false, bareColumn = false;
+    for (const SelectItem &item : b.items)
+        if (item.expr)
+            scanGrouping(*item.expr, false, aggregate, bareColumn);
+    // an aggregate beside a plain column needs GROUP BY
+    if (b.groupBy.empty() && aggregate && bareColumn)
+        error(QStringLiteral("ORA-00937: not a single-group group function"));
+    auto hasAggregate = [aggregate](const QueryBlock &) { return aggregate; };
     s += join(items);
     s += fromSql;
-    if (b.where)
+    if (special) {
+        out.rownumLimit = rownumLimit(conjuncts);
+        if (!out.rownumLimit.isEmpty() && (b.distinct || !b.groupBy.empty() || b.having || hasAggregate(b)))
+            unsupported(QStringLiteral("ROWNUM condition with GROUP BY, DISTINCT or an aggregate"));
+        QStringList where;
+        for (const Expr *c : conjuncts)
+            where << expr(*c).sql;
+        if (!where.isEmpty())
+            s += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    } else if (b.where) {
         s += QStringLiteral(" WHERE ") + expr(*b.where).sql;
+    }
     if (!b.groupBy.empty()) {
         QStringList g;
         for (const ExprPtr &e : b.groupBy)
@@ -407,6 +525,181 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         s += QStringLiteral(" HAVING ") + expr(*b.having).sql;
     out.sql = s;
     return out;
+}
+
+// ROWNUM numbers the rows that pass the other conditions, so ROWNUM <= n keeps the first n:
+// the conditions on it become the LIMIT of the block's rows ("" for none; "0" for ROWNUM > 1,
+// which no row passes: the first row would be number 1 and fail).
+QString Emitter::rownumLimit(std::vector<const Expr *> &conjuncts)
+{
+    std::optional<double> limit; // rows kept; nullopt: all
+    QString bindLimit;
+    for (auto it = conjuncts.begin(); it != conjuncts.end();) {
+        const Expr &c = **it;
+        if (!mentions(c, &Expr::rownum)) {
+            ++it;
+            continue;
+        }
+        const bool left = c.kind == Expr::Kind::Compare && c.args[0]->kind == Expr::Kind::Column && c.args[0]->rownum;
+        const bool right = c.kind == Expr::Kind::Compare && c.args[1]->kind == Expr::Kind::Column && c.args[1]->rownum;
+        if (left == right)
+            unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
+        QString op = c.text;
+        if (right) // n >= ROWNUM is ROWNUM <= n
+            op = op == u"<"   ? QStringLiteral(">")
+                : op == u">"  ? QStringLiteral("<")
+                : op == u"<=" ? QStringLiteral(">=")
+                : op == u">=" ? QStringLiteral("<=")
+                              : op;
+        const Expr &bound = *c.args[left ? 1 : 0];
+        const bool negative = bound.kind == Expr::Kind::Unary && bound.text == u"-";
+        const Expr &number = negative ? *bound.args[0] : bound;
+        double rows = 0;
+        if (number.kind == Expr::Kind::Literal && !number.isString) {
+            const double n = (negative ? -1 : 1) * number.text.toDouble();
+            if (op == u"<=")
+                rows = std::floor(n);
+            else if (op == u"<")
+                rows = std::ceil(n) - 1;
+            else if (op == u"=")
+                rows = n == 1 ? 1 : 0;
+            else if (op == u">")
+                rows = n < 1 ? -1 : 0;
+            else if (op == u">=")
+                rows = n <= 1 ? -1 : 0;
+            else // <>
+                rows = n < 1 || n != std::floor(n) ? -1 : n - 1;
+            if (rows >= 0)
+                limit = std::min(limit.value_or(rows), std::max(rows, 0.0));
+        } else if (number.kind == Expr::Kind::Bind && !negative && (op == u"<=" || op == u"<") && bindLimit.isEmpty()) {
+            const QString n = expr(number).sql;
+            bindLimit = op == u"<="
+                ? QStringLiteral("MAX(0, ") + function(QStringLiteral("FLOOR")) + u'(' + n + QStringLiteral("))")
+                : QStringLiteral("MAX(0, ") + function(QStringLiteral("CEIL")) + u'(' + n + QStringLiteral(") - 1)");
+        } else {
+            unsupported(QStringLiteral("ROWNUM compared with other than a number or a bind (< or <=)"));
+        }
+        it = conjuncts.erase(it);
+    }
+    QString sql = limit ? QString::number(qint64(*limit)) : QString();
+    if (!bindLimit.isEmpty())
+        sql = sql.isEmpty() ? bindLimit : QStringLiteral("MIN(") + sql + QStringLiteral(", ") + bindLimit + u')';
+    return sql;
+}
+
+// A block with a ROWNUM limit written so the limit applies to its own rows
+QString Emitter::withRownumLimit(QueryOut &q)
+{
+    if (q.rownumLimit.isEmpty())
+        return q.sql;
+    const QString sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(" LIMIT ") + q.rownumLimit + u')';
+    q.rownumLimit.clear();
+    return sql;
+}
+
+// Oracle's (+) joins as LEFT JOINs: the table whose columns carry (+) is the optional side
+// of the conditions that mark it, joined after every table those conditions name.
+QString Emitter::outerJoinFrom(const QueryBlock &b, std::vector<const Expr *> &conjuncts)
+{
+    struct Item
+    {
+        QString key, sql;
+        bool inner = false;
+        QSet<QString> outers;
+        std::vector<const Expr *> on;
+    };
+    std::vector<Item> items;
+    for (const TableRefPtr &t : b.from) {
+        if (!t->joins.empty() || t->kind == TableRef::Kind::Nested)
+            error(QStringLiteral("ORA-25156: old style outer join (+) cannot be used with ANSI joins"));
+        Item item;
+        item.key = t->hasAlias ? t->alias.value : t->kind == TableRef::Kind::Table ? t->table.back().value : QString();
+        item.sql = tableRef(*t);
+        items.push_back(std::move(item));
+    }
+    auto find = [&items](const QString &key) {
+        return std::find_if(items.begin(), items.end(), [&key](const Item &i) { return i.key == key; });
+    };
+    for (auto it = conjuncts.begin(); it != conjuncts.end();) {
+        const Expr &c = **it;
+        if (!mentions(c, &Expr::outerJoin)) {
+            ++it;
+            continue;
+        }
+        QSet<QString> marked, plain;
+        bool orOrIn = false, subquery = false;
+        std::function<void(const Expr &)> walk = [&](const Expr &x) {
+            orOrIn = orOrIn || x.kind == Expr::Kind::Or || x.kind == Expr::Kind::InList || x.kind == Expr::Kind::InQuery;
+            subquery = subquery || x.query != nullptr;
+            if (x.kind == Expr::Kind::Column) {
+                if (x.names.size() < 2)
+                    unsupported(QStringLiteral("(+) condition with a column not qualified by its table"));
+                (x.outerJoin ? marked : plain).insert(x.names[x.names.size() - 2].value);
+            }
+            for (const ExprPtr &a : x.args)
+                if (a)
+                    walk(*a);
+        };
+        walk(c);
+        if (orOrIn)
+            error(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN"));
+        if (subquery)
+            error(QStringLiteral("ORA-01799: a column may not be outer-joined to a subquery"));
+        if (marked.size() > 1)
+            error(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"));
+        const QString inner = *marked.begin();
+        auto t = find(inner);
+        if (t == items.end())
+            unsupported(QStringLiteral("(+) on a table of an outer query"));
+        t->inner = true;
+        t->on.push_back(&c);
+        for (const QString &q : plain)
+            if (q != inner && find(q) != items.end())
+                t->outers.insert(q);
+        it = conjuncts.erase(it);
+    }
+    // the tables joined to nothing first, then each optional one once all its outer tables are in
+    QStringList sql;
+    QSet<QString> placed;
+    for (const Item &i : items) {
+        if (!i.inner) {
+            sql << i.sql;
+            placed.insert(i.key);
+        }
+    }
+    QString from = join(sql);
+    std::vector<const Item *> pending;
+    for (const Item &i : items)
+        if (i.inner)
+            pending.push_back(&i);
+    ++m_outerJoinAllowed;
+    struct Restore
+    {
+        int &n;
+        ~Restore() { --n; }
+    } restore{m_outerJoinAllowed};
+    while (!pending.empty()) {
+        auto ready = std::find_if(pending.begin(), pending.end(), [&placed](const Item *i) {
+            return std::all_of(i->outers.begin(), i->outers.end(),
+                               [&placed](const QString &o) { return placed.contains(o); });
+        });
+        if (ready == pending.end())
+            error(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"));
+        const Item &i = **ready;
+        QStringList on;
+        for (const Expr *c : i.on)
+            on << expr(*c).sql;
+        if (from.isEmpty()) {
+            // nothing to join to: the conditions only filter
+            from = i.sql;
+            conjuncts.insert(conjuncts.end(), i.on.begin(), i.on.end());
+        } else {
+            from += QStringLiteral(" LEFT JOIN ") + i.sql + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+        }
+        placed.insert(i.key);
+        pending.erase(ready);
+    }
+    return from;
 }
 
 QString Emitter::tableRef(const TableRef &t)
@@ -552,7 +845,13 @@ Emitter::Out Emitter::expr(const Expr &e)
         break;
     case Expr::Kind::Null: out = {QStringLiteral("NULL"), Type::Null}; break;
     case Expr::Kind::Bind: out = {u':' + e.text, Type::Unknown}; break;
-    case Expr::Kind::Column: out = column(e); break;
+    case Expr::Kind::Column:
+        if (e.rownum)
+            unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
+        if (e.outerJoin && !m_outerJoinAllowed)
+            error(QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
+        out = column(e);
+        break;
     case Expr::Kind::Unary: {
         Out a = expr(*e.args[0]);
         if (e.text == u"+")
@@ -605,6 +904,7 @@ Emitter::Out Emitter::expr(const Expr &e)
         Out b = expr(*e.args[1]);
         b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
         a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
+        padLiterals(*e.args[0], a.sql, *e.args[1], b.sql);
         out = {comparison(*e.args[0], a, *e.args[1], b, e.text), Type::Bool};
         break;
     }
@@ -646,10 +946,17 @@ Emitter::Out Emitter::expr(const Expr &e)
         bool plainList = true;
         bool textLiterals = v.type == Type::Unknown && v.affinity;
         bool anyNonNumeric = false;
+        const bool allTextLiterals =
+            std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
+        if (allTextLiterals)
+            v.sql = unpaddedLiteral(*e.args[0]);
         for (size_t i = 1; i < e.args.size(); ++i) {
             Out item = expr(*e.args[i]);
             // SQLite gives the list's values no affinity: only the value's own counts
             item.affinity = false;
+            if (allTextLiterals)
+                item.sql = unpaddedLiteral(*e.args[i]);
+            item.sql = dateLiteral(*e.args[i], item.sql, *e.args[0], v);
             const QString cmp = comparison(*e.args[0], v, *e.args[i], item, QStringLiteral("="));
             plainList = plainList && cmp == u'(' + v.sql + QStringLiteral(" = ") + item.sql + u')';
             const Expr &x = *e.args[i];
@@ -712,7 +1019,12 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Exists: out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool}; break;
     case Expr::Kind::ScalarQuery: {
         QueryOut q = query(*e.query);
-        out = {u'(' + q.sql + u')', q.hasStar ? Type::Unknown : q.firstType};
+        QString sql = u'(' + q.sql + u')';
+        // SQLite takes the first row; Oracle refuses a second one (ORA-01427)
+        if (!q.hasStar && q.names.size() == 1 && !singleRow(*e.query))
+            sql = QStringLiteral("(SELECT ") + function(QStringLiteral("$ONEROW")) + u'(' + ident(q.names[0])
+                + QStringLiteral(") FROM ") + sql + u')';
+        out = {sql, q.hasStar ? Type::Unknown : q.firstType};
         break;
     }
     case Expr::Kind::Paren: {
@@ -747,12 +1059,15 @@ Emitter::Out Emitter::expr(const Expr &e)
                 if (operand != Type::Null)
                     error(QStringLiteral("ORA-00932: inconsistent datatypes in CASE"));
             s += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + r.sql;
+            // every result of a CASE is of one type family: no conversion
+            requireSameFamily(t, r.type);
             if (t == Type::Null)
                 t = r.type;
         }
         if (e.caseHasElse) {
             Out r = expr(*e.args.back());
             s += QStringLiteral(" ELSE ") + r.sql;
+            requireSameFamily(t, r.type);
             if (t == Type::Null)
                 t = r.type;
         }
@@ -763,6 +1078,45 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     out.sql.prepend(pre);
     return out;
+}
+
+// COUNT, SUM, LISTAGG...: a call that aggregates rows (not an analytic)
+bool Emitter::isAggregate(const Expr &e) const
+{
+    if (e.kind != Expr::Kind::Call || e.over || e.names.size() != 1)
+        return false;
+    const FunctionDef *def = m_catalog.find(e.names[0].value);
+    return def && (def->write == &Emitter::writeAggregate || def->write == &Emitter::writeListagg);
+}
+
+// Whether a select item aggregates, and whether it names a column outside any aggregate;
+// sub-queries and analytic calls are their own matter.
+void Emitter::scanGrouping(const Expr &e, bool inAggregate, bool &aggregate, bool &bareColumn) const
+{
+    if (e.kind == Expr::Kind::Call && e.over)
+        return;
+    if (e.kind == Expr::Kind::Column && !inAggregate) {
+        // a column of an outer query is a constant here
+        const QString qualifier = e.names.size() >= 2 ? e.names[e.names.size() - 2].value : QString();
+        if (qualifier.isEmpty() || m_scopes.empty() || m_scopes.back().count(qualifier))
+            bareColumn = true;
+    }
+    const bool agg = isAggregate(e);
+    aggregate = aggregate || (agg && !inAggregate);
+    for (const ExprPtr &a : e.args)
+        if (a)
+            scanGrouping(*a, inAggregate || agg, aggregate, bareColumn);
+}
+
+// A query that cannot return two rows: one aggregate block without GROUP BY, or FETCH FIRST 1
+bool Emitter::singleRow(const Query &q) const
+{
+    if (q.fetch && integerLiteral(*q.fetch) == 1)
+        return true;
+    if (!q.with.empty() || q.body->kind != QueryTerm::Kind::Block)
+        return q.body->kind == QueryTerm::Kind::Nested && singleRow(*q.body->nested);
+    const QueryBlock &b = *q.body->block;
+    return b.groupBy.empty() && b.items.size() == 1 && b.items[0].expr && isAggregate(*b.items[0].expr);
 }
 
 Emitter::Source Emitter::sourceOf(const QueryOut &q, const std::vector<Name> &names)
@@ -834,6 +1188,27 @@ QString Emitter::toNumber(const Expr &e, const Out &o)
     return function(QStringLiteral("$NUM")) + u'(' + o.sql + u')';
 }
 
+// A value converted to the type of another (DECODE's and NVL's result): text becomes a
+// number or a date, numbers and dates become text; a number and a date do not convert.
+QString Emitter::convertTo(Type target, const Expr &e, const Out &o)
+{
+    const Family to = familyOf(target), from = familyOf(o.type);
+    if (to == Family::None || to == from || o.type == Type::Null)
+        return o.sql;
+    if ((to == Family::Num && from == Family::Date) || (to == Family::Date && from == Family::Num))
+        requireSameFamily(target, o.type);
+    switch (to) {
+    case Family::Num: return toNumber(e, o);
+    case Family::Date: return function(QStringLiteral("TO_DATE")) + u'(' + o.sql + u')';
+    case Family::Text:
+        if (e.kind == Expr::Kind::Literal && !e.isString && integerLiteral(e) >= 0)
+            return quoteLiteral(e.text);
+        return function(QStringLiteral("TO_CHAR")) + u'(' + o.sql + u')';
+    case Family::None: break;
+    }
+    return o.sql;
+}
+
 // a op b with Oracle's implicit conversion: a number compared with a text compares numbers.
 // Table columns stay bare where SQLite's column affinity already gives Oracle's answer, so
 // their indexes still serve the comparison.
@@ -891,6 +1266,8 @@ QString Emitter::dateLiteral(const Expr &literal, const QString &literalSql, con
         QStringLiteral("^\\s*\\d{1,4}[-/.](\\d{1,2}|[A-Za-z]{3,9})[-/.]\\d{1,4}(\\s+\\d{1,2}(:\\d{1,2}){0,2})?\\s*$"));
     if (literal.kind != Expr::Kind::Literal || !literal.isString || literal.isDate || literal.value.isEmpty())
         return literalSql;
+    if (otherOut.type == Type::Date) // a known date: the text is read in the session's format
+        return function(QStringLiteral("TO_DATE")) + u'(' + literalSql + u')';
     if (other.kind == Expr::Kind::Literal || !(otherOut.type == Type::Unknown || otherOut.type == Type::Date))
         return literalSql;
     if (!looksLikeDate.match(literal.value).hasMatch())
@@ -956,16 +1333,18 @@ Emitter::Out Emitter::decode(const Expr &e)
         }
         return o.sql;
     };
-    Type t = Type::Null;
+    // the result has the type of the first result; a NULL first result makes it text
+    Type t = exprNoComments(*e.args[2]).type;
+    if (t == Type::Null)
+        t = Type::Text;
+    auto result = [&](const Expr &x) { return convertTo(t, x, expr(x)); };
     QString s = QStringLiteral("CASE");
     if (allLiterals) {
         // no search value can be NULL: the simple CASE evaluates e once
         s += u' ' + convert(*e.args[0], expr(*e.args[0]));
         for (size_t i = 1; i < pairsEnd; i += 2) {
-            Out r = expr(*e.args[i + 1]);
-            s += QStringLiteral(" WHEN ") + convert(*e.args[i], expr(*e.args[i])) + QStringLiteral(" THEN ") + r.sql;
-            if (t == Type::Null)
-                t = r.type;
+            s += QStringLiteral(" WHEN ") + convert(*e.args[i], expr(*e.args[i])) + QStringLiteral(" THEN ")
+                + result(*e.args[i + 1]);
         }
     } else {
         for (size_t i = 1; i < pairsEnd; i += 2) {
@@ -974,18 +1353,11 @@ Emitter::Out Emitter::decode(const Expr &e)
             QString cond = isNullLiteral(search)
                 ? u'(' + subject + QStringLiteral(" IS NULL)")
                 : u'(' + subject + QStringLiteral(" IS ") + convert(search, expr(search)) + u')';
-            Out r = expr(*e.args[i + 1]);
-            s += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + r.sql;
-            if (t == Type::Null)
-                t = r.type;
+            s += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + result(*e.args[i + 1]);
         }
     }
-    if (hasDefault) {
-        Out d = expr(*e.args.back());
-        s += QStringLiteral(" ELSE ") + d.sql;
-        if (t == Type::Null)
-            t = d.type;
-    }
+    if (hasDefault)
+        s += QStringLiteral(" ELSE ") + result(*e.args.back());
     return {s + QStringLiteral(" END"), t};
 }
 
@@ -1119,6 +1491,9 @@ Emitter::Out Emitter::writeAggregate(const Expr &e, const FunctionDef &def)
     } else {
         checkArity(e, def);
         Out a = expr(*e.args[0]);
+        // SUM and AVG read text as numbers in the session's characters, as Oracle converts it
+        if (a.type == Type::Text && (name == u"SUM" || name == u"AVG"))
+            a.sql = toNumber(*e.args[0], a);
         inner = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a.sql;
         if (def.result == FunctionDef::Result::Unknown) // MIN and MAX: the argument's type
             t = a.type;
@@ -1252,8 +1627,14 @@ Emitter::Out Emitter::writeNvl(const Expr &e, const FunctionDef &def)
     checkPlain(e, def);
     Out a = expr(*e.args[0]);
     Out b = expr(*e.args[1]);
+    // the second argument takes the first one's type: text converts, a number and a date do not.
+    // NVL evaluates both, so a text literal that is no number in any session's characters fails
+    // whatever the first argument holds.
+    if (familyOf(a.type) == Family::Num && isTextLiteral(*e.args[1]) && !isNumberText(e.args[1]->value))
+        error(QStringLiteral("ORA-01722: invalid number"));
+    const QString second = convertTo(a.type, *e.args[1], b);
     Type t = (a.type == Type::Null || a.type == Type::Unknown) ? (a.type == Type::Null ? b.type : Type::Unknown) : a.type;
-    return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + b.sql + u')', t};
+    return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + second + u')', t};
 }
 
 Emitter::Out Emitter::writeNvl2(const Expr &e, const FunctionDef &def)
@@ -1268,15 +1649,29 @@ Emitter::Out Emitter::writeNvl2(const Expr &e, const FunctionDef &def)
 Emitter::Out Emitter::writeCoalesce(const Expr &e, const FunctionDef &def)
 {
     checkPlain(e, def);
-    Out first = expr(*e.args[0]);
-    return {QStringLiteral("COALESCE(") + first.sql + QStringLiteral(", ") + join(args(e, 1)) + u')', first.type};
+    // no conversion: every argument is of the first known one's type family
+    QStringList list;
+    Type t = Type::Null;
+    for (const ExprPtr &a : e.args) {
+        Out o = expr(*a);
+        requireSameFamily(t, o.type);
+        if (t == Type::Null)
+            t = o.type;
+        list << o.sql;
+    }
+    return {QStringLiteral("COALESCE(") + join(list) + u')', t};
 }
 
 Emitter::Out Emitter::writeNullif(const Expr &e, const FunctionDef &def)
 {
     checkPlain(e, def);
+    // Oracle refuses the literal NULL as the first argument, and two values of different families
+    if (isNullLiteral(*e.args[0]))
+        error(QStringLiteral("ORA-00932: inconsistent datatypes: expected - got CHAR"));
     Out a = expr(*e.args[0]);
-    return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', a.type};
+    Out b = expr(*e.args[1]);
+    requireSameFamily(a.type, b.type);
+    return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + b.sql + u')', a.type};
 }
 
 Emitter::Out Emitter::writeDecode(const Expr &e, const FunctionDef &def)

@@ -67,6 +67,7 @@ private:
         std::vector<Out> columns; // type and affinity of each named item (sql empty)
         Type firstType = Type::Unknown;
         bool hasStar = false;
+        QString rownumLimit; // a block's ROWNUM condition as the LIMIT of its rows
     };
     // The row sources a query block sees: alias -> the columns of a sub-query or WITH
     // query; a table's columns are not known (derived = false).
@@ -79,6 +80,7 @@ private:
 
     const FunctionCatalog &m_catalog;
     int m_suppressComments = 0;
+    int m_outerJoinAllowed = 0;
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 
@@ -99,6 +101,10 @@ private:
     Out column(const ast::Expr &e);
     QString comparison(const ast::Expr &ea, const Out &a, const ast::Expr &eb, const Out &b, const QString &op);
     QString toNumber(const ast::Expr &e, const Out &o);
+    QString convertTo(Type target, const ast::Expr &e, const Out &o);
+    bool isAggregate(const ast::Expr &e) const;
+    void scanGrouping(const ast::Expr &e, bool inAggregate, bool &aggregate, bool &bareColumn) const;
+    bool singleRow(const ast::Query &q) const;
     Out greatestLeast(const ast::Expr &e, bool greatest);
     static Source sourceOf(const QueryOut &q, const std::vector<ast::Name> &names = {});
     QString dateLiteral(const ast::Expr &literal, const QString &literalSql, const ast::Expr &other, const Out &otherOut);
@@ -108,6 +114,9 @@ private:
     QueryOut query(const ast::Query &q);
     QueryOut member(const ast::QueryTerm &t, bool inCompound);
     QueryOut block(const ast::QueryBlock &b);
+    QString withRownumLimit(QueryOut &q);
+    QString rownumLimit(std::vector<const ast::Expr *> &conjuncts);
+    QString outerJoinFrom(const ast::QueryBlock &b, std::vector<const ast::Expr *> &conjuncts);
     QString tableRef(const ast::TableRef &t);
     QString tableName(const std::vector<ast::Name> &name) const;
 };

@@ -1278,9 +1278,9 @@ ExprPtr Parser::parseNameOrCall()
         return parts.join(u'.');
     };
 
-    if (cur().isSymbol(QLatin1StringView("("))) {
-        if (peek(1).isSymbol(QLatin1StringView("+")) && peek(2).isSymbol(QLatin1StringView(")")))
-            unsupported(QStringLiteral("(+) outer join"));
+    const bool outerJoin = cur().isSymbol(QLatin1StringView("(")) && peek(1).isSymbol(QLatin1StringView("+"))
+        && peek(2).isSymbol(QLatin1StringView(")"));
+    if (cur().isSymbol(QLatin1StringView("(")) && !outerJoin) {
         auto call = std::make_unique<Expr>(Expr::Kind::Call);
         call->names = std::move(names);
         call->comments = comments;
@@ -1296,6 +1296,13 @@ ExprPtr Parser::parseNameOrCall()
             call->comments = comments;
             return call;
         }
+        if (w == u"ROWNUM" && !outerJoin) {
+            auto e = std::make_unique<Expr>(Expr::Kind::Column);
+            e->names = std::move(names);
+            e->rownum = true;
+            e->comments = comments;
+            return e;
+        }
         if (w == u"ROWNUM" || w == u"ROWID" || w == u"UID" || w == u"SYSTIMESTAMP" || w == u"CURRENT_TIMESTAMP"
             || w == u"LOCALTIMESTAMP" || w == u"SESSIONTIMEZONE" || w == u"DBTIMEZONE" || w == u"ORA_ROWSCN")
             unsupported(w);
@@ -1308,7 +1315,8 @@ ExprPtr Parser::parseNameOrCall()
         if (last.value == u"ROWID")
             unsupported(QStringLiteral("ROWID"));
     }
-    if (const FunctionDef *def = m_catalog.find(dotted()); def && def->callableWithoutParens && !def->internal) {
+    if (const FunctionDef *def = m_catalog.find(dotted());
+        def && def->callableWithoutParens && !def->internal && !outerJoin) {
         auto call = std::make_unique<Expr>(Expr::Kind::Call);
         call->names = std::move(names);
         call->comments = comments;
@@ -1319,8 +1327,13 @@ ExprPtr Parser::parseNameOrCall()
     auto col = std::make_unique<Expr>(Expr::Kind::Column);
     col->names = std::move(names);
     col->comments = comments;
-    if (cur().isSymbol(QLatin1StringView("(")) && peek(1).isSymbol(QLatin1StringView("+")))
-        unsupported(QStringLiteral("(+) outer join"));
+    if (outerJoin) {
+        take();
+        take();
+        take();
+        col->outerJoin = true;
+        col->comments += takeComments();
+    }
     return col;
 }
 

@@ -39,14 +39,13 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         const char *sql;
         const char *message;
     } cases[] = {
-        {"SELECT 1 FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D WHERE L.ID_DESTINO_ABATE = "
-         "D.ID_DESTINO_ABATE(+)",
-         "unsupported construct: (+) outer join"},
-        {"SELECT 1 FROM A, B WHERE A.X (+) = B.X", "unsupported construct: (+) outer join"},
+        {"SELECT 1 FROM A, B WHERE X (+) = B.X", "unsupported construct: (+) condition with a column not qualified"},
         {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "unsupported construct: CONNECT BY"},
         {"SELECT ID FROM T START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "unsupported construct: CONNECT BY"},
         {"SELECT ROWNUM FROM DUAL", "unsupported construct: ROWNUM"},
-        {"SELECT X FROM T WHERE ROWNUM <= 10", "unsupported construct: ROWNUM"},
+        {"SELECT X FROM T WHERE ROWNUM <= 10 ORDER BY X", "unsupported construct: ROWNUM condition with ORDER BY"},
+        {"SELECT COUNT(*) FROM T WHERE ROWNUM <= 10", "unsupported construct: ROWNUM condition with GROUP BY"},
+        {"SELECT X FROM T WHERE ROWNUM <= 10 OR X = 1", "unsupported construct: ROWNUM other than"},
         {"SELECT VORAN.FOO(1) FROM DUAL", "unknown function VORAN.FOO"},
         {"SELECT VORAN_PEC.PKG_X.FOO FROM DUAL WHERE VORAN_PEC.PKG_X.FOO(1) = 1", "unknown function VORAN_PEC.PKG_X.FOO"},
         {"SELECT REGEXP_SUBSTR('a', 'a') FROM DUAL", "unknown function REGEXP_SUBSTR"},

@@ -1,0 +1,329 @@
+// Oracle's rules of comparison, result types and errors from the SQL Language Reference:
+// each case names the rule it holds. Expected rows are facts of the fixture, never the
+// dialect's own output.
+#include "dialectfixture.h"
+
+#include <sqlite3.h>
+
+namespace voran::oradialect::test {
+namespace {
+
+class OracleRules : public DialectFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialectFixture::SetUp();
+        // ten rows at midnight of 5 March 2024, one later that day, one on the 6th, one in 2025
+        exec(R"(
+            CREATE TABLE DIAS (ID NUMBER(5), DATA DATE);
+            WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 10)
+            INSERT INTO DIAS SELECT I, '2024-03-05 00:00:00' FROM N;
+            INSERT INTO DIAS VALUES (11, '2024-03-05 10:00:00'), (12, '2024-03-06 00:00:00'),
+                (13, '2025-01-01 00:00:00');
+        )");
+    }
+
+    struct Case
+    {
+        const char *rule;
+        const char *sql;
+        QStringList rows;
+    };
+
+    void expectRows(std::initializer_list<Case> cases)
+    {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.rule);
+            try {
+                EXPECT_EQ(run(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << c.sql << ": " << e.what();
+            }
+        }
+    }
+
+    struct ErrorCase
+    {
+        const char *rule;
+        const char *sql;
+        const char *error;
+    };
+
+    void expectErrors(std::initializer_list<ErrorCase> cases)
+    {
+        for (const ErrorCase &c : cases) {
+            SCOPED_TRACE(c.rule);
+            const QString got = failure(QString::fromUtf8(c.sql));
+            EXPECT_TRUE(got.contains(QString::fromUtf8(c.error))) << c.sql << " gave: " << got.toStdString();
+        }
+    }
+
+    // a count by plain SQLite on the stored text, not through the dialect under test
+    QString countWhereStored(const char *condition)
+    {
+        const QByteArray sql = "SELECT COUNT(*) FROM DIAS WHERE SUBSTR(DATA, 1, 16) " + QByteArray(condition);
+        sqlite3_stmt *stmt = nullptr;
+        QString n;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            n = QString::number(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        return n;
+    }
+};
+
+TEST_F(OracleRules, TextLiteralsCompareBlankPadded)
+{
+    expectRows({
+        // "blank-padded comparison semantics ... when both values are text literals"
+        {"padded equality and IN",
+         "SELECT CASE WHEN 'a ' = 'a' THEN 1 ELSE 0 END, CASE WHEN 'a ' IN ('a', 'b') THEN 1 ELSE 0 END, "
+         "CASE WHEN 'a' NOT IN ('a  ') THEN 1 ELSE 0 END, CASE WHEN 'a ' <> 'a' THEN 1 ELSE 0 END FROM DUAL",
+         {"1|1|0|0"}},
+        // the shorter value is padded with blanks, so a character below the blank sorts first
+        {"padded order",
+         "SELECT CASE WHEN 'a' < 'a ' THEN 1 ELSE 0 END, CASE WHEN 'ab' > 'a ' THEN 1 ELSE 0 END, "
+         "CASE WHEN 'a' > 'a\t' THEN 1 ELSE 0 END FROM DUAL",
+         {"0|1|1"}},
+        // "nonpadded ... if one or both values are VARCHAR2": a column keeps its blanks
+        {"a VARCHAR2 column is not padded", "SELECT COUNT(*) FROM ITEM WHERE GRUPO = 'a ' OR GRUPO IN ('b ')", {"0"}},
+    });
+}
+
+TEST_F(OracleRules, TextMetByADateIsReadInTheSessionDateFormat)
+{
+    session.dateFormat = QStringLiteral("DD-MON-RR");
+    expectRows({
+        // "a character value compared with a DATE is converted to DATE" with NLS_DATE_FORMAT
+        {"literal date against text literals",
+         "SELECT CASE WHEN DATE '2024-03-05' = '05-MAR-24' THEN 1 ELSE 0 END, "
+         "CASE WHEN DATE '2024-03-05' < '01-JAN-25' THEN 1 ELSE 0 END, "
+         "CASE WHEN DATE '2024-03-05' IN ('04-MAR-24', '05-MAR-24') THEN 1 ELSE 0 END, "
+         "CASE WHEN DATE '2024-03-05' NOT IN ('05-MAR-24') THEN 1 ELSE 0 END, "
+         "CASE WHEN '05-MAR-24' = TRUNC(DATE '2024-03-05') THEN 1 ELSE 0 END FROM DUAL",
+         {"1|1|1|0|1"}},
+    });
+    // the same on a DATE column; the counts come from the stored text
+    const struct
+    {
+        const char *oracle;
+        const char *stored;
+    } columns[] = {
+        {"DATA = '05-MAR-24'", "= '2024-03-05 00:00'"},
+        {"DATA IN ('05-MAR-24', '07-MAR-24')", "= '2024-03-05 00:00'"},
+        {"DATA NOT IN ('05-MAR-24', '06-MAR-24')", "NOT IN ('2024-03-05 00:00', '2024-03-06 00:00')"},
+        {"DATA < '01-JAN-25'", "< '2025-01-01 00:00'"},
+        {"DATA BETWEEN '05-MAR-24' AND '06-MAR-24'", "BETWEEN '2024-03-05 00:00' AND '2024-03-06 00:00'"},
+    };
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.oracle);
+        const QString expected = countWhereStored(c.stored);
+        EXPECT_NE(expected, u"0");
+        EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM DIAS WHERE ") + QString::fromUtf8(c.oracle)),
+                  QStringList{expected});
+    }
+}
+
+TEST_F(OracleRules, DecodeResultTakesTheTypeOfTheFirstResult)
+{
+    expectRows({
+        // "Oracle converts the return value to the data type of the first result"
+        {"text first: the text maximum",
+         "SELECT MAX(DECODE(K, 1, '10', 9)) FROM (SELECT 1 K FROM DUAL UNION ALL SELECT 2 FROM DUAL)",
+         {"'9'"}},
+        {"number first: text results become numbers", "SELECT DECODE(2, 1, 1, '5') + 1 FROM DUAL", {"6"}},
+        // "if the first result is null, Oracle converts the return value to VARCHAR2"
+        {"NULL first: text", "SELECT DECODE(2, 1, NULL, 5) FROM DUAL", {"'5'"}},
+        // a text column of decimal-comma numbers summed by Oracle's conversion: 250,5 + 1
+        {"SUM of the text results", "SELECT SUM(DECODE(ID_LOTE_ABATE, 2, '1', PESO)) FROM VORAN_PEC.LOTE_ABATE", {"251.5"}},
+    });
+}
+
+TEST_F(OracleRules, OraclesErrorsWhereOracleErrs)
+{
+    expectErrors({
+        {"NULLIF: the literal NULL cannot be the first argument", "SELECT NULLIF(NULL, 1) FROM DUAL", "ORA-00932"},
+        {"NULLIF: arguments of different families", "SELECT NULLIF(1, 'a') FROM DUAL", "ORA-00932"},
+        {"DECODE: a result converted to the first one's NUMBER", "SELECT DECODE(2, 1, 1, 'a') FROM DUAL", "ORA-01722"},
+        {"scalar sub-query of two rows", "SELECT (SELECT ID FROM ITEM WHERE GRUPO = 'a') FROM DUAL", "ORA-01427"},
+        {"scalar sub-query of two rows, per outer row",
+         "SELECT D.ID_DESTINO_ABATE, (SELECT L.ID_LOTE_ABATE FROM VORAN_PEC.LOTE_ABATE L WHERE "
+         "L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE OR D.ID_DESTINO_ABATE = 30) FROM VORAN_PEC.DESTINO_ABATE D",
+         "ORA-01427"},
+        {"UNION of a number and a text", "SELECT 1 FROM DUAL UNION SELECT 'a' FROM DUAL", "ORA-01790"},
+        {"UNION ALL of a date and a number", "SELECT SYSDATE FROM DUAL UNION ALL SELECT 1 FROM DUAL", "ORA-01790"},
+        {"CASE results of two families", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 'a' END FROM DUAL", "ORA-00932"},
+        {"simple CASE results of two families", "SELECT CASE 1 WHEN 1 THEN SYSDATE WHEN 2 THEN 3 END FROM DUAL",
+         "ORA-00932"},
+        {"NVL: a date and a number", "SELECT NVL(SYSDATE, 1) FROM DUAL", "ORA-00932"},
+        {"NVL: text converted to the first one's NUMBER", "SELECT NVL(1, 'a') FROM DUAL", "ORA-01722"},
+        {"COALESCE: no conversion between families", "SELECT COALESCE(1, 'a') FROM DUAL", "ORA-00932"},
+        {"COALESCE: a date and a text", "SELECT COALESCE(NULL, SYSDATE, '05/03/2024') FROM DUAL", "ORA-00932"},
+        {"aggregate beside a plain column without GROUP BY", "SELECT COUNT(*), GRUPO FROM ITEM", "ORA-00937"},
+        {"aggregate inside an expression beside a column", "SELECT SUM(VALOR) + ID FROM ITEM", "ORA-00937"},
+    });
+}
+
+TEST_F(OracleRules, WhatOracleAcceptsStillRuns)
+{
+    expectRows({
+        {"scalar sub-query of one row and of none",
+         "SELECT (SELECT GRUPO FROM ITEM WHERE ID = 1), (SELECT GRUPO FROM ITEM WHERE ID = 9) FROM DUAL",
+         {"'a'|NULL"}},
+        {"correlated scalar sub-query of one row per outer row",
+         "SELECT I.ID, (SELECT J.VALOR FROM ITEM J WHERE J.ID = I.ID) FROM ITEM I WHERE I.ID <= 2 ORDER BY 1",
+         {"1|10", "2|5"}},
+        {"an outer column is a constant for an inner aggregate",
+         "SELECT I.ID, (SELECT COUNT(*) + I.ID FROM ITEM J WHERE J.ID <= I.ID) FROM ITEM I ORDER BY 1",
+         {"1|2", "2|4", "3|6", "4|8"}},
+        {"aggregates beside constants", "SELECT COUNT(*), 1, USER FROM ITEM", {"4|1|'RELATORIO'"}},
+        {"NVL converts the text to the first argument's type",
+         "SELECT NVL('a', 1), NVL(NULL, 2), NVL(2, '3') + 1 FROM DUAL",
+         {"'a'|2|3"}},
+        {"NULLIF of one family", "SELECT NULLIF(1, 1), NULLIF('a', 'b'), NULLIF(2, 2.5) FROM DUAL", {"NULL|'a'|2"}},
+        {"CASE with NULL among results", "SELECT CASE WHEN 1 = 2 THEN NULL ELSE 'x' END FROM DUAL", {"'x'"}},
+        {"UNION with NULL in a column",
+         "SELECT 1, NULL FROM DUAL UNION ALL SELECT NULL, 'a' FROM DUAL",
+         {"1|NULL", "NULL|'a'"}},
+    });
+}
+
+TEST_F(OracleRules, DateFunctionsReadTextInTheSessionFormat)
+{
+    // "ADD_MONTHS ... date can be a datetime value or any value that can be implicitly converted to DATE"
+    expectRows({
+        {"ADD_MONTHS and LAST_DAY of text, DD/MM/YYYY",
+         "SELECT ADD_MONTHS('31/01/2024', 1), LAST_DAY('05/02/2024') FROM DUAL",
+         {"'2024-02-29 00:00:00'|'2024-02-29 00:00:00'"}},
+    });
+    session.dateFormat = QStringLiteral("DD-MON-RR");
+    expectRows({
+        {"ADD_MONTHS and LAST_DAY of text, DD-MON-RR",
+         "SELECT ADD_MONTHS('05-MAR-24', -1), LAST_DAY('05-MAR-24') FROM DUAL",
+         {"'2024-02-05 00:00:00'|'2024-03-31 00:00:00'"}},
+        {"NVL of a NULL date and a text", "SELECT NVL(TO_DATE(NULL), '05-MAR-24') FROM DUAL", {"'2024-03-05 00:00:00'"}},
+    });
+    expectErrors({
+        {"text that is no date in the format", "SELECT ADD_MONTHS('2024/99/99', 1) FROM DUAL", "ORA-01"},
+        {"a number is no date", "SELECT LAST_DAY(5) FROM DUAL", "ORA-00932"},
+    });
+}
+
+TEST_F(OracleRules, ConcatenationOfNullsAtRunTimeIsNull)
+{
+    // "concatenating a zero-length character string with another operand results in the other
+    // operand": with every operand NULL there is nothing, and Oracle's nothing is NULL
+    expectRows({
+        {"trimmed blanks",
+         "SELECT TRIM(' ') || TRIM(' '), NVL(TRIM(' ') || LTRIM('  '), 'nulo') FROM DUAL",
+         {"NULL|'nulo'"}},
+        {"NULL columns",
+         "SELECT COUNT(*) FROM VORAN_PEC.LOTE_ABATE WHERE OBS || OBS IS NULL AND ID_LOTE_ABATE || '' IS NOT NULL",
+         {"1"}},
+    });
+}
+
+// (+): "the outer join operator (+) ... returns all rows of the table without (+) and NULLs for
+// the other"; each statement is checked against the same join written with LEFT JOIN.
+TEST_F(OracleRules, OuterJoinOperatorIsALeftJoin)
+{
+    const struct
+    {
+        const char *rule;
+        const char *oracle;
+        const char *ansi;
+    } cases[] = {
+        {"(+) on the right side",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
+         "WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+) ORDER BY 1",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L LEFT JOIN VORAN_PEC.DESTINO_ABATE D "
+         "ON L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE ORDER BY 1"},
+        {"(+) on the left side, the optional table listed first",
+         "SELECT D.SIGLA, L.ID_LOTE_ABATE FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
+         "WHERE L.ID_DESTINO_ABATE (+) = D.ID_DESTINO_ABATE ORDER BY 1, 2",
+         "SELECT D.SIGLA, L.ID_LOTE_ABATE FROM VORAN_PEC.DESTINO_ABATE D LEFT JOIN VORAN_PEC.LOTE_ABATE L "
+         "ON L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE ORDER BY 1, 2"},
+        // "a condition with (+) on a constant belongs to the join": it filters the optional rows only
+        {"a constant condition with (+) stays in the join",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
+         "WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+) AND D.SIGLA(+) = 'CHI' ORDER BY 1",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L LEFT JOIN VORAN_PEC.DESTINO_ABATE D "
+         "ON L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE AND D.SIGLA = 'CHI' ORDER BY 1"},
+        // without (+) the same condition filters after the join
+        {"a condition without (+) filters the joined rows",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
+         "WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+) AND D.SIGLA IS NULL ORDER BY 1",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L LEFT JOIN VORAN_PEC.DESTINO_ABATE D "
+         "ON L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE WHERE D.SIGLA IS NULL ORDER BY 1"},
+        {"a chain of optional tables and an inner one",
+         "SELECT I.ID, L.ID_LOTE_ABATE, D.SIGLA FROM ITEM I, VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
+         "WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+) AND I.ID = L.SEQUENCIA(+) ORDER BY 1",
+         "SELECT I.ID, L.ID_LOTE_ABATE, D.SIGLA FROM ITEM I LEFT JOIN VORAN_PEC.LOTE_ABATE L ON I.ID = L.SEQUENCIA "
+         "LEFT JOIN VORAN_PEC.DESTINO_ABATE D ON L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE ORDER BY 1"},
+        {"two join columns, both marked",
+         "SELECT I.ID, J.ID FROM ITEM I, ITEM J WHERE I.GRUPO = J.GRUPO(+) AND I.ID < J.ID(+) ORDER BY 1, 2",
+         "SELECT I.ID, J.ID FROM ITEM I LEFT JOIN ITEM J ON I.GRUPO = J.GRUPO AND I.ID < J.ID ORDER BY 1, 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const QStringList expected = run(QString::fromUtf8(c.ansi));
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(run(QString::fromUtf8(c.oracle)), expected) << c.oracle;
+    }
+    expectRows({
+        // the documented result of the first case: lot 2 has no destination, lot 3's is 20
+        {"lots and their destinations",
+         "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
+         "WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+) ORDER BY 1",
+         {"1|'UE'", "2|NULL", "3|'CHI'"}},
+    });
+    expectErrors({
+        {"(+) in an operand of OR", "SELECT 1 FROM ITEM I, ITEM J WHERE I.ID = J.ID(+) OR I.ID = 1", "ORA-01719"},
+        {"(+) in an IN list", "SELECT 1 FROM ITEM I, ITEM J WHERE I.ID = J.ID(+) AND J.GRUPO(+) IN ('a', 'b')",
+         "ORA-01719"},
+        {"(+) on both sides", "SELECT 1 FROM ITEM I, ITEM J WHERE I.ID(+) = J.ID(+)", "ORA-01468"},
+        {"two tables outer-joined to each other",
+         "SELECT 1 FROM ITEM I, ITEM J WHERE I.ID = J.ID(+) AND J.VALOR = I.VALOR(+)", "ORA-01416"},
+        {"(+) with an ANSI join", "SELECT 1 FROM ITEM I JOIN ITEM K ON K.ID = I.ID, ITEM J WHERE I.ID = J.ID(+)",
+         "ORA-25156"},
+        {"(+) outside WHERE", "SELECT J.ID(+) FROM ITEM J", "ORA-30563"},
+        {"(+) against a sub-query", "SELECT 1 FROM ITEM I WHERE I.ID(+) = (SELECT 1 FROM DUAL)", "ORA-01799"},
+    });
+}
+
+// ROWNUM: "a ROWNUM value is assigned to a row after it passes the predicate phase ... and
+// before any sorting"; ROWNUM > 1 is never true, since the first row would be number 1.
+TEST_F(OracleRules, RownumNumbersTheRowsThatPassWhere)
+{
+    expectRows({
+        {"top-N of a sorted sub-query",
+         "SELECT ID FROM (SELECT ID FROM ITEM ORDER BY VALOR DESC) WHERE ROWNUM <= 2",
+         {"1", "3"}},
+        {"top-N with < and the bound on the left",
+         "SELECT ID FROM (SELECT ID FROM ITEM ORDER BY ID DESC) WHERE 3 > ROWNUM",
+         {"4", "3"}},
+        {"ROWNUM = 1 after the other conditions",
+         "SELECT ID FROM (SELECT ID, GRUPO FROM ITEM ORDER BY ID DESC) WHERE GRUPO = 'a' AND ROWNUM = 1",
+         {"2"}},
+        {"ROWNUM > 1, = 2 and <= 0 give no row",
+         "SELECT COUNT(*) FROM (SELECT 1 FROM ITEM WHERE ROWNUM > 1 UNION ALL SELECT 1 FROM ITEM WHERE ROWNUM = 2 "
+         "UNION ALL SELECT 1 FROM ITEM WHERE ROWNUM <= 0)",
+         {"0"}},
+        {"ROWNUM > 0 and >= 1 keep every row",
+         "SELECT COUNT(*) FROM (SELECT ID FROM ITEM WHERE ROWNUM > 0 AND ROWNUM >= 1)",
+         {"4"}},
+        {"each member of a UNION ALL numbers its own rows",
+         "SELECT COUNT(*) FROM (SELECT ID FROM ITEM WHERE ROWNUM <= 1 UNION ALL SELECT ID FROM ITEM WHERE ROWNUM < 3)",
+         {"3"}},
+        {"ROWNUM in a scalar sub-query",
+         "SELECT (SELECT ID FROM (SELECT ID FROM ITEM ORDER BY VALOR) WHERE ROWNUM = 1) FROM DUAL",
+         {"4"}},
+    });
+    EXPECT_EQ(run(QStringLiteral("SELECT ID FROM (SELECT ID FROM ITEM ORDER BY ID) WHERE ROWNUM <= :N"), {{"N", 2.7}}),
+              (QStringList{"1", "2"}));
+    EXPECT_EQ(run(QStringLiteral("SELECT ID FROM (SELECT ID FROM ITEM ORDER BY ID) WHERE ROWNUM < :N"), {{"N", -1}}),
+              QStringList{});
+}
+
+} // namespace
+} // namespace voran::oradialect::test
