@@ -90,6 +90,7 @@ struct Expr
     bool negated = false;
     bool outerJoin = false; // Column marked with Oracle's (+)
     bool rownum = false;    // Column: the ROWNUM pseudo-column
+    QString quantifier;     // Compare: "ANY" (or SOME) / "ALL"; args[1..] a list, or query
 
     // Case
     bool caseHasOperand = false;

@@ -1523,6 +1523,56 @@ void fnCastText(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// $CASTCHAR(x, n): x as CHAR(n), blank-padded to n characters
+void fnCastChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    std::string out;
+    if (!appendText(argv[0], sessionOf(ctx), out))
+        return sqlite3_result_null(ctx);
+    const int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 1 || n > 2000)
+        return sqlite3_result_error(ctx, "ORA-00910: specified length too long for its datatype", -1);
+    const int64_t length = int64_t(charCount(out));
+    if (length > n)
+        return sqlite3_result_error(ctx, "ORA-25137: Data value out of range", -1);
+    out.append(size_t(n - length), ' ');
+    resultText(ctx, out);
+}
+
+// WIDTH_BUCKET(x, low, high, n): the bucket of x among n equal ones from low to high; 0 below
+// them, n + 1 above; low > high numbers the buckets downwards
+void fnWidthBucket(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    for (int i = 1; i < 4; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            const std::string msg =
+                "ORA-30494: The argument [" + std::to_string(i + 1) + "] of WIDTH_BUCKET function is NULL or invalid.";
+            return sqlite3_result_error(ctx, msg.c_str(), -1);
+        }
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        Operand o = operand(argv[i], s);
+        if (o.kind == Operand::Kind::Invalid || o.kind == Operand::Kind::Date)
+            return invalidNumber(ctx);
+        v[i] = o.kind == Operand::Kind::Int ? double(o.i) : o.d;
+    }
+    const double x = v[0], low = v[1], high = v[2], n = std::floor(v[3]);
+    if (n < 1)
+        return sqlite3_result_error(ctx, "ORA-30494: The argument [4] of WIDTH_BUCKET function is NULL or invalid.", -1);
+    if (low == high)
+        return sqlite3_result_error(ctx, "ORA-30494: The argument [3] of WIDTH_BUCKET function is NULL or invalid.", -1);
+    int64_t bucket;
+    if (low < high)
+        bucket = x < low ? 0 : x >= high ? int64_t(n) + 1 : int64_t(std::floor((x - low) * n / (high - low))) + 1;
+    else
+        bucket = x > low ? 0 : x <= high ? int64_t(n) + 1 : int64_t(std::floor((low - x) * n / (low - high))) + 1;
+    sqlite3_result_int64(ctx, bucket);
+}
+
 // $CASTDATE(x): a date stays; text is read in the session's date format
 void fnCastDate(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -1990,6 +2040,11 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"TRANSLATE", 3, 3, R::Text, nullptr, fnTranslate, false},
         {"MONTHS_BETWEEN", 2, 2, R::Number, nullptr, fnMonthsBetween, false},
         {"NEXT_DAY", 2, 2, R::Date, nullptr, fnNextDay, false},
+        {"WIDTH_BUCKET", 4, 4, R::Integer, nullptr, fnWidthBucket, false},
+        {"LNNVL", 1, 1, R::Unknown, &E::writeLnnvl, nullptr, false},
+        {"NLS_UPPER", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
+        {"NLS_LOWER", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
+        {"NLS_INITCAP", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
         // the parser's forms of EXTRACT (x, field) and CAST (x, type[, p[, s]])
         {"$EXTRACT", 2, 2, R::Integer, &E::writeExtract, fnExtract, true},
         {"$CAST", 2, -1, R::Unknown, &E::writeCast, nullptr, true},
@@ -2008,6 +2063,7 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$TXTOK", 1, 1, R::Number, nullptr, fnTextOk, true},
         {"$CASTNUM", 3, 3, R::Number, nullptr, fnCastNumber, true},
         {"$CASTTEXT", 2, 2, R::Text, nullptr, fnCastText, true},
+        {"$CASTCHAR", 2, 2, R::Text, nullptr, fnCastChar, true},
         {"$CASTDATE", 1, 1, R::Date, nullptr, fnCastDate, true},
         {"$ONERROR", 3, -1, R::Unknown, nullptr, fnOnError, true},
         {"$GREATEST", 2, -1, R::Unknown, nullptr, fnGreatest, true},

@@ -188,6 +188,26 @@ void padLiterals(const Expr &ea, QString &a, const Expr &eb, QString &b)
     b = quoteLiteral(eb.value.leftJustified(n, u' '));
 }
 
+// A CHAR(n) value against a text literal or another CHAR value: the shorter side is padded
+// with blanks to the longer's length.
+void padChar(const Expr &ea, Emitted &a, const Expr &eb, Emitted &b)
+{
+    auto lengthOf = [](const Expr &e, const Emitted &o) -> qsizetype {
+        return o.charLength > 0 ? o.charLength : isTextLiteral(e) ? e.value.size() : 0;
+    };
+    const qsizetype la = lengthOf(ea, a), lb = lengthOf(eb, b);
+    if ((a.charLength == 0 && b.charLength == 0) || la == 0 || lb == 0 || la == lb)
+        return;
+    Emitted &shorter = la < lb ? a : b;
+    const Expr &e = la < lb ? ea : eb;
+    const qsizetype n = std::max(la, lb);
+    if (shorter.charLength == 0)
+        shorter.sql = quoteLiteral(e.value.leftJustified(n, u' '));
+    else
+        shorter.sql =
+            u'(' + shorter.sql + QStringLiteral(" || ") + quoteLiteral(QString(n - shorter.charLength, u' ')) + u')';
+}
+
 // For equality, blank-padding is the same as dropping trailing blanks.
 QString unpaddedLiteral(const Expr &e)
 {
@@ -900,11 +920,16 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     case Expr::Kind::Not: out = {QStringLiteral("(NOT ") + expr(*e.args[0]).sql + u')', Type::Bool}; break;
     case Expr::Kind::Compare: {
+        if (!e.quantifier.isEmpty()) {
+            out = quantified(e);
+            break;
+        }
         Out a = expr(*e.args[0]);
         Out b = expr(*e.args[1]);
         b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
         a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
         padLiterals(*e.args[0], a.sql, *e.args[1], b.sql);
+        padChar(*e.args[0], a, *e.args[1], b);
         out = {comparison(*e.args[0], a, *e.args[1], b, e.text), Type::Bool};
         break;
     }
@@ -950,11 +975,15 @@ Emitter::Out Emitter::expr(const Expr &e)
             std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
         if (allTextLiterals)
             v.sql = unpaddedLiteral(*e.args[0]);
+        const bool charList = v.charLength > 0
+            && std::all_of(e.args.begin() + 1, e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
+        if (charList) // CHAR(n) against CHAR literals: equal when equal without trailing blanks
+            v.sql = QStringLiteral("RTRIM(") + v.sql + QStringLiteral(", ' ')");
         for (size_t i = 1; i < e.args.size(); ++i) {
             Out item = expr(*e.args[i]);
             // SQLite gives the list's values no affinity: only the value's own counts
             item.affinity = false;
-            if (allTextLiterals)
+            if (allTextLiterals || charList)
                 item.sql = unpaddedLiteral(*e.args[i]);
             item.sql = dateLiteral(*e.args[i], item.sql, *e.args[0], v);
             const QString cmp = comparison(*e.args[0], v, *e.args[i], item, QStringLiteral("="));
@@ -1078,6 +1107,44 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     out.sql.prepend(pre);
     return out;
+}
+
+// x op ANY (...) holds when x op v holds for some v, x op ALL (...) when it holds for every v;
+// with none of them known true (ANY) or false (ALL), a NULL among them makes it NULL. An
+// empty sub-query makes ANY false and ALL true.
+Emitter::Out Emitter::quantified(const Expr &e)
+{
+    const bool all = e.quantifier == u"ALL";
+    Out x = expr(*e.args[0]);
+    if (!e.query) {
+        QStringList parts;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            Out v = expr(*e.args[i]);
+            Out xi = i == 1 ? x : exprNoComments(*e.args[0]);
+            v.sql = dateLiteral(*e.args[i], v.sql, *e.args[0], xi);
+            QString a = xi.sql, b = v.sql;
+            padLiterals(*e.args[0], a, *e.args[i], b);
+            xi.sql = a;
+            v.sql = b;
+            parts << comparison(*e.args[0], xi, *e.args[i], v, e.text);
+        }
+        return {u'(' + parts.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + u')', Type::Bool};
+    }
+    QueryOut q = query(*e.query);
+    if (q.hasStar || q.names.size() != 1)
+        error(QStringLiteral("ORA-00913: too many values"));
+    Expr column(Expr::Kind::Column);
+    column.names.push_back(Name{QStringLiteral("$V"), false});
+    // the sub-query's column renamed, so that an unqualified name in x still means x's column
+    Out v{QStringLiteral("\"$Q\".\"$V\""), q.columns[0].type, q.columns[0].affinity};
+    const QString cmp = comparison(*e.args[0], x, column, v, e.text);
+    const QString rows = QStringLiteral("SELECT 1 FROM (SELECT ") + ident(q.names[0])
+        + QStringLiteral(" AS \"$V\" FROM (") + q.sql + QStringLiteral(")) AS \"$Q\" WHERE ");
+    const QString decided = all ? QStringLiteral("(NOT ") + cmp + u')' : cmp;
+    return {QStringLiteral("(CASE WHEN EXISTS (") + rows + decided + QStringLiteral(") THEN ") + (all ? u'0' : u'1')
+                + QStringLiteral(" WHEN EXISTS (") + rows + cmp + QStringLiteral(" IS NULL) THEN NULL ELSE ")
+                + (all ? u'1' : u'0') + QStringLiteral(" END)"),
+            Type::Bool};
 }
 
 // COUNT, SUM, LISTAGG...: a call that aggregates rows (not an analytic)
@@ -1604,6 +1671,15 @@ Emitter::Out Emitter::writeCast(const Expr &e, const FunctionDef &)
             error(QStringLiteral("ORA-00906: missing left parenthesis"));
         return {function(QStringLiteral("$CASTTEXT")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + u')', Type::Text};
     }
+    if (type == u"CHAR" || type == u"CHARACTER") {
+        // CHAR(n): the text blank-padded to n characters; one character without a size
+        if (e.args.size() > 3)
+            error(QStringLiteral("invalid size in CAST to %1").arg(type));
+        const QString n = e.args.size() > 2 ? size(2) : QStringLiteral("1");
+        Out out{function(QStringLiteral("$CASTCHAR")) + u'(' + x.sql + QStringLiteral(", ") + n + u')', Type::Text};
+        out.charLength = n.toInt();
+        return out;
+    }
     if (type == u"DATE") {
         if (e.args.size() != 2)
             error(QStringLiteral("invalid CAST to DATE"));
@@ -1809,6 +1885,31 @@ Emitter::Out Emitter::writeToDate(const Expr &e, const FunctionDef &def)
     if (e.conversionDefault)
         return onError(e, def.oracleName, args(e), fromResult(def.result));
     return runtime(e, def, fromResult(def.result));
+}
+
+// LNNVL(condition): true when the condition is false or unknown
+Emitter::Out Emitter::writeLnnvl(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out c = expr(*e.args[0]);
+    if (c.type != Type::Bool)
+        error(QStringLiteral("ORA-00920: invalid relational operator"));
+    return {QStringLiteral("(CASE WHEN ") + c.sql + QStringLiteral(" THEN 0 ELSE 1 END)"), Type::Bool};
+}
+
+// NLS_UPPER / NLS_LOWER / NLS_INITCAP: UPPER, LOWER, INITCAP under the binary sort; a
+// linguistic NLS_SORT changes letters (XGERMAN's ß) and is refused by name
+Emitter::Out Emitter::writeNlsCase(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    if (e.args.size() > 1) {
+        static const QRegularExpression binary(QStringLiteral("^\\s*NLS_SORT\\s*=\\s*BINARY\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const Expr &p = *e.args[1];
+        if (!isTextLiteral(p) || !binary.match(p.value).hasMatch())
+            unsupported(QStringLiteral("%1 with an NLS_SORT other than BINARY").arg(def.oracleName));
+    }
+    return {function(def.oracleName.mid(4)) + u'(' + expr(*e.args[0]).sql + u')', Type::Text};
 }
 
 // TRUNC and ROUND of a date give a date, of a number a number

@@ -21,6 +21,8 @@ struct Emitted
     // A table column (or a sub-query column that is one): SQLite gives it the column's
     // affinity in comparisons, so NUMBER columns convert numeric text as Oracle does.
     bool affinity = false;
+    // A CHAR(n) value (CAST to CHAR): n; it compares blank-padded with text literals
+    int charLength = 0;
 };
 
 // Writes a statement tree as SQLite text with Oracle's meaning (see translator.cpp for the
@@ -58,6 +60,8 @@ public:
     Out writeToNumber(const ast::Expr &e, const FunctionDef &def);
     Out writeToDate(const ast::Expr &e, const FunctionDef &def);
     Out writeTruncRound(const ast::Expr &e, const FunctionDef &def);
+    Out writeLnnvl(const ast::Expr &e, const FunctionDef &def);
+    Out writeNlsCase(const ast::Expr &e, const FunctionDef &def);
 
 private:
     struct QueryOut
@@ -103,6 +107,7 @@ private:
     QString toNumber(const ast::Expr &e, const Out &o);
     QString convertTo(Type target, const ast::Expr &e, const Out &o);
     bool isAggregate(const ast::Expr &e) const;
+    Out quantified(const ast::Expr &e);
     void scanGrouping(const ast::Expr &e, bool inAggregate, bool &aggregate, bool &bareColumn) const;
     bool singleRow(const ast::Query &q) const;
     Out greatestLeast(const ast::Expr &e, bool greatest);

@@ -961,12 +961,26 @@ ExprPtr Parser::parsePredicate()
         && (t.value == u"=" || t.value == u"<>" || t.value == u"<" || t.value == u">" || t.value == u"<="
             || t.value == u">=")) {
         QString op = take().value;
-        if (cur().isWord(QLatin1StringView("ANY")) || cur().isWord(QLatin1StringView("SOME"))
-            || cur().isWord(QLatin1StringView("ALL")))
-            unsupported(QStringLiteral("%1 comparison").arg(cur().value));
         auto e = std::make_unique<Expr>(Expr::Kind::Compare);
         e->text = op;
         e->args.push_back(std::move(l));
+        if (cur().isWord(QLatin1StringView("ANY")) || cur().isWord(QLatin1StringView("SOME"))
+            || cur().isWord(QLatin1StringView("ALL"))) {
+            e->quantifier = take().value == u"ALL" ? QStringLiteral("ALL") : QStringLiteral("ANY");
+            if (!cur().isSymbol(QLatin1StringView("(")))
+                fail(QStringLiteral("'(' expected"));
+            const bool subquery = startsQuery(1);
+            take();
+            if (subquery) {
+                e->query = parseQuery();
+            } else {
+                do {
+                    e->args.push_back(parseExpr());
+                } while (acceptSymbol(QLatin1StringView(",")));
+            }
+            expectSymbol(QLatin1StringView(")"));
+            return e;
+        }
         e->args.push_back(parseAdditive());
         return e;
     }

@@ -325,5 +325,80 @@ TEST_F(OracleRules, RownumNumbersTheRowsThatPassWhere)
               QStringList{});
 }
 
+// "= ANY / SOME: true if the comparison holds for any member; > ALL: for every member; ALL of
+// an empty sub-query is true, ANY of one false." Each result is checked against the same
+// condition written out with OR / AND, NULLs included.
+TEST_F(OracleRules, QuantifiedComparisons)
+{
+    const struct
+    {
+        const char *rule;
+        const char *quantified;
+        const char *written;
+    } cases[] = {
+        {"= ANY of a list", "VALOR = ANY (5, 7)", "VALOR = 5 OR VALOR = 7"},
+        {"= SOME is = ANY", "VALOR = SOME (5, '7')", "VALOR = 5 OR VALOR = 7"},
+        {"> ALL of a list", "VALOR > ALL (5, 7)", "VALOR > 5 AND VALOR > 7"},
+        {">= ALL of a sub-query", "VALOR >= ALL (SELECT VALOR FROM ITEM)",
+         "VALOR >= 10 AND VALOR >= 5 AND VALOR >= 7 AND VALOR >= 1"},
+        {"< ANY of a sub-query", "VALOR < ANY (SELECT VALOR FROM ITEM WHERE ID > 2)", "VALOR < 7 OR VALOR < 1"},
+        {"ALL of an empty sub-query", "VALOR > ALL (SELECT VALOR FROM ITEM WHERE ID > 9)", "1 = 1"},
+        {"ANY of an empty sub-query", "VALOR > ANY (SELECT VALOR FROM ITEM WHERE ID > 9)", "1 = 0"},
+        // a NULL member leaves > ALL unknown unless a member makes it false: NOT keeps it unknown
+        {"NOT > ALL with a NULL member", "NOT (VALOR > ALL (SELECT LIMITE_PH FROM VORAN_PEC.DESTINO_ABATE))",
+         "NOT (VALOR > 5.8 AND VALOR > 6 AND VALOR > NULL)"},
+        {"NOT = ANY with a NULL member", "NOT (VALOR = ANY (SELECT LIMITE_PH FROM VORAN_PEC.DESTINO_ABATE))",
+         "NOT (VALOR = 5.8 OR VALOR = 6 OR VALOR = NULL)"},
+        {"correlated sub-query",
+         "VALOR < ANY (SELECT J.VALOR FROM ITEM J WHERE J.GRUPO = ITEM.GRUPO AND J.ID <> ITEM.ID)", "ID = 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const QString select = QStringLiteral("SELECT ID FROM ITEM WHERE %1 ORDER BY 1");
+        EXPECT_EQ(run(select.arg(QString::fromUtf8(c.quantified))), run(select.arg(QString::fromUtf8(c.written))))
+            << c.quantified;
+    }
+    expectRows({{"the rows of > ALL", "SELECT ID FROM ITEM WHERE VALOR > ALL (5, 7)", {"1"}}});
+    expectErrors({{"two columns", "SELECT 1 FROM ITEM WHERE ID = ANY (SELECT ID, VALOR FROM ITEM)", "ORA-00913"}});
+}
+
+TEST_F(OracleRules, LnnvlWidthBucketNlsCaseAndCastToChar)
+{
+    expectRows({
+        // "LNNVL returns TRUE if the condition is FALSE or UNKNOWN, FALSE if it is TRUE"
+        {"LNNVL against its written form",
+         "SELECT (SELECT COUNT(*) FROM VORAN_PEC.DESTINO_ABATE WHERE LNNVL(LIMITE_PH >= 5.9)), "
+         "(SELECT COUNT(*) FROM VORAN_PEC.DESTINO_ABATE WHERE LIMITE_PH < 5.9 OR LIMITE_PH IS NULL) FROM DUAL",
+         {"2|2"}},
+        // the reference's example: WIDTH_BUCKET(credit_limit, 100, 5000, 10)
+        {"WIDTH_BUCKET: below, inside, at the top, reversed",
+         "SELECT WIDTH_BUCKET(99, 100, 5000, 10), WIDTH_BUCKET(500, 100, 5000, 10), WIDTH_BUCKET(2500, 100, 5000, 10), "
+         "WIDTH_BUCKET(5000, 100, 5000, 10), WIDTH_BUCKET(500, 5000, 100, 10), WIDTH_BUCKET(NULL, 1, 2, 3) FROM DUAL",
+         {"0|1|5|11|10|NULL"}},
+        {"WIDTH_BUCKET of a column",
+         "SELECT ID, WIDTH_BUCKET(VALOR, 0, 10, 5) FROM ITEM ORDER BY 1",
+         {"1|6", "2|3", "3|4", "4|1"}},
+        {"NLS_UPPER, NLS_LOWER, NLS_INITCAP",
+         "SELECT NLS_UPPER('ação'), NLS_LOWER('AÇÃO', 'NLS_SORT = BINARY'), NLS_INITCAP('joão da silva') FROM DUAL",
+         {"'AÇÃO'|'ação'|'João Da Silva'"}},
+        // "CHAR(n): fixed length, blank-padded", and compared blank-padded with CHAR literals
+        {"CAST to CHAR(n)",
+         "SELECT CAST('ab' AS CHAR(4)) || '|', CAST(12 AS CHAR(3)) || '|', LENGTH(CAST('a' AS CHAR(3))), "
+         "CAST('x' AS CHAR) FROM DUAL",
+         {"'ab  |'|'12 |'|3|'x'"}},
+        {"CHAR(n) compares blank-padded",
+         "SELECT CASE WHEN CAST('ab' AS CHAR(4)) = 'ab' THEN 1 ELSE 0 END, "
+         "CASE WHEN CAST('ab' AS CHAR(4)) IN ('x', 'ab ') THEN 1 ELSE 0 END, "
+         "CASE WHEN 'ab     ' = CAST('ab' AS CHAR(4)) THEN 1 ELSE 0 END FROM DUAL",
+         {"1|1|1"}},
+    });
+    expectErrors({
+        {"WIDTH_BUCKET with no bucket", "SELECT WIDTH_BUCKET(1, 0, 10, 0) FROM DUAL", "ORA-30494"},
+        {"CAST of a text longer than CHAR(n)", "SELECT CAST('abc' AS CHAR(2)) FROM DUAL", "ORA-25137"},
+        {"NLS_UPPER with a linguistic sort", "SELECT NLS_UPPER('a', 'NLS_SORT = XGERMAN') FROM DUAL",
+         "unsupported construct: NLS_UPPER with an NLS_SORT"},
+    });
+}
+
 } // namespace
 } // namespace voran::oradialect::test
