@@ -162,6 +162,9 @@ struct QueryBlock
     std::vector<TableRefPtr> from;
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
+    // ROLLUP / CUBE / GROUPING SETS: the grouping sets, as indexes into groupBy (empty: a
+    // plain GROUP BY of every groupBy expression)
+    std::vector<std::vector<int>> groupingSets;
     ExprPtr having;
     bool mentionsDummy = false;
 };

@@ -2042,6 +2042,8 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"NEXT_DAY", 2, 2, R::Date, nullptr, fnNextDay, false},
         {"WIDTH_BUCKET", 4, 4, R::Integer, nullptr, fnWidthBucket, false},
         {"LNNVL", 1, 1, R::Unknown, &E::writeLnnvl, nullptr, false},
+        {"GROUPING", 1, 1, R::Integer, &E::writeGrouping, nullptr, false},
+        {"GROUPING_ID", 1, 255, R::Integer, &E::writeGrouping, nullptr, false},
         {"NLS_UPPER", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
         {"NLS_LOWER", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
         {"NLS_INITCAP", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},

@@ -151,6 +151,13 @@ bool mentions(const Expr &e, bool Expr::*flag)
     return std::any_of(e.args.begin(), e.args.end(), [flag](const ExprPtr &a) { return a && mentions(*a, flag); });
 }
 
+bool mentionsAnalytic(const Expr &e)
+{
+    if (e.kind == Expr::Kind::Call && e.over)
+        return true;
+    return std::any_of(e.args.begin(), e.args.end(), [](const ExprPtr &a) { return a && mentionsAnalytic(*a); });
+}
+
 // The type families Oracle keeps apart where it does not convert (CASE results, COALESCE,
 // UNION columns): numbers, texts and dates. None: NULL or a class known only at run time.
 enum class Family { None, Num, Text, Date };
@@ -449,15 +456,47 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
     return {};
 }
 
+// ROLLUP, CUBE and GROUPING SETS: one GROUP BY per grouping set, their rows put together
 Emitter::QueryOut Emitter::block(const QueryBlock &b)
+{
+    if (b.groupingSets.empty())
+        return blockMember(b, nullptr);
+    for (const SelectItem &item : b.items)
+        if (item.expr && mentionsAnalytic(*item.expr))
+            unsupported(QStringLiteral("analytic function with ROLLUP, CUBE or GROUPING SETS"));
+    QueryOut out;
+    QStringList members;
+    for (const std::vector<int> &set : b.groupingSets) {
+        QueryOut one = blockMember(b, &set);
+        if (members.isEmpty())
+            out = one;
+        members << one.sql;
+    }
+    out.sql = members.join(b.distinct ? QStringLiteral(" UNION ") : QStringLiteral(" UNION ALL "));
+    return out;
+}
+
+Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<int> *groupingSet)
 {
     QueryOut out;
     m_scopes.emplace_back();
+    Grouping grouping;
     struct Pop
     {
         std::vector<Scope> &s;
-        ~Pop() { s.pop_back(); }
-    } pop{m_scopes};
+        Grouping *&g;
+        Grouping *saved;
+        int &agg;
+        int savedAgg;
+        ~Pop()
+        {
+            s.pop_back();
+            g = saved;
+            agg = savedAgg;
+        }
+    } pop{m_scopes, m_grouping, m_grouping, m_inAggregate, m_inAggregate};
+    m_grouping = nullptr; // a sub-query has its own GROUP BY
+    m_inAggregate = 0;
     // WHERE's conditions one by one: ROWNUM limits and (+) joins are taken out of them
     std::vector<const Expr *> conjuncts;
     bool special = false;
@@ -493,8 +532,21 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         fromSql = QStringLiteral(" FROM ") + join(from);
     }
 
+    if (!b.groupBy.empty()) {
+        for (const ExprPtr &g : b.groupBy)
+            grouping.all << exprNoComments(*g).sql;
+        if (groupingSet) {
+            for (int i = 0; i < int(b.groupBy.size()); ++i)
+                if (std::find(groupingSet->begin(), groupingSet->end(), i) == groupingSet->end())
+                    grouping.nulled.insert(grouping.all[i]);
+            // an expression also in the set (GROUPING SETS ((a, b), a)) is grouped, not NULL
+            for (int i : *groupingSet)
+                grouping.nulled.remove(grouping.all[i]);
+        }
+        m_grouping = &grouping;
+    }
     QString s = comments(b.comments) + QStringLiteral("SELECT ");
-    if (b.distinct)
+    if (b.distinct && !groupingSet)
         s += QStringLiteral("DISTINCT ");
     QStringList items;
     bool first = true;
@@ -523,6 +575,9 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
     auto hasAggregate = [aggregate](const QueryBlock &) { return aggregate; };
     s += join(items);
     s += fromSql;
+    // WHERE filters the detail rows, before any grouping
+    Grouping *const groupingOfItems = m_grouping;
+    m_grouping = nullptr;
     if (special) {
         out.rownumLimit = rownumLimit(conjuncts);
         if (!out.rownumLimit.isEmpty() && (b.distinct || !b.groupBy.empty() || b.having || hasAggregate(b)))
@@ -535,7 +590,15 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
     } else if (b.where) {
         s += QStringLiteral(" WHERE ") + expr(*b.where).sql;
     }
-    if (!b.groupBy.empty()) {
+    m_grouping = groupingOfItems;
+    if (groupingSet) {
+        QStringList g;
+        for (int i : *groupingSet)
+            if (!g.contains(grouping.all[i]))
+                g << grouping.all[i];
+        if (!g.isEmpty())
+            s += QStringLiteral(" GROUP BY ") + join(g);
+    } else if (!b.groupBy.empty()) {
         QStringList g;
         for (const ExprPtr &e : b.groupBy)
             g << expr(*e).sql;
@@ -1105,6 +1168,9 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     case Expr::Kind::Call: out = call(e); break;
     }
+    // a grouping expression the current grouping set leaves out is NULL in its rows
+    if (m_grouping && !m_inAggregate && !m_grouping->nulled.isEmpty() && m_grouping->nulled.contains(out.sql))
+        out = {QStringLiteral("NULL"), Type::Null};
     out.sql.prepend(pre);
     return out;
 }
@@ -1557,7 +1623,12 @@ Emitter::Out Emitter::writeAggregate(const Expr &e, const FunctionDef &def)
         inner = QStringLiteral("*");
     } else {
         checkArity(e, def);
+        // the argument is of the detail rows: no grouping set makes it NULL
+        if (!e.over)
+            ++m_inAggregate;
         Out a = expr(*e.args[0]);
+        if (!e.over)
+            --m_inAggregate;
         // SUM and AVG read text as numbers in the session's characters, as Oracle converts it
         if (a.type == Type::Text && (name == u"SUM" || name == u"AVG"))
             a.sql = toNumber(*e.args[0], a);
@@ -1611,8 +1682,11 @@ Emitter::Out Emitter::writeListagg(const Expr &e, const FunctionDef &def)
         checkArity(e, def);
         sep = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("NULL");
     }
-    QString s = function(QStringLiteral("$LISTAGG")) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", ") + sep
-        + QStringLiteral(", '") + spec + u'\'';
+    ++m_inAggregate;
+    const QString value = expr(*e.args[0]).sql;
+    --m_inAggregate;
+    QString s = function(QStringLiteral("$LISTAGG")) + u'(' + value + QStringLiteral(", ") + sep + QStringLiteral(", '")
+        + spec + u'\'';
     for (const QString &k : keys)
         s += QStringLiteral(", ") + k;
     return {s + u')', fromResult(def.result)};
@@ -1885,6 +1959,25 @@ Emitter::Out Emitter::writeToDate(const Expr &e, const FunctionDef &def)
     if (e.conversionDefault)
         return onError(e, def.oracleName, args(e), fromResult(def.result));
     return runtime(e, def, fromResult(def.result));
+}
+
+// GROUPING(x): 1 in the rows of a grouping set that leaves x out, else 0; GROUPING_ID(a, b...)
+// the bits of GROUPING(a), GROUPING(b)..., the first the highest
+Emitter::Out Emitter::writeGrouping(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    if (!m_grouping)
+        error(QStringLiteral("ORA-30481: GROUPING function only supported with GROUP BY"));
+    qint64 bits = 0;
+    for (const ExprPtr &a : e.args) {
+        ++m_inAggregate;
+        const QString sql = exprNoComments(*a).sql;
+        --m_inAggregate;
+        if (!m_grouping->all.contains(sql))
+            error(QStringLiteral("ORA-00979: not a GROUP BY expression"));
+        bits = bits * 2 + (m_grouping->nulled.contains(sql) ? 1 : 0);
+    }
+    return {QString::number(bits), Type::Integer};
 }
 
 // LNNVL(condition): true when the condition is false or unknown

@@ -4,6 +4,8 @@
 #include "functioncatalog.h"
 #include "translator.h"
 
+#include <QSet>
+
 #include <map>
 #include <vector>
 
@@ -61,6 +63,7 @@ public:
     Out writeToDate(const ast::Expr &e, const FunctionDef &def);
     Out writeTruncRound(const ast::Expr &e, const FunctionDef &def);
     Out writeLnnvl(const ast::Expr &e, const FunctionDef &def);
+    Out writeGrouping(const ast::Expr &e, const FunctionDef &def);
     Out writeNlsCase(const ast::Expr &e, const FunctionDef &def);
 
 private:
@@ -85,6 +88,15 @@ private:
     const FunctionCatalog &m_catalog;
     int m_suppressComments = 0;
     int m_outerJoinAllowed = 0;
+    // The GROUP BY of the block being written: every grouping expression's SQL, and those
+    // the current grouping set leaves out (NULL in its rows, GROUPING() = 1)
+    struct Grouping
+    {
+        QStringList all;
+        QSet<QString> nulled;
+    };
+    Grouping *m_grouping = nullptr;
+    int m_inAggregate = 0;
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 
@@ -119,6 +131,7 @@ private:
     QueryOut query(const ast::Query &q);
     QueryOut member(const ast::QueryTerm &t, bool inCompound);
     QueryOut block(const ast::QueryBlock &b);
+    QueryOut blockMember(const ast::QueryBlock &b, const std::vector<int> *groupingSet);
     QString withRownumLimit(QueryOut &q);
     QString rownumLimit(std::vector<const ast::Expr *> &conjuncts);
     QString outerJoinFrom(const ast::QueryBlock &b, std::vector<const ast::Expr *> &conjuncts);

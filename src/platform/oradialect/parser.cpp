@@ -616,13 +616,7 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
         } else if (cur().isWord(QLatin1StringView("GROUP")) && block->groupBy.empty()) {
             take();
             expectWord(QLatin1StringView("BY"));
-            if (cur().isWord(QLatin1StringView("ROLLUP")) || cur().isWord(QLatin1StringView("CUBE")))
-                unsupported(QStringLiteral("GROUP BY %1").arg(cur().value));
-            if (cur().isWord(QLatin1StringView("GROUPING")))
-                unsupported(QStringLiteral("GROUPING SETS"));
-            do {
-                block->groupBy.push_back(parseExpr());
-            } while (acceptSymbol(QLatin1StringView(",")));
+            parseGroupBy(*block);
         } else if (cur().isWord(QLatin1StringView("HAVING")) && !block->having) {
             take();
             block->having = parseExpr();
@@ -635,6 +629,102 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
         }
     }
     return block;
+}
+
+// GROUP BY a, ROLLUP(b, (c, d)), CUBE(e), GROUPING SETS((a, b), a, ()): the grouping sets
+// are the cartesian product of the elements' sets. A plain list keeps groupingSets empty.
+void Parser::parseGroupBy(QueryBlock &block)
+{
+    std::vector<std::vector<int>> sets{{}};
+    bool extended = false;
+    do {
+        extended = extended || cur().isWord(QLatin1StringView("ROLLUP")) || cur().isWord(QLatin1StringView("CUBE"))
+            || (cur().isWord(QLatin1StringView("GROUPING")) && peek(1).isWord(QLatin1StringView("SETS")));
+        const std::vector<std::vector<int>> element = parseGroupingElement(block, false);
+        std::vector<std::vector<int>> product;
+        for (const auto &a : sets) {
+            for (const auto &b : element) {
+                std::vector<int> both = a;
+                both.insert(both.end(), b.begin(), b.end());
+                product.push_back(std::move(both));
+            }
+        }
+        if (product.size() > 4096)
+            unsupported(QStringLiteral("more than 4096 grouping sets"));
+        sets = std::move(product);
+    } while (acceptSymbol(QLatin1StringView(",")));
+    if (extended)
+        block.groupingSets = std::move(sets);
+}
+
+// One expression, or a parenthesised list of them (a composite column; "()" is none)
+std::vector<int> Parser::parseGroupingColumns(QueryBlock &block)
+{
+    std::vector<int> columns;
+    if (cur().isSymbol(QLatin1StringView("(")) && peek(1).isSymbol(QLatin1StringView(")"))) {
+        take();
+        take();
+        return columns;
+    }
+    ExprPtr e = parseExpr();
+    if (e->kind == Expr::Kind::Paren && e->args.size() > 1 && e->comments.isEmpty()) {
+        for (ExprPtr &a : e->args) {
+            columns.push_back(int(block.groupBy.size()));
+            block.groupBy.push_back(std::move(a));
+        }
+    } else {
+        columns.push_back(int(block.groupBy.size()));
+        block.groupBy.push_back(std::move(e));
+    }
+    return columns;
+}
+
+std::vector<std::vector<int>> Parser::parseGroupingElement(QueryBlock &block, bool inSets)
+{
+    const bool rollup = cur().isWord(QLatin1StringView("ROLLUP")), cube = cur().isWord(QLatin1StringView("CUBE"));
+    if ((rollup || cube) && peek(1).isSymbol(QLatin1StringView("("))) {
+        take();
+        expectSymbol(QLatin1StringView("("));
+        std::vector<std::vector<int>> parts;
+        do {
+            parts.push_back(parseGroupingColumns(block));
+        } while (acceptSymbol(QLatin1StringView(",")));
+        expectSymbol(QLatin1StringView(")"));
+        std::vector<std::vector<int>> sets;
+        if (rollup) {
+            // (a, b, c), (a, b), (a), ()
+            for (size_t n = parts.size() + 1; n-- > 0;) {
+                std::vector<int> set;
+                for (size_t i = 0; i < n; ++i)
+                    set.insert(set.end(), parts[i].begin(), parts[i].end());
+                sets.push_back(std::move(set));
+            }
+        } else {
+            if (parts.size() > 12)
+                unsupported(QStringLiteral("CUBE of more than 12 columns"));
+            for (size_t mask = (size_t(1) << parts.size()); mask-- > 0;) {
+                std::vector<int> set;
+                for (size_t i = 0; i < parts.size(); ++i)
+                    if (mask & (size_t(1) << (parts.size() - 1 - i)))
+                        set.insert(set.end(), parts[i].begin(), parts[i].end());
+                sets.push_back(std::move(set));
+            }
+        }
+        return sets;
+    }
+    if (!inSets && cur().isWord(QLatin1StringView("GROUPING")) && peek(1).isWord(QLatin1StringView("SETS"))) {
+        take();
+        take();
+        expectSymbol(QLatin1StringView("("));
+        std::vector<std::vector<int>> sets;
+        do {
+            std::vector<std::vector<int>> element = parseGroupingElement(block, true);
+            sets.insert(sets.end(), element.begin(), element.end());
+        } while (acceptSymbol(QLatin1StringView(",")));
+        expectSymbol(QLatin1StringView(")"));
+        return sets;
+    }
+    return {parseGroupingColumns(block)};
 }
 
 SelectItem Parser::parseSelectItem()

@@ -400,5 +400,65 @@ TEST_F(OracleRules, LnnvlWidthBucketNlsCaseAndCastToChar)
     });
 }
 
+// "ROLLUP: the groups of n, n-1, ..., 0 leading expressions; CUBE: of every combination;
+// GROUPING SETS: of the sets named; a left-out expression is NULL and GROUPING() of it 1."
+// Each is checked against the same rows written as GROUP BY queries put together.
+TEST_F(OracleRules, RollupCubeAndGroupingSets)
+{
+    const struct
+    {
+        const char *rule;
+        const char *oracle;
+        const char *written;
+    } cases[] = {
+        {"ROLLUP of one column",
+         "SELECT GRUPO, SUM(VALOR), GROUPING(GRUPO) FROM ITEM GROUP BY ROLLUP(GRUPO) ORDER BY 3, 1",
+         "SELECT GRUPO, SUM(VALOR), 0 FROM ITEM GROUP BY GRUPO UNION ALL SELECT NULL, SUM(VALOR), 1 FROM ITEM "
+         "ORDER BY 3, 1"},
+        {"ROLLUP of two columns with a plain one before",
+         "SELECT DATA, ID_DESTINO_ABATE, SEQUENCIA, COUNT(*) FROM VORAN_PEC.LOTE_ABATE "
+         "GROUP BY SEQUENCIA, ROLLUP(DATA, ID_DESTINO_ABATE) ORDER BY 3, 1, 2",
+         "SELECT DATA, ID_DESTINO_ABATE, SEQUENCIA, COUNT(*) FROM VORAN_PEC.LOTE_ABATE GROUP BY SEQUENCIA, DATA, "
+         "ID_DESTINO_ABATE UNION ALL SELECT DATA, NULL, SEQUENCIA, COUNT(*) FROM VORAN_PEC.LOTE_ABATE GROUP BY "
+         "SEQUENCIA, DATA UNION ALL SELECT NULL, NULL, SEQUENCIA, COUNT(*) FROM VORAN_PEC.LOTE_ABATE GROUP BY "
+         "SEQUENCIA ORDER BY 3, 1, 2"},
+        {"CUBE is every combination",
+         "SELECT DATA, ID_DESTINO_ABATE, COUNT(*), GROUPING_ID(DATA, ID_DESTINO_ABATE) G FROM VORAN_PEC.LOTE_ABATE "
+         "GROUP BY CUBE(DATA, ID_DESTINO_ABATE) ORDER BY 4, 1, 2",
+         "SELECT DATA, ID_DESTINO_ABATE, N, G FROM (SELECT DATA, ID_DESTINO_ABATE, COUNT(*) N, 0 G FROM "
+         "VORAN_PEC.LOTE_ABATE GROUP BY DATA, ID_DESTINO_ABATE UNION ALL SELECT DATA, NULL, COUNT(*), 1 FROM "
+         "VORAN_PEC.LOTE_ABATE GROUP BY DATA UNION ALL SELECT NULL, ID_DESTINO_ABATE, COUNT(*), 2 FROM "
+         "VORAN_PEC.LOTE_ABATE GROUP BY ID_DESTINO_ABATE UNION ALL SELECT NULL, NULL, COUNT(*), 3 FROM "
+         "VORAN_PEC.LOTE_ABATE) ORDER BY 4, 1, 2"},
+        {"GROUPING SETS with a composite set and the grand total",
+         "SELECT GRUPO, ID, SUM(VALOR) FROM ITEM GROUP BY GROUPING SETS ((GRUPO, ID), (), GRUPO) ORDER BY 1, 2, 3",
+         "SELECT GRUPO, ID, SUM(VALOR) FROM ITEM GROUP BY GRUPO, ID UNION ALL SELECT NULL, NULL, SUM(VALOR) FROM ITEM "
+         "UNION ALL SELECT GRUPO, NULL, SUM(VALOR) FROM ITEM GROUP BY GRUPO ORDER BY 1, 2, 3"},
+        {"a grouping column inside an expression, and inside an aggregate",
+         "SELECT NVL(GRUPO, 'total'), COUNT(GRUPO) FROM ITEM GROUP BY ROLLUP(GRUPO) HAVING GROUPING(GRUPO) = 1 "
+         "OR GRUPO = 'a'",
+         "SELECT 'a', 2 FROM DUAL UNION ALL SELECT 'total', 3 FROM DUAL"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        try {
+            const QStringList expected = run(QString::fromUtf8(c.written));
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(run(QString::fromUtf8(c.oracle)), expected) << c.oracle;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    expectRows({{"the documented shape of ROLLUP's rows",
+                 "SELECT GRUPO, SUM(VALOR) FROM ITEM WHERE GRUPO IS NOT NULL GROUP BY ROLLUP(GRUPO) ORDER BY 1",
+                 {"'a'|15", "'b'|7", "NULL|22"}}});
+    expectErrors({
+        {"GROUPING without GROUP BY", "SELECT GROUPING(GRUPO) FROM ITEM", "ORA-30481"},
+        {"GROUPING of what is not grouped", "SELECT GROUPING(ID) FROM ITEM GROUP BY ROLLUP(GRUPO)", "ORA-00979"},
+        {"an analytic over the sets", "SELECT GRUPO, RANK() OVER (ORDER BY SUM(VALOR)) FROM ITEM GROUP BY CUBE(GRUPO)",
+         "unsupported construct: analytic function with ROLLUP"},
+    });
+}
+
 } // namespace
 } // namespace voran::oradialect::test

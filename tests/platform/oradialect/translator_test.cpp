@@ -58,7 +58,6 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         {"SELECT CAST(X AS TIMESTAMP) FROM T", "unsupported construct: CAST to TIMESTAMP"},
         {"SELECT CAST(MULTISET(SELECT 1 FROM DUAL) AS T) FROM DUAL", "unsupported construct: CAST(MULTISET"},
         {"SELECT * FROM T PIVOT (SUM(V) FOR K IN (1, 2))", "unsupported construct: PIVOT"},
-        {"SELECT X, SUM(V) FROM T GROUP BY ROLLUP(X)", "unsupported construct: GROUP BY ROLLUP"},
         {"SELECT MAX(X) KEEP (DENSE_RANK FIRST ORDER BY Y) FROM T", "unsupported construct: KEEP"},
         {"SELECT VORAN.PERMISSAO_EMPRESA(P => 1) FROM DUAL", "unsupported construct: named arguments"},
         {"SELECT TIMESTAMP '2024-01-01 00:00:00' FROM DUAL", "unsupported construct: TIMESTAMP literal"},
