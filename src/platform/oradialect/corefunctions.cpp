@@ -1919,6 +1919,125 @@ void listaggFinal(sqlite3_context *ctx)
     resultText(ctx, out);
 }
 
+// ---- statistics ------------------------------------------------------------------------
+
+// A numeric argument of an aggregate as a double; false with ORA-01722 set for text that is
+// no number, ORA-00932 for a date
+bool aggregateNumber(sqlite3_context *ctx, sqlite3_value *v, double &out)
+{
+    const Operand o = operand(v, sessionOf(ctx));
+    if (o.kind == Operand::Kind::Invalid) {
+        invalidNumber(ctx);
+        return false;
+    }
+    if (o.kind == Operand::Kind::Date) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+        return false;
+    }
+    out = asDouble(o);
+    return true;
+}
+
+// VARIANCE, VAR_SAMP, VAR_POP, STDDEV, STDDEV_SAMP, STDDEV_POP: Welford's running mean and
+// sum of squared deviations
+struct Moments
+{
+    int64_t n = 0;
+    long double mean = 0, m2 = 0; // the extra bits keep 15 digits exact where doubles lose the last
+};
+
+void momentsStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *m = static_cast<Moments *>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
+    if (!m)
+        return sqlite3_result_error_nomem(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    double x = 0;
+    if (!aggregateNumber(ctx, argv[0], x))
+        return;
+    ++m->n;
+    const long double delta = x - m->mean;
+    m->mean += delta / (long double)(m->n);
+    m->m2 += delta * (x - m->mean);
+}
+
+// Kind: 0 VARIANCE (0 for one row), 1 VAR_SAMP (NULL for one row), 2 VAR_POP; +3: the root
+template<int Kind> void momentsFinal(sqlite3_context *ctx)
+{
+    auto *m = static_cast<Moments *>(sqlite3_aggregate_context(ctx, 0));
+    if (!m || m->n == 0 || (Kind % 3 == 1 && m->n == 1))
+        return sqlite3_result_null(ctx);
+    long double v = Kind % 3 == 2 ? m->m2 / (long double)(m->n) : m->n == 1 ? 0.0L : m->m2 / (long double)(m->n - 1);
+    if (v < 0)
+        v = 0;
+    resultRounded(ctx, double(Kind >= 3 ? std::sqrt(v) : v));
+}
+
+// $PERCENTILE(x, p, 'CA'|'CD'|'DA'|'DD'): PERCENTILE_CONT (C: interpolated at 1 + p(n - 1))
+// or PERCENTILE_DISC (D: the first value whose cumulative distribution reaches p), of x
+// ascending (A) or descending (D); MEDIAN is PERCENTILE_CONT(0.5)
+struct Percentile
+{
+    std::vector<double> values;
+    bool allInt = true;
+    double p = -1;
+    std::string spec;
+};
+
+void percentileStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto **slot = static_cast<Percentile **>(sqlite3_aggregate_context(ctx, sizeof(Percentile *)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        double p = 0;
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !aggregateNumber(ctx, argv[1], p) || p < 0 || p > 1)
+            return sqlite3_result_error(ctx, "ORA-30493: The percentile value should be a number between 0 and 1.", -1);
+        *slot = new Percentile;
+        (*slot)->p = p;
+        (*slot)->spec = std::string(textOf(argv[2]));
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    double x = 0;
+    if (!aggregateNumber(ctx, argv[0], x))
+        return;
+    (*slot)->allInt = (*slot)->allInt && sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+    (*slot)->values.push_back(x);
+}
+
+void percentileFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<Percentile **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<Percentile> agg(*slot);
+    *slot = nullptr;
+    std::vector<double> &v = agg->values;
+    if (v.empty())
+        return sqlite3_result_null(ctx);
+    const bool descending = agg->spec.size() > 1 && agg->spec[1] == 'D';
+    if (descending)
+        std::sort(v.begin(), v.end(), std::greater<double>());
+    else
+        std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    if (agg->spec[0] == 'D') {
+        // the smallest position k (1-based) with k / n >= p
+        size_t k = size_t(std::ceil(agg->p * double(n) - 1e-12));
+        k = std::clamp<size_t>(k, 1, n);
+        return resultNumber(ctx, v[k - 1]);
+    }
+    const double rn = 1 + agg->p * double(n - 1);
+    const double frn = std::floor(rn), crn = std::ceil(rn);
+    const double low = v[size_t(frn) - 1], high = v[size_t(crn) - 1];
+    const double r = frn == crn ? low : (crn - rn) * low + (rn - frn) * high;
+    if (agg->allInt && r == std::floor(r))
+        return resultNumber(ctx, r);
+    resultRounded(ctx, r);
+}
+
 // $ONEROW(x): the value of a scalar sub-query's only row; NULL for none, ORA-01427 for two
 struct OneRow
 {
@@ -1990,6 +2109,15 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"FIRST_VALUE", 1, 1, R::Unknown, &E::writeAnalytic, nullptr, false},
         {"LAST_VALUE", 1, 1, R::Unknown, &E::writeAnalytic, nullptr, false},
         {"LISTAGG", 1, 2, R::Text, &E::writeListagg, nullptr, false},
+        {"VARIANCE", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"VAR_SAMP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"VAR_POP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"STDDEV", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"STDDEV_SAMP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"STDDEV_POP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"MEDIAN", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"PERCENTILE_CONT", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"PERCENTILE_DISC", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
         {"WM_CONCAT", 1, 1, R::Text, &E::writeListagg, nullptr, false},
         // written inline; the result follows the arguments
         {"NVL", 2, 2, R::Unknown, &E::writeNvl, nullptr, false},
@@ -2096,6 +2224,34 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
     listagg.internal = true;
     listagg.result = FunctionDef::Result::Text;
     catalog.add(std::move(listagg));
+
+    // the statistics aggregates, SQLite-side $VARIANCE, $STDDEV_POP...
+    const struct
+    {
+        const char *name;
+        FunctionDef::Final final;
+    } moments[] = {{"$VARIANCE", momentsFinal<0>}, {"$VAR_SAMP", momentsFinal<1>},    {"$VAR_POP", momentsFinal<2>},
+                   {"$STDDEV", momentsFinal<3>},   {"$STDDEV_SAMP", momentsFinal<4>}, {"$STDDEV_POP", momentsFinal<5>}};
+    for (const auto &m : moments) {
+        FunctionDef def;
+        def.oracleName = QString::fromLatin1(m.name);
+        def.minArgs = def.maxArgs = 1;
+        def.impl = momentsStep;
+        def.final = m.final;
+        def.userData = session;
+        def.internal = true;
+        def.result = FunctionDef::Result::Number;
+        catalog.add(std::move(def));
+    }
+    FunctionDef percentile;
+    percentile.oracleName = QStringLiteral("$PERCENTILE");
+    percentile.minArgs = percentile.maxArgs = 3;
+    percentile.impl = percentileStep;
+    percentile.final = percentileFinal;
+    percentile.userData = session;
+    percentile.internal = true;
+    percentile.result = FunctionDef::Result::Number;
+    catalog.add(std::move(percentile));
 
     FunctionDef oneRow;
     oneRow.oracleName = QStringLiteral("$ONEROW");

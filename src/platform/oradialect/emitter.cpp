@@ -1219,7 +1219,9 @@ bool Emitter::isAggregate(const Expr &e) const
     if (e.kind != Expr::Kind::Call || e.over || e.names.size() != 1)
         return false;
     const FunctionDef *def = m_catalog.find(e.names[0].value);
-    return def && (def->write == &Emitter::writeAggregate || def->write == &Emitter::writeListagg);
+    return def
+        && (def->write == &Emitter::writeAggregate || def->write == &Emitter::writeListagg
+            || def->write == &Emitter::writeStatistic);
 }
 
 // Whether a select item aggregates, and whether it names a column outside any aggregate;
@@ -1652,6 +1654,45 @@ Emitter::Out Emitter::writeAnalytic(const Expr &e, const FunctionDef &def)
         error(QStringLiteral("invalid arguments for %1").arg(name));
     checkArity(e, def);
     return {name + u'(' + join(args(e)) + QStringLiteral(") ") + window(*e.over), fromResult(def.result)};
+}
+
+// VARIANCE, STDDEV and their _SAMP / _POP forms, MEDIAN, and PERCENTILE_CONT / _DISC (p)
+// WITHIN GROUP (ORDER BY x): aggregates of their own; as analytics they are refused
+Emitter::Out Emitter::writeStatistic(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    if (e.over)
+        unsupported(QStringLiteral("%1 ... OVER").arg(name));
+    if (e.star || !e.parens)
+        error(QStringLiteral("invalid arguments for %1").arg(name));
+    checkArity(e, def);
+    ++m_inAggregate;
+    struct Restore
+    {
+        int &n;
+        ~Restore() { --n; }
+    } restore{m_inAggregate};
+    const bool percentile = name.startsWith(u"PERCENTILE");
+    if (percentile) {
+        if (!e.withinGroup || e.withinOrder.size() != 1)
+            error(QStringLiteral("ORA-30491: missing ORDER BY clause"));
+        if (e.distinct)
+            error(QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
+        const OrderItem &o = e.withinOrder.front();
+        const QString spec = QString(name == u"PERCENTILE_CONT" ? u'C' : u'D') + (o.desc ? u'D' : u'A');
+        return {function(QStringLiteral("$PERCENTILE")) + u'(' + expr(*o.expr).sql + QStringLiteral(", ")
+                    + expr(*e.args[0]).sql + QStringLiteral(", '") + spec + QStringLiteral("')"),
+                Type::Number};
+    }
+    if (e.withinGroup)
+        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    const QString x = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + expr(*e.args[0]).sql;
+    if (name == u"MEDIAN") {
+        if (e.distinct)
+            error(QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
+        return {function(QStringLiteral("$PERCENTILE")) + u'(' + x + QStringLiteral(", 0.5, 'CA')"), Type::Number};
+    }
+    return {function(u'$' + name) + u'(' + x + u')', Type::Number};
 }
 
 // LISTAGG (x[, sep]) [WITHIN GROUP (ORDER BY ...)] and WM_CONCAT (x), one aggregate

@@ -43,6 +43,7 @@ public:
     Out writeAggregate(const ast::Expr &e, const FunctionDef &def);
     Out writeAnalytic(const ast::Expr &e, const FunctionDef &def);
     Out writeListagg(const ast::Expr &e, const FunctionDef &def);
+    Out writeStatistic(const ast::Expr &e, const FunctionDef &def);
     Out writeExtract(const ast::Expr &e, const FunctionDef &def);
     Out writeCast(const ast::Expr &e, const FunctionDef &def);
     Out writeWithoutArgs(const ast::Expr &e, const FunctionDef &def);

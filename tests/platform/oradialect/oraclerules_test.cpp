@@ -460,5 +460,39 @@ TEST_F(OracleRules, RollupCubeAndGroupingSets)
     });
 }
 
+// VALOR of ITEM is 10, 5, 7, 1: mean 5.75, squared deviations 42.75. "VARIANCE returns 0 for
+// one row, VAR_SAMP null"; "PERCENTILE_CONT interpolates at RN = 1 + P * (N - 1)";
+// "PERCENTILE_DISC returns the first value whose cumulative distribution is >= P";
+// "MEDIAN is PERCENTILE_CONT(0.5)"; NULLs are left out.
+TEST_F(OracleRules, StatisticalAggregates)
+{
+    expectRows({
+        {"variance and deviation",
+         "SELECT VARIANCE(VALOR), VAR_SAMP(VALOR), VAR_POP(VALOR), STDDEV(VALOR), STDDEV_POP(VALOR) FROM ITEM",
+         {"14.25|14.25|10.6875|3.77491721763537|3.26917420765551"}},
+        {"one row",
+         "SELECT VARIANCE(VALOR), VAR_SAMP(VALOR), STDDEV(VALOR), STDDEV_SAMP(VALOR) FROM ITEM WHERE ID = 1",
+         {"0|NULL|0|NULL"}},
+        {"no row", "SELECT VARIANCE(VALOR), MEDIAN(VALOR) FROM ITEM WHERE ID = 0", {"NULL|NULL"}},
+        {"median and percentiles",
+         "SELECT MEDIAN(VALOR), PERCENTILE_CONT(0.25) WITHIN GROUP (ORDER BY VALOR), "
+         "PERCENTILE_CONT(0.25) WITHIN GROUP (ORDER BY VALOR DESC), PERCENTILE_DISC(0.25) WITHIN GROUP (ORDER BY "
+         "VALOR), "
+         "PERCENTILE_DISC(0.5) WITHIN GROUP (ORDER BY VALOR), PERCENTILE_DISC(0) WITHIN GROUP (ORDER BY VALOR DESC) "
+         "FROM ITEM",
+         {"6|4|7.75|1|5|10"}},
+        {"per group, NULLs left out",
+         "SELECT GRUPO, MEDIAN(VALOR), VARIANCE(VALOR), STDDEV(DISTINCT VALOR) FROM ITEM GROUP BY GRUPO ORDER BY 1",
+         {"'a'|7.5|12.5|3.53553390593274", "'b'|7|0|0", "NULL|1|0|0"}},
+        {"NULLs left out", "SELECT MEDIAN(LIMITE_PH), VAR_POP(LIMITE_PH) FROM VORAN_PEC.DESTINO_ABATE", {"5.9|0.01"}},
+    });
+    expectErrors({
+        {"percentile outside 0..1", "SELECT PERCENTILE_CONT(1.5) WITHIN GROUP (ORDER BY VALOR) FROM ITEM", "ORA-30493"},
+        {"percentile without its order", "SELECT PERCENTILE_DISC(0.5) FROM ITEM", "ORA-30491"},
+        {"text that is no number", "SELECT MEDIAN(GRUPO) FROM ITEM", "ORA-01722"},
+        {"as an analytic", "SELECT STDDEV(VALOR) OVER () FROM ITEM", "unsupported construct: STDDEV ... OVER"},
+    });
+}
+
 } // namespace
 } // namespace voran::oradialect::test
