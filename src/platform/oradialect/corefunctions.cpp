@@ -1857,6 +1857,27 @@ int compareValues(sqlite3_value *a, sqlite3_value *b)
     return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
+// Two rows' ORDER BY keys in the order spec gives (per key: A|D, then F|L for NULLs first or
+// last): -1 when a sorts first, 1 when b does, 0 when they tie
+int orderKeys(const std::vector<sqlite3_value *> &a, const std::vector<sqlite3_value *> &b, std::string_view spec)
+{
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        const bool desc = 2 * k < spec.size() && spec[2 * k] == 'D';
+        const bool nullsFirst = 2 * k + 1 < spec.size() && spec[2 * k + 1] == 'F';
+        const bool an = sqlite3_value_type(a[k]) == SQLITE_NULL;
+        const bool bn = sqlite3_value_type(b[k]) == SQLITE_NULL;
+        if (an || bn) {
+            if (an && bn)
+                continue;
+            return an == nullsFirst ? -1 : 1;
+        }
+        const int c = compareValues(a[k], b[k]);
+        if (c)
+            return desc ? -c : c;
+    }
+    return 0;
+}
+
 void listaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto **slot = static_cast<ListAgg **>(sqlite3_aggregate_context(ctx, sizeof(ListAgg *)));
@@ -1891,21 +1912,7 @@ void listaggFinal(sqlite3_context *ctx)
     *slot = nullptr;
     const std::string &spec = agg->spec;
     std::stable_sort(agg->entries.begin(), agg->entries.end(), [&spec](const ListAgg::Entry &x, const ListAgg::Entry &y) {
-        for (size_t k = 0; k < x.keys.size() && k < y.keys.size(); ++k) {
-            const bool desc = 2 * k < spec.size() && spec[2 * k] == 'D';
-            const bool nullsFirst = 2 * k + 1 < spec.size() && spec[2 * k + 1] == 'F';
-            const bool xn = sqlite3_value_type(x.keys[k]) == SQLITE_NULL;
-            const bool yn = sqlite3_value_type(y.keys[k]) == SQLITE_NULL;
-            if (xn || yn) {
-                if (xn && yn)
-                    continue;
-                return xn ? nullsFirst : !nullsFirst;
-            }
-            int c = compareValues(x.keys[k], y.keys[k]);
-            if (c)
-                return desc ? c > 0 : c < 0;
-        }
-        return false;
+        return orderKeys(x.keys, y.keys, spec) < 0;
     });
     std::string out;
     out.reserve(agg->bytes);
@@ -1917,6 +1924,98 @@ void listaggFinal(sqlite3_context *ctx)
     if (out.size() > kMaxText)
         return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
     resultText(ctx, out);
+}
+
+// ---- KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) -------------------------------------------
+
+bool aggregateNumber(sqlite3_context *ctx, sqlite3_value *v, double &out);
+
+// $KEEP(x, 'MIN'|'MAX'|'SUM'|'AVG'|'COUNT', 'F'|'L' + order spec, keys...): the aggregate of
+// x over the rows that rank first (or last) by the keys
+struct Keep
+{
+    struct Row
+    {
+        sqlite3_value *x = nullptr;
+        std::vector<sqlite3_value *> keys;
+    };
+    std::string function, spec;
+    std::vector<Row> rows;
+
+    ~Keep()
+    {
+        for (Row &r : rows) {
+            sqlite3_value_free(r.x);
+            for (sqlite3_value *k : r.keys)
+                sqlite3_value_free(k);
+        }
+    }
+};
+
+void keepStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto **slot = static_cast<Keep **>(sqlite3_aggregate_context(ctx, sizeof(Keep *)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new Keep;
+        (*slot)->function = std::string(textOf(argv[1]));
+        (*slot)->spec = std::string(textOf(argv[2]));
+    }
+    Keep::Row row;
+    row.x = sqlite3_value_dup(argv[0]);
+    for (int i = 3; i < argc; ++i)
+        row.keys.push_back(sqlite3_value_dup(argv[i]));
+    (*slot)->rows.push_back(std::move(row));
+}
+
+void keepFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<Keep **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<Keep> agg(*slot);
+    *slot = nullptr;
+    const std::string_view order = std::string_view(agg->spec).substr(1);
+    const bool last = agg->spec[0] == 'L';
+    const Keep::Row *best = nullptr;
+    for (const Keep::Row &r : agg->rows) {
+        const int c = best ? orderKeys(r.keys, best->keys, order) : -1;
+        if (!best || (last ? c > 0 : c < 0))
+            best = &r;
+    }
+    const std::string &fn = agg->function;
+    sqlite3_value *extreme = nullptr;
+    int64_t count = 0, intSum = 0;
+    double sum = 0;
+    bool allInt = true;
+    for (const Keep::Row &r : agg->rows) {
+        if (orderKeys(r.keys, best->keys, order) != 0 || sqlite3_value_type(r.x) == SQLITE_NULL)
+            continue;
+        ++count;
+        if (fn == "MIN" || fn == "MAX") {
+            const int c = extreme ? compareValues(r.x, extreme) : 0;
+            if (!extreme || (fn == "MIN" ? c < 0 : c > 0))
+                extreme = r.x;
+        } else if (fn != "COUNT") {
+            double v = 0;
+            if (!aggregateNumber(ctx, r.x, v))
+                return;
+            allInt = allInt && sqlite3_value_type(r.x) == SQLITE_INTEGER;
+            if (allInt)
+                intSum += sqlite3_value_int64(r.x);
+            sum += v;
+        }
+    }
+    if (fn == "COUNT")
+        return sqlite3_result_int64(ctx, count);
+    if (count == 0)
+        return sqlite3_result_null(ctx);
+    if (extreme)
+        return sqlite3_result_value(ctx, extreme);
+    if (fn == "SUM")
+        return allInt ? sqlite3_result_int64(ctx, intSum) : resultRounded(ctx, sum);
+    resultRounded(ctx, (allInt ? double(intSum) : sum) / double(count));
 }
 
 // ---- statistics ------------------------------------------------------------------------
@@ -2243,6 +2342,16 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         def.result = FunctionDef::Result::Number;
         catalog.add(std::move(def));
     }
+    FunctionDef keep;
+    keep.oracleName = QStringLiteral("$KEEP");
+    keep.minArgs = 4;
+    keep.maxArgs = -1;
+    keep.impl = keepStep;
+    keep.final = keepFinal;
+    keep.userData = session;
+    keep.internal = true;
+    catalog.add(std::move(keep));
+
     FunctionDef percentile;
     percentile.oracleName = QStringLiteral("$PERCENTILE");
     percentile.minArgs = percentile.maxArgs = 3;

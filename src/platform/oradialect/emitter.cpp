@@ -1538,8 +1538,9 @@ Emitter::Out Emitter::catalogCall(const Expr &e)
         error(QStringLiteral("%1 is a procedure and cannot be called in a SQL statement").arg(name));
     if (e.over)
         unsupported(QStringLiteral("OVER with %1").arg(name));
-    if (e.withinGroup)
-        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    if (e.withinGroup || !e.keep.isEmpty())
+        unsupported(QStringLiteral("%1 with %2")
+                        .arg(e.withinGroup ? QStringLiteral("WITHIN GROUP") : QStringLiteral("KEEP"), name));
     if (e.distinct || e.star)
         error(QStringLiteral("invalid arguments for %1").arg(name));
     const int n = int(e.args.size());
@@ -1557,8 +1558,12 @@ Emitter::Out Emitter::call(const Expr &e)
     if (e.conversionDefault && name != u"TO_NUMBER" && name != u"TO_DATE" && name != u"$CAST")
         unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
     if (!name.isEmpty()) {
-        if (const FunctionDef *def = m_catalog.find(name); def && def->write)
+        if (const FunctionDef *def = m_catalog.find(name); def && def->write) {
+            // KEEP belongs to MIN, MAX, SUM, AVG and COUNT here
+            if (!e.keep.isEmpty() && def->write != &Emitter::writeAggregate)
+                unsupported(QStringLiteral("KEEP with %1").arg(name));
             return (this->*def->write)(e, *def);
+        }
     }
     return catalogCall(e);
 }
@@ -1617,6 +1622,29 @@ Emitter::Out Emitter::writeAggregate(const Expr &e, const FunctionDef &def)
         unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
     if (!e.parens)
         error(QStringLiteral("%1 needs an argument list").arg(name));
+    if (!e.keep.isEmpty()) {
+        // KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): the aggregate of the first- or last-ranked rows
+        if (e.over)
+            unsupported(QStringLiteral("%1 KEEP (...) OVER").arg(name));
+        if (e.distinct)
+            error(QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
+        if (!e.star)
+            checkArity(e, def);
+        ++m_inAggregate;
+        const Out x = e.star ? Out{QStringLiteral("1"), Type::Integer} : expr(*e.args[0]);
+        QString spec = e.keep.left(1);
+        QStringList keys;
+        for (const OrderItem &o : e.withinOrder) {
+            const bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
+            spec += QString(o.desc ? u'D' : u'A') + (nullsFirst ? u'F' : u'L');
+            keys << expr(*o.expr).sql;
+        }
+        --m_inAggregate;
+        const Type t = name == u"COUNT" ? Type::Integer : (name == u"MIN" || name == u"MAX") ? x.type : Type::Number;
+        return {function(QStringLiteral("$KEEP")) + u'(' + x.sql + QStringLiteral(", '") + name + QStringLiteral("', '")
+                    + spec + QStringLiteral("', ") + join(keys) + u')',
+                t};
+    }
     QString inner;
     Type t = fromResult(def.result);
     if (e.star) {

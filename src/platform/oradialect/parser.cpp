@@ -1491,8 +1491,17 @@ ExprPtr Parser::parseCallArgs(ExprPtr call)
     expectSymbol(QLatin1StringView(")"));
     if (cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
         unsupported(QStringLiteral("%1 NULLS").arg(cur().value));
-    if (cur().isWord(QLatin1StringView("KEEP")))
-        unsupported(QStringLiteral("KEEP (DENSE_RANK ...)"));
+    if (acceptWord(QLatin1StringView("KEEP"))) {
+        expectSymbol(QLatin1StringView("("));
+        expectWord(QLatin1StringView("DENSE_RANK"));
+        if (!cur().isWord(QLatin1StringView("FIRST")) && !cur().isWord(QLatin1StringView("LAST")))
+            fail(QStringLiteral("FIRST or LAST expected"));
+        call->keep = take().value;
+        expectWord(QLatin1StringView("ORDER"));
+        expectWord(QLatin1StringView("BY"));
+        call->withinOrder = parseOrderItems();
+        expectSymbol(QLatin1StringView(")"));
+    }
     if (cur().isWord(QLatin1StringView("WITHIN"))) {
         take();
         expectWord(QLatin1StringView("GROUP"));

@@ -494,5 +494,51 @@ TEST_F(OracleRules, StatisticalAggregates)
     });
 }
 
+// "KEEP (DENSE_RANK FIRST ORDER BY ...) applies the aggregate to the rows that rank first";
+// checked against the same figure written with a sub-query of the first-ranked rows
+TEST_F(OracleRules, KeepDenseRankFirstAndLast)
+{
+    const struct
+    {
+        const char *rule;
+        const char *keep;
+        const char *written;
+    } cases[] = {
+        {"MAX of the first by weight",
+         "SELECT MAX(ID_LOTE_ABATE) KEEP (DENSE_RANK FIRST ORDER BY DATA) FROM VORAN_PEC.LOTE_ABATE",
+         "SELECT MAX(ID_LOTE_ABATE) FROM VORAN_PEC.LOTE_ABATE WHERE DATA = (SELECT MIN(DATA) FROM "
+         "VORAN_PEC.LOTE_ABATE)"},
+        {"MIN of the last, DESC",
+         "SELECT MIN(ID_LOTE_ABATE) KEEP (DENSE_RANK LAST ORDER BY DATA DESC) FROM VORAN_PEC.LOTE_ABATE",
+         "SELECT MIN(ID_LOTE_ABATE) FROM VORAN_PEC.LOTE_ABATE WHERE DATA = (SELECT MIN(DATA) FROM "
+         "VORAN_PEC.LOTE_ABATE)"},
+        {"SUM and COUNT per group",
+         "SELECT GRUPO, SUM(VALOR) KEEP (DENSE_RANK LAST ORDER BY ID), COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY "
+         "GRUPO) FROM ITEM GROUP BY GRUPO ORDER BY 1",
+         "SELECT I.GRUPO, I.VALOR, (SELECT COUNT(*) FROM ITEM J WHERE J.GRUPO = I.GRUPO OR (J.GRUPO IS NULL AND "
+         "I.GRUPO IS NULL)) FROM ITEM I WHERE I.ID = (SELECT MAX(J.ID) FROM ITEM J WHERE J.GRUPO = I.GRUPO "
+         "OR (J.GRUPO IS NULL AND I.GRUPO IS NULL)) ORDER BY 1"},
+        // NULLs sort last ascending, so the first by LIMITE_PH are 5.8's rows
+        {"NULL keys rank last ascending",
+         "SELECT AVG(PRIORIDADE) KEEP (DENSE_RANK FIRST ORDER BY LIMITE_PH), "
+         "MAX(SIGLA) KEEP (DENSE_RANK LAST ORDER BY LIMITE_PH) FROM VORAN_PEC.DESTINO_ABATE",
+         "SELECT (SELECT PRIORIDADE FROM VORAN_PEC.DESTINO_ABATE WHERE LIMITE_PH = 5.8), "
+         "(SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE WHERE LIMITE_PH IS NULL) FROM DUAL"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        const QStringList expected = run(QString::fromUtf8(c.written));
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(run(QString::fromUtf8(c.keep)), expected) << c.keep;
+    }
+    expectRows(
+        {{"the first lots of the earliest day",
+          "SELECT COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY DATA), MAX(OBS) KEEP (DENSE_RANK FIRST ORDER BY DATA) "
+          "FROM VORAN_PEC.LOTE_ABATE",
+          {"2|'primeiro'"}}});
+    expectErrors({{"KEEP with another function", "SELECT LISTAGG(GRUPO) KEEP (DENSE_RANK FIRST ORDER BY ID) FROM ITEM",
+                   "unsupported construct: KEEP with LISTAGG"}});
+}
+
 } // namespace
 } // namespace voran::oradialect::test
