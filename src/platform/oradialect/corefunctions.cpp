@@ -6,6 +6,9 @@
 #include "numberformat_p.h"
 #include "dialectsession.h"
 
+#include <QHash>
+#include <QPair>
+#include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
@@ -1926,6 +1929,223 @@ void listaggFinal(sqlite3_context *ctx)
     resultText(ctx, out);
 }
 
+// ---- REGEXP_* ------------------------------------------------------------------------------
+
+// An argument as Oracle turns it into text (numbers and dates included); false for NULL
+bool textArgument(sqlite3_value *v, const Session *s, QString &out)
+{
+    std::string text;
+    if (!appendText(v, s, text) || text.empty())
+        return false;
+    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+// The compiled pattern of a call, with Oracle's match parameter: i, c (case), n ('.' matches
+// a newline), m (^ and $ at each line), x (blanks ignored); the last of i and c counts. Null
+// with the context's error set, or for a NULL pattern (then *isNull).
+const QRegularExpression *regexOf(sqlite3_context *ctx, sqlite3_value *pattern, sqlite3_value *match, bool &isNull)
+{
+    isNull = false;
+    QString text;
+    if (!textArgument(pattern, sessionOf(ctx), text)) {
+        isNull = true;
+        return nullptr;
+    }
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (match && sqlite3_value_type(match) != SQLITE_NULL) {
+        for (char c : textOf(match)) {
+            switch (c) {
+            case 'i': options |= QRegularExpression::CaseInsensitiveOption; break;
+            case 'c': options &= ~QRegularExpression::CaseInsensitiveOption; break;
+            case 'n': options |= QRegularExpression::DotMatchesEverythingOption; break;
+            case 'm': options |= QRegularExpression::MultilineOption; break;
+            case 'x': options |= QRegularExpression::ExtendedPatternSyntaxOption; break;
+            default: sqlite3_result_error(ctx, "ORA-01760: illegal argument for function", -1); return nullptr;
+            }
+        }
+    }
+    // a statement runs one pattern per call site over and over: keep the compiled ones
+    thread_local QHash<QPair<QString, int>, QRegularExpression> cache;
+    const QPair<QString, int> key{text, int(options)};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        QRegularExpression re(text, options);
+        if (!re.isValid()) {
+            const QString why = re.errorString();
+            const char *msg = why.contains(QLatin1StringView("parenthes"))
+                ? "ORA-12725: unmatched parentheses in regular expression"
+                : why.contains(QLatin1StringView("]")) || why.contains(QLatin1StringView("class"))
+                ? "ORA-12726: unmatched bracket in regular expression"
+                : "ORA-12722: regular expression internal error";
+            sqlite3_result_error(ctx, msg, -1);
+            return nullptr;
+        }
+        it = cache.insert(key, re);
+    }
+    return &it.value();
+}
+
+// An optional whole-number argument at least min; false with ORA-01428 set otherwise
+bool countArgument(sqlite3_context *ctx, int argc, sqlite3_value **argv, int i, int64_t min, int64_t &out)
+{
+    if (i >= argc)
+        return true;
+    if (argInt(argv[i], sessionOf(ctx), out) != NumResult::Ok || out < min) {
+        sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+        return false;
+    }
+    return true;
+}
+
+// The occurrence-th match at or after position (1-based), or an invalid match
+QRegularExpressionMatch nthMatch(const QRegularExpression &re, const QString &text, int64_t position, int64_t occurrence)
+{
+    QRegularExpressionMatch m;
+    qsizetype from = qsizetype(position - 1);
+    for (int64_t n = 0; n < occurrence && from <= text.size(); ++n) {
+        m = re.match(text, from);
+        if (!m.hasMatch())
+            return m;
+        from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+    }
+    return m;
+}
+
+void resultQString(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    resultText(ctx, std::string_view(b.constData(), size_t(b.size())));
+}
+
+// REGEXP_LIKE(source, pattern[, match])
+void fnRegexpLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    bool isNull = false;
+    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 2 ? argv[2] : nullptr, isNull);
+    if (!re)
+        return isNull ? sqlite3_result_null(ctx) : void();
+    QString text;
+    if (!textArgument(argv[0], sessionOf(ctx), text))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, re->match(text).hasMatch() ? 1 : 0);
+}
+
+// REGEXP_SUBSTR(source, pattern[, position[, occurrence[, match[, subexpression]]]])
+void fnRegexpSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1, occurrence = 1, group = 0;
+    if (!countArgument(ctx, argc, argv, 2, 1, position) || !countArgument(ctx, argc, argv, 3, 1, occurrence)
+        || !countArgument(ctx, argc, argv, 5, 0, group))
+        return;
+    bool isNull = false;
+    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 4 ? argv[4] : nullptr, isNull);
+    if (!re)
+        return isNull ? sqlite3_result_null(ctx) : void();
+    QString text;
+    if (!textArgument(argv[0], sessionOf(ctx), text))
+        return sqlite3_result_null(ctx);
+    const QRegularExpressionMatch m = nthMatch(*re, text, position, occurrence);
+    if (!m.hasMatch() || group > re->captureCount())
+        return sqlite3_result_null(ctx);
+    resultQString(ctx, m.captured(int(group)));
+}
+
+// REGEXP_INSTR(source, pattern[, position[, occurrence[, return_option[, match[, subexpression]]]]])
+void fnRegexpInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1, occurrence = 1, after = 0, group = 0;
+    if (!countArgument(ctx, argc, argv, 2, 1, position) || !countArgument(ctx, argc, argv, 3, 1, occurrence)
+        || !countArgument(ctx, argc, argv, 4, 0, after) || !countArgument(ctx, argc, argv, 6, 0, group))
+        return;
+    bool isNull = false;
+    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 5 ? argv[5] : nullptr, isNull);
+    if (!re)
+        return isNull ? sqlite3_result_null(ctx) : void();
+    QString text;
+    if (!textArgument(argv[0], sessionOf(ctx), text))
+        return sqlite3_result_null(ctx);
+    const QRegularExpressionMatch m = nthMatch(*re, text, position, occurrence);
+    if (!m.hasMatch() || group > re->captureCount() || m.capturedStart(int(group)) < 0)
+        return sqlite3_result_int64(ctx, 0);
+    sqlite3_result_int64(ctx, (after ? m.capturedEnd(int(group)) : m.capturedStart(int(group))) + 1);
+}
+
+// REGEXP_REPLACE(source, pattern[, replacement[, position[, occurrence[, match]]]]): occurrence
+// 0 replaces every match; \1 to \9 in the replacement are the sub-expressions
+void fnRegexpReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1, occurrence = 0;
+    if (!countArgument(ctx, argc, argv, 3, 1, position) || !countArgument(ctx, argc, argv, 4, 0, occurrence))
+        return;
+    QString text;
+    if (!textArgument(argv[0], sessionOf(ctx), text))
+        return sqlite3_result_null(ctx);
+    bool isNull = false;
+    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 5 ? argv[5] : nullptr, isNull);
+    if (!re) {
+        if (isNull) // a NULL pattern replaces nothing
+            resultQString(ctx, text);
+        return;
+    }
+    QString replacement;
+    if (argc > 2)
+        textArgument(argv[2], sessionOf(ctx), replacement);
+    QString out;
+    qsizetype from = qsizetype(position - 1), copied = 0;
+    int64_t n = 0;
+    while (from <= text.size()) {
+        const QRegularExpressionMatch m = re->match(text, from);
+        if (!m.hasMatch())
+            break;
+        ++n;
+        if (occurrence == 0 || n == occurrence) {
+            out += QStringView(text).mid(copied, m.capturedStart() - copied);
+            for (qsizetype i = 0; i < replacement.size(); ++i) {
+                const QChar c = replacement[i];
+                if (c == u'\\' && i + 1 < replacement.size() && replacement[i + 1].isDigit()) {
+                    out += m.captured(replacement[++i].digitValue());
+                } else {
+                    out += c;
+                }
+            }
+            copied = m.capturedEnd();
+            if (occurrence != 0)
+                break;
+        }
+        from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+    }
+    out += QStringView(text).mid(copied);
+    resultQString(ctx, out);
+}
+
+// REGEXP_COUNT(source, pattern[, position[, match]])
+void fnRegexpCount(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1;
+    if (!countArgument(ctx, argc, argv, 2, 1, position))
+        return;
+    bool isNull = false;
+    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 3 ? argv[3] : nullptr, isNull);
+    if (!re)
+        return isNull ? sqlite3_result_null(ctx) : void();
+    QString text;
+    if (!textArgument(argv[0], sessionOf(ctx), text))
+        return sqlite3_result_null(ctx);
+    int64_t n = 0;
+    qsizetype from = qsizetype(position - 1);
+    while (from <= text.size()) {
+        const QRegularExpressionMatch m = re->match(text, from);
+        if (!m.hasMatch())
+            break;
+        ++n;
+        from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+    }
+    sqlite3_result_int64(ctx, n);
+}
+
 // ---- KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) -------------------------------------------
 
 bool aggregateNumber(sqlite3_context *ctx, sqlite3_value *v, double &out);
@@ -2268,6 +2488,11 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"MONTHS_BETWEEN", 2, 2, R::Number, nullptr, fnMonthsBetween, false},
         {"NEXT_DAY", 2, 2, R::Date, nullptr, fnNextDay, false},
         {"WIDTH_BUCKET", 4, 4, R::Integer, nullptr, fnWidthBucket, false},
+        {"REGEXP_LIKE", 2, 3, R::Unknown, nullptr, fnRegexpLike, false},
+        {"REGEXP_SUBSTR", 2, 6, R::Text, nullptr, fnRegexpSubstr, false},
+        {"REGEXP_INSTR", 2, 7, R::Integer, nullptr, fnRegexpInstr, false},
+        {"REGEXP_REPLACE", 2, 6, R::Text, nullptr, fnRegexpReplace, false},
+        {"REGEXP_COUNT", 2, 4, R::Integer, nullptr, fnRegexpCount, false},
         {"LNNVL", 1, 1, R::Unknown, &E::writeLnnvl, nullptr, false},
         {"GROUPING", 1, 1, R::Integer, &E::writeGrouping, nullptr, false},
         {"GROUPING_ID", 1, 255, R::Integer, &E::writeGrouping, nullptr, false},

@@ -540,5 +540,52 @@ TEST_F(OracleRules, KeepDenseRankFirstAndLast)
                    "unsupported construct: KEEP with LISTAGG"}});
 }
 
+// The reference's examples of REGEXP_SUBSTR, REGEXP_INSTR, REGEXP_REPLACE, REGEXP_COUNT and
+// REGEXP_LIKE, its match parameters (i, c, n, m; the last of i and c counts) and errors
+TEST_F(OracleRules, RegularExpressions)
+{
+    expectRows({
+        {"REGEXP_SUBSTR",
+         "SELECT REGEXP_SUBSTR('500 Oracle Parkway, Redwood Shores, CA', ',[^,]+,'), "
+         "REGEXP_SUBSTR('http://www.example.com/products', 'http://([[:alnum:]]+\\.?){3,4}/?'), "
+         "REGEXP_SUBSTR('1234567890', '(123)(4(56)(78))', 1, 1, 'i', 4), REGEXP_SUBSTR('abc', 'x') FROM DUAL",
+         {"', Redwood Shores,'|'http://www.example.com/'|'78'|NULL"}},
+        {"REGEXP_INSTR",
+         "SELECT REGEXP_INSTR('500 Oracle Parkway, Redwood Shores, CA', '[^ ]+', 1, 6), "
+         "REGEXP_INSTR('500 Oracle Parkway, Redwood Shores, CA', '[s|r|p][[:alpha:]]{6}', 3, 2, 1, 'i'), "
+         "REGEXP_INSTR('1234567890', '(123)(4(56)(78))', 1, 1, 0, 'i', 2), REGEXP_INSTR('abc', 'x') FROM DUAL",
+         {"37|28|4|0"}},
+        {"REGEXP_REPLACE",
+         "SELECT REGEXP_REPLACE('500   Oracle     Parkway,    Redwood  Shores, CA', '( ){2,}', ' '), "
+         "REGEXP_REPLACE('515.123.4567', '([[:digit:]]{3})\\.([[:digit:]]{3})\\.([[:digit:]]{4})', '(\\1) \\2-\\3'), "
+         "REGEXP_REPLACE('aaa', 'a', 'b', 1, 2), REGEXP_REPLACE('aaa', 'a'), REGEXP_REPLACE('abc', NULL, 'x') FROM "
+         "DUAL",
+         {"'500 Oracle Parkway, Redwood Shores, CA'|'(515) 123-4567'|'aba'|NULL|'abc'"}},
+        {"REGEXP_COUNT",
+         "SELECT REGEXP_COUNT('123123123123123', '(12)3', 1, 'i'), REGEXP_COUNT('123123123123', '123', 3, 'i'), "
+         "REGEXP_COUNT(NULL, 'a') FROM DUAL",
+         {"5|3|NULL"}},
+        {"match parameters",
+         "SELECT CASE WHEN REGEXP_LIKE('ABC', 'abc', 'i') THEN 1 ELSE 0 END, "
+         "CASE WHEN REGEXP_LIKE('ABC', 'abc', 'ic') THEN 1 ELSE 0 END, "
+         "CASE WHEN REGEXP_LIKE('a' || CHR(10) || 'b', 'a.b') THEN 1 ELSE 0 END, "
+         "CASE WHEN REGEXP_LIKE('a' || CHR(10) || 'b', 'a.b', 'n') THEN 1 ELSE 0 END, "
+         "REGEXP_COUNT('a' || CHR(10) || 'a', '^a'), REGEXP_COUNT('a' || CHR(10) || 'a', '^a', 1, 'm') FROM DUAL",
+         {"1|0|0|1|1|2"}},
+    });
+    // on a column, against the same filter written with LIKE
+    EXPECT_EQ(run(QStringLiteral("SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE WHERE REGEXP_LIKE(DESCRICAO, '^[CH]') "
+                                 "ORDER BY 1")),
+              run(QStringLiteral("SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE WHERE DESCRICAO LIKE 'C%' OR DESCRICAO "
+                                 "LIKE 'H%' ORDER BY 1")));
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM VORAN_PEC.DESTINO_ABATE WHERE NOT REGEXP_LIKE(DESCRICAO, 'ã')")),
+              QStringList{"2"});
+    expectErrors({
+        {"unmatched parenthesis", "SELECT REGEXP_SUBSTR('a', '(a') FROM DUAL", "ORA-12725"},
+        {"unknown match parameter", "SELECT REGEXP_COUNT('a', 'a', 1, 'z') FROM DUAL", "ORA-01760"},
+        {"position 0", "SELECT REGEXP_INSTR('a', 'a', 0) FROM DUAL", "ORA-01428"},
+    });
+}
+
 } // namespace
 } // namespace voran::oradialect::test

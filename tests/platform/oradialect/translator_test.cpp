@@ -48,7 +48,6 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         {"SELECT X FROM T WHERE ROWNUM <= 10 OR X = 1", "unsupported construct: ROWNUM other than"},
         {"SELECT VORAN.FOO(1) FROM DUAL", "unknown function VORAN.FOO"},
         {"SELECT VORAN_PEC.PKG_X.FOO FROM DUAL WHERE VORAN_PEC.PKG_X.FOO(1) = 1", "unknown function VORAN_PEC.PKG_X.FOO"},
-        {"SELECT REGEXP_SUBSTR('a', 'a') FROM DUAL", "unknown function REGEXP_SUBSTR"},
         {"SELECT SEQ_LOTE.NEXTVAL FROM DUAL", "unsupported construct: sequence NEXTVAL"},
         {"MERGE INTO T USING S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.X = 1", "unsupported construct: MERGE"},
         {"SELECT * FROM T FOR UPDATE", "unsupported construct: FOR UPDATE"},
