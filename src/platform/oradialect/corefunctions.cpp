@@ -2267,9 +2267,13 @@ struct Moments
 
 void momentsStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *m = static_cast<Moments *>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
-    if (!m)
+    // SQLite's aggregate memory is aligned for 8 bytes, a long double wants 16: held by pointer
+    auto **slot = static_cast<Moments **>(sqlite3_aggregate_context(ctx, sizeof(Moments *)));
+    if (!slot)
         return sqlite3_result_error_nomem(ctx);
+    if (!*slot)
+        *slot = new Moments;
+    Moments *m = *slot;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     double x = 0;
@@ -2284,8 +2288,12 @@ void momentsStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 // Kind: 0 VARIANCE (0 for one row), 1 VAR_SAMP (NULL for one row), 2 VAR_POP; +3: the root
 template<int Kind> void momentsFinal(sqlite3_context *ctx)
 {
-    auto *m = static_cast<Moments *>(sqlite3_aggregate_context(ctx, 0));
-    if (!m || m->n == 0 || (Kind % 3 == 1 && m->n == 1))
+    auto **slot = static_cast<Moments **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<Moments> m(*slot);
+    *slot = nullptr;
+    if (m->n == 0 || (Kind % 3 == 1 && m->n == 1))
         return sqlite3_result_null(ctx);
     long double v = Kind % 3 == 2 ? m->m2 / (long double)(m->n) : m->n == 1 ? 0.0L : m->m2 / (long double)(m->n - 1);
     if (v < 0)

@@ -464,6 +464,10 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
     for (const SelectItem &item : b.items)
         if (item.expr && mentionsAnalytic(*item.expr))
             unsupported(QStringLiteral("analytic function with ROLLUP, CUBE or GROUPING SETS"));
+    // each set writes the block again: a statement's sets are bounded, nested ones included
+    m_groupingMembers += int(b.groupingSets.size());
+    if (m_groupingMembers > 4096)
+        unsupported(QStringLiteral("more than 4096 grouping sets in one statement"));
     QueryOut out;
     QStringList members;
     for (const std::vector<int> &set : b.groupingSets) {
@@ -623,8 +627,9 @@ QString Emitter::rownumLimit(std::vector<const Expr *> &conjuncts)
             ++it;
             continue;
         }
-        const bool left = c.kind == Expr::Kind::Compare && c.args[0]->kind == Expr::Kind::Column && c.args[0]->rownum;
-        const bool right = c.kind == Expr::Kind::Compare && c.args[1]->kind == Expr::Kind::Column && c.args[1]->rownum;
+        const bool simple = c.kind == Expr::Kind::Compare && c.quantifier.isEmpty() && c.args.size() == 2;
+        const bool left = simple && c.args[0]->kind == Expr::Kind::Column && c.args[0]->rownum;
+        const bool right = simple && c.args[1]->kind == Expr::Kind::Column && c.args[1]->rownum;
         if (left == right)
             unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
         QString op = c.text;

@@ -98,6 +98,7 @@ private:
     };
     Grouping *m_grouping = nullptr;
     int m_inAggregate = 0;
+    int m_groupingMembers = 0;
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 

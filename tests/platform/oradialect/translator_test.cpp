@@ -46,6 +46,10 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         {"SELECT X FROM T WHERE ROWNUM <= 10 ORDER BY X", "unsupported construct: ROWNUM condition with ORDER BY"},
         {"SELECT COUNT(*) FROM T WHERE ROWNUM <= 10", "unsupported construct: ROWNUM condition with GROUP BY"},
         {"SELECT X FROM T WHERE ROWNUM <= 10 OR X = 1", "unsupported construct: ROWNUM other than"},
+        {"SELECT X FROM T WHERE ROWNUM = ANY (SELECT 1 FROM DUAL)", "unsupported construct: ROWNUM other than"},
+        {"SELECT (SELECT SUM(A) FROM U GROUP BY CUBE(A, B, C, D, E, F, G, H, I, J, K, L)) FROM T "
+         "GROUP BY CUBE(A, B)",
+         "unsupported construct: more than 4096 grouping sets"},
         {"SELECT VORAN.FOO(1) FROM DUAL", "unknown function VORAN.FOO"},
         {"SELECT VORAN_PEC.PKG_X.FOO FROM DUAL WHERE VORAN_PEC.PKG_X.FOO(1) = 1", "unknown function VORAN_PEC.PKG_X.FOO"},
         {"SELECT SEQ_LOTE.NEXTVAL FROM DUAL", "unsupported construct: sequence NEXTVAL"},
