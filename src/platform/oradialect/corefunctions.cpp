@@ -2020,16 +2020,32 @@ void resultQString(sqlite3_context *ctx, const QString &s)
     resultText(ctx, std::string_view(b.constData(), size_t(b.size())));
 }
 
+// The pattern and the source text of a REGEXP_ call whose match parameter is argument
+// matchAt; false with the result set (NULL for a NULL pattern or source, or the error)
+bool regexCall(sqlite3_context *ctx, int argc, sqlite3_value **argv, int matchAt, const QRegularExpression *&re,
+               QString &text)
+{
+    bool isNull = false;
+    re = regexOf(ctx, argv[1], argc > matchAt ? argv[matchAt] : nullptr, isNull);
+    if (!re) {
+        if (isNull)
+            sqlite3_result_null(ctx);
+        return false;
+    }
+    if (!textArgument(argv[0], sessionOf(ctx), text)) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    return true;
+}
+
 // REGEXP_LIKE(source, pattern[, match])
 void fnRegexpLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    bool isNull = false;
-    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 2 ? argv[2] : nullptr, isNull);
-    if (!re)
-        return isNull ? sqlite3_result_null(ctx) : void();
+    const QRegularExpression *re = nullptr;
     QString text;
-    if (!textArgument(argv[0], sessionOf(ctx), text))
-        return sqlite3_result_null(ctx);
+    if (!regexCall(ctx, argc, argv, 2, re, text))
+        return;
     sqlite3_result_int(ctx, re->match(text).hasMatch() ? 1 : 0);
 }
 
@@ -2040,13 +2056,10 @@ void fnRegexpSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!countArgument(ctx, argc, argv, 2, 1, position) || !countArgument(ctx, argc, argv, 3, 1, occurrence)
         || !countArgument(ctx, argc, argv, 5, 0, group))
         return;
-    bool isNull = false;
-    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 4 ? argv[4] : nullptr, isNull);
-    if (!re)
-        return isNull ? sqlite3_result_null(ctx) : void();
+    const QRegularExpression *re = nullptr;
     QString text;
-    if (!textArgument(argv[0], sessionOf(ctx), text))
-        return sqlite3_result_null(ctx);
+    if (!regexCall(ctx, argc, argv, 4, re, text))
+        return;
     const QRegularExpressionMatch m = nthMatch(*re, text, position, occurrence);
     if (!m.hasMatch() || group > re->captureCount())
         return sqlite3_result_null(ctx);
@@ -2060,13 +2073,10 @@ void fnRegexpInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!countArgument(ctx, argc, argv, 2, 1, position) || !countArgument(ctx, argc, argv, 3, 1, occurrence)
         || !countArgument(ctx, argc, argv, 4, 0, after) || !countArgument(ctx, argc, argv, 6, 0, group))
         return;
-    bool isNull = false;
-    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 5 ? argv[5] : nullptr, isNull);
-    if (!re)
-        return isNull ? sqlite3_result_null(ctx) : void();
+    const QRegularExpression *re = nullptr;
     QString text;
-    if (!textArgument(argv[0], sessionOf(ctx), text))
-        return sqlite3_result_null(ctx);
+    if (!regexCall(ctx, argc, argv, 5, re, text))
+        return;
     const QRegularExpressionMatch m = nthMatch(*re, text, position, occurrence);
     if (!m.hasMatch() || group > re->captureCount() || m.capturedStart(int(group)) < 0)
         return sqlite3_result_int64(ctx, 0);
@@ -2127,13 +2137,10 @@ void fnRegexpCount(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     int64_t position = 1;
     if (!countArgument(ctx, argc, argv, 2, 1, position))
         return;
-    bool isNull = false;
-    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 3 ? argv[3] : nullptr, isNull);
-    if (!re)
-        return isNull ? sqlite3_result_null(ctx) : void();
+    const QRegularExpression *re = nullptr;
     QString text;
-    if (!textArgument(argv[0], sessionOf(ctx), text))
-        return sqlite3_result_null(ctx);
+    if (!regexCall(ctx, argc, argv, 3, re, text))
+        return;
     int64_t n = 0;
     qsizetype from = qsizetype(position - 1);
     while (from <= text.size()) {
@@ -2546,62 +2553,30 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         catalog.add(std::move(def));
     }
 
-    FunctionDef listagg;
-    listagg.oracleName = QStringLiteral("$LISTAGG");
-    listagg.minArgs = 3;
-    listagg.maxArgs = -1;
-    listagg.impl = listaggStep;
-    listagg.final = listaggFinal;
-    listagg.userData = session;
-    listagg.internal = true;
-    listagg.result = FunctionDef::Result::Text;
-    catalog.add(std::move(listagg));
-
-    // the statistics aggregates, SQLite-side $VARIANCE, $STDDEV_POP...
-    const struct
-    {
-        const char *name;
-        FunctionDef::Final final;
-    } moments[] = {{"$VARIANCE", momentsFinal<0>}, {"$VAR_SAMP", momentsFinal<1>},    {"$VAR_POP", momentsFinal<2>},
-                   {"$STDDEV", momentsFinal<3>},   {"$STDDEV_SAMP", momentsFinal<4>}, {"$STDDEV_POP", momentsFinal<5>}};
-    for (const auto &m : moments) {
+    // aggregates of our own: the step and the final function
+    auto aggregate = [&](const char *name, int minArgs, int maxArgs, FunctionDef::Impl step, FunctionDef::Final final,
+                         FunctionDef::Result result) {
         FunctionDef def;
-        def.oracleName = QString::fromLatin1(m.name);
-        def.minArgs = def.maxArgs = 1;
-        def.impl = momentsStep;
-        def.final = m.final;
+        def.oracleName = QString::fromLatin1(name);
+        def.minArgs = minArgs;
+        def.maxArgs = maxArgs;
+        def.impl = step;
+        def.final = final;
         def.userData = session;
         def.internal = true;
-        def.result = FunctionDef::Result::Number;
+        def.result = result;
         catalog.add(std::move(def));
-    }
-    FunctionDef keep;
-    keep.oracleName = QStringLiteral("$KEEP");
-    keep.minArgs = 4;
-    keep.maxArgs = -1;
-    keep.impl = keepStep;
-    keep.final = keepFinal;
-    keep.userData = session;
-    keep.internal = true;
-    catalog.add(std::move(keep));
-
-    FunctionDef percentile;
-    percentile.oracleName = QStringLiteral("$PERCENTILE");
-    percentile.minArgs = percentile.maxArgs = 3;
-    percentile.impl = percentileStep;
-    percentile.final = percentileFinal;
-    percentile.userData = session;
-    percentile.internal = true;
-    percentile.result = FunctionDef::Result::Number;
-    catalog.add(std::move(percentile));
-
-    FunctionDef oneRow;
-    oneRow.oracleName = QStringLiteral("$ONEROW");
-    oneRow.minArgs = oneRow.maxArgs = 1;
-    oneRow.impl = oneRowStep;
-    oneRow.final = oneRowFinal;
-    oneRow.internal = true;
-    catalog.add(std::move(oneRow));
+    };
+    aggregate("$LISTAGG", 3, -1, listaggStep, listaggFinal, R::Text);
+    aggregate("$VARIANCE", 1, 1, momentsStep, momentsFinal<0>, R::Number);
+    aggregate("$VAR_SAMP", 1, 1, momentsStep, momentsFinal<1>, R::Number);
+    aggregate("$VAR_POP", 1, 1, momentsStep, momentsFinal<2>, R::Number);
+    aggregate("$STDDEV", 1, 1, momentsStep, momentsFinal<3>, R::Number);
+    aggregate("$STDDEV_SAMP", 1, 1, momentsStep, momentsFinal<4>, R::Number);
+    aggregate("$STDDEV_POP", 1, 1, momentsStep, momentsFinal<5>, R::Number);
+    aggregate("$KEEP", 4, -1, keepStep, keepFinal, R::Unknown);
+    aggregate("$PERCENTILE", 3, 3, percentileStep, percentileFinal, R::Number);
+    aggregate("$ONEROW", 1, 1, oneRowStep, oneRowFinal, R::Unknown);
 }
 
 } // namespace voran::oradialect

@@ -43,6 +43,28 @@ protected:
         }
     }
 
+    // a statement and the same question written another way: same rows, and some of them
+    struct SameCase
+    {
+        const char *rule;
+        const char *oracle;
+        const char *written;
+    };
+
+    void expectSameRows(std::initializer_list<SameCase> cases)
+    {
+        for (const SameCase &c : cases) {
+            SCOPED_TRACE(c.rule);
+            try {
+                const QStringList expected = run(QString::fromUtf8(c.written));
+                EXPECT_FALSE(expected.isEmpty());
+                EXPECT_EQ(run(QString::fromUtf8(c.oracle)), expected) << c.oracle;
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << c.oracle << ": " << e.what();
+            }
+        }
+    }
+
     struct ErrorCase
     {
         const char *rule;
@@ -227,12 +249,7 @@ TEST_F(OracleRules, ConcatenationOfNullsAtRunTimeIsNull)
 // the other"; each statement is checked against the same join written with LEFT JOIN.
 TEST_F(OracleRules, OuterJoinOperatorIsALeftJoin)
 {
-    const struct
-    {
-        const char *rule;
-        const char *oracle;
-        const char *ansi;
-    } cases[] = {
+    expectSameRows({
         {"(+) on the right side",
          "SELECT L.ID_LOTE_ABATE, D.SIGLA FROM VORAN_PEC.LOTE_ABATE L, VORAN_PEC.DESTINO_ABATE D "
          "WHERE L.ID_DESTINO_ABATE = D.ID_DESTINO_ABATE(+) ORDER BY 1",
@@ -263,13 +280,7 @@ TEST_F(OracleRules, OuterJoinOperatorIsALeftJoin)
         {"two join columns, both marked",
          "SELECT I.ID, J.ID FROM ITEM I, ITEM J WHERE I.GRUPO = J.GRUPO(+) AND I.ID < J.ID(+) ORDER BY 1, 2",
          "SELECT I.ID, J.ID FROM ITEM I LEFT JOIN ITEM J ON I.GRUPO = J.GRUPO AND I.ID < J.ID ORDER BY 1, 2"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.rule);
-        const QStringList expected = run(QString::fromUtf8(c.ansi));
-        EXPECT_FALSE(expected.isEmpty());
-        EXPECT_EQ(run(QString::fromUtf8(c.oracle)), expected) << c.oracle;
-    }
+    });
     expectRows({
         // the documented result of the first case: lot 2 has no destination, lot 3's is 20
         {"lots and their destinations",
@@ -405,14 +416,8 @@ TEST_F(OracleRules, LnnvlWidthBucketNlsCaseAndCastToChar)
 // Each is checked against the same rows written as GROUP BY queries put together.
 TEST_F(OracleRules, RollupCubeAndGroupingSets)
 {
-    const struct
-    {
-        const char *rule;
-        const char *oracle;
-        const char *written;
-    } cases[] = {
-        {"ROLLUP of one column",
-         "SELECT GRUPO, SUM(VALOR), GROUPING(GRUPO) FROM ITEM GROUP BY ROLLUP(GRUPO) ORDER BY 3, 1",
+    expectSameRows({
+        {"ROLLUP of one column", "SELECT GRUPO, SUM(VALOR), GROUPING(GRUPO) FROM ITEM GROUP BY ROLLUP(GRUPO) ORDER BY 3, 1",
          "SELECT GRUPO, SUM(VALOR), 0 FROM ITEM GROUP BY GRUPO UNION ALL SELECT NULL, SUM(VALOR), 1 FROM ITEM "
          "ORDER BY 3, 1"},
         {"ROLLUP of two columns with a plain one before",
@@ -438,17 +443,7 @@ TEST_F(OracleRules, RollupCubeAndGroupingSets)
          "SELECT NVL(GRUPO, 'total'), COUNT(GRUPO) FROM ITEM GROUP BY ROLLUP(GRUPO) HAVING GROUPING(GRUPO) = 1 "
          "OR GRUPO = 'a'",
          "SELECT 'a', 2 FROM DUAL UNION ALL SELECT 'total', 3 FROM DUAL"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.rule);
-        try {
-            const QStringList expected = run(QString::fromUtf8(c.written));
-            EXPECT_FALSE(expected.isEmpty());
-            EXPECT_EQ(run(QString::fromUtf8(c.oracle)), expected) << c.oracle;
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
+    });
     expectRows({{"the documented shape of ROLLUP's rows",
                  "SELECT GRUPO, SUM(VALOR) FROM ITEM WHERE GRUPO IS NOT NULL GROUP BY ROLLUP(GRUPO) ORDER BY 1",
                  {"'a'|15", "'b'|7", "NULL|22"}}});
@@ -498,12 +493,7 @@ TEST_F(OracleRules, StatisticalAggregates)
 // checked against the same figure written with a sub-query of the first-ranked rows
 TEST_F(OracleRules, KeepDenseRankFirstAndLast)
 {
-    const struct
-    {
-        const char *rule;
-        const char *keep;
-        const char *written;
-    } cases[] = {
+    expectSameRows({
         {"MAX of the first by weight",
          "SELECT MAX(ID_LOTE_ABATE) KEEP (DENSE_RANK FIRST ORDER BY DATA) FROM VORAN_PEC.LOTE_ABATE",
          "SELECT MAX(ID_LOTE_ABATE) FROM VORAN_PEC.LOTE_ABATE WHERE DATA = (SELECT MIN(DATA) FROM "
@@ -524,13 +514,7 @@ TEST_F(OracleRules, KeepDenseRankFirstAndLast)
          "MAX(SIGLA) KEEP (DENSE_RANK LAST ORDER BY LIMITE_PH) FROM VORAN_PEC.DESTINO_ABATE",
          "SELECT (SELECT PRIORIDADE FROM VORAN_PEC.DESTINO_ABATE WHERE LIMITE_PH = 5.8), "
          "(SELECT SIGLA FROM VORAN_PEC.DESTINO_ABATE WHERE LIMITE_PH IS NULL) FROM DUAL"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.rule);
-        const QStringList expected = run(QString::fromUtf8(c.written));
-        EXPECT_FALSE(expected.isEmpty());
-        EXPECT_EQ(run(QString::fromUtf8(c.keep)), expected) << c.keep;
-    }
+    });
     expectRows(
         {{"the first lots of the earliest day",
           "SELECT COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY DATA), MAX(OBS) KEEP (DENSE_RANK FIRST ORDER BY DATA) "
