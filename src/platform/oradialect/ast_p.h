@@ -90,6 +90,7 @@ struct Expr
     bool negated = false;
     bool outerJoin = false; // Column marked with Oracle's (+)
     bool rownum = false;    // Column: the ROWNUM pseudo-column
+    bool level = false;     // Column: the LEVEL pseudo-column of CONNECT BY
     QString quantifier;     // Compare: "ANY" (or SOME) / "ALL"; args[1..] a list, or query
 
     // Case
@@ -167,6 +168,9 @@ struct QueryBlock
     // plain GROUP BY of every groupBy expression)
     std::vector<std::vector<int>> groupingSets;
     ExprPtr having;
+    // CONNECT BY LEVEL <= n (or <): the row generator over DUAL
+    ExprPtr connectByLevel;
+    QString connectByOp;
     bool mentionsDummy = false;
 };
 

@@ -492,15 +492,19 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
         Grouping *saved;
         int &agg;
         int savedAgg;
+        bool &levels;
+        bool savedLevels;
         ~Pop()
         {
             s.pop_back();
             g = saved;
             agg = savedAgg;
+            levels = savedLevels;
         }
-    } pop{m_scopes, m_grouping, m_grouping, m_inAggregate, m_inAggregate};
-    m_grouping = nullptr; // a sub-query has its own GROUP BY
+    } pop{m_scopes, m_grouping, m_grouping, m_inAggregate, m_inAggregate, m_levels, m_levels};
+    m_grouping = nullptr; // a sub-query has its own GROUP BY and CONNECT BY
     m_inAggregate = 0;
+    m_levels = b.connectByLevel != nullptr;
     // WHERE's conditions one by one: ROWNUM limits and (+) joins are taken out of them
     std::vector<const Expr *> conjuncts;
     bool special = false;
@@ -522,7 +526,16 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
         && std::none_of(b.items.begin(), b.items.end(), [](const SelectItem &i) { return i.star; });
     const bool outerJoins = special
         && std::any_of(conjuncts.begin(), conjuncts.end(), [](const Expr *c) { return mentions(*c, &Expr::outerJoin); });
-    if (outerJoins) {
+    if (b.connectByLevel) {
+        // LEVEL 1 always, then while the next level passes the condition
+        if (b.from.size() != 1 || !b.from.front()->isDual() || b.from.front()->hasAlias)
+            unsupported(QStringLiteral("CONNECT BY on other than DUAL"));
+        const Out limit = expr(*b.connectByLevel);
+        fromSql = QStringLiteral(" FROM (WITH RECURSIVE \"$LEVELS\"(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM "
+                                 "\"$LEVELS\" WHERE N + 1 ")
+            + b.connectByOp + u' ' + toNumber(*b.connectByLevel, limit)
+            + QStringLiteral(") SELECT 'X' AS DUMMY, N AS \"$LEVEL\" FROM \"$LEVELS\") AS DUAL");
+    } else if (outerJoins) {
         fromSql = QStringLiteral(" FROM ") + outerJoinFrom(b, conjuncts);
     } else if (noTable) {
         // SQLite needs no table for a one-row select
@@ -934,6 +947,12 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Null: out = {QStringLiteral("NULL"), Type::Null}; break;
     case Expr::Kind::Bind: out = {u':' + e.text, Type::Unknown}; break;
     case Expr::Kind::Column:
+        if (e.level) {
+            if (!m_levels)
+                error(QStringLiteral("ORA-01788: CONNECT BY clause required in this query block"));
+            out = {QStringLiteral("\"$LEVEL\""), Type::Integer};
+            break;
+        }
         if (e.rownum)
             unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
         if (e.outerJoin && !m_outerJoinAllowed)

@@ -99,6 +99,7 @@ private:
     Grouping *m_grouping = nullptr;
     int m_inAggregate = 0;
     int m_groupingMembers = 0;
+    bool m_levels = false; // the block being written generates rows with CONNECT BY LEVEL
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 

@@ -611,6 +611,18 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
         if (cur().isWord(QLatin1StringView("WHERE")) && !block->where) {
             take();
             block->where = parseExpr();
+        } else if (cur().isWord(QLatin1StringView("CONNECT")) && peek(1).isWord(QLatin1StringView("BY"))
+                   && peek(2).isWord(QLatin1StringView("LEVEL"))
+                   && (peek(3).isSymbol(QLatin1StringView("<=")) || peek(3).isSymbol(QLatin1StringView("<")))
+                   && !block->connectByLevel) {
+            // the row generator: CONNECT BY LEVEL <= n
+            take();
+            take();
+            take();
+            block->connectByOp = take().value;
+            block->connectByLevel = parseAdditive();
+            if (cur().isWord(QLatin1StringView("AND")) || cur().isWord(QLatin1StringView("OR")))
+                unsupported(QStringLiteral("CONNECT BY"));
         } else if (cur().isWord(QLatin1StringView("CONNECT")) || cur().isWord(QLatin1StringView("START"))) {
             unsupported(QStringLiteral("CONNECT BY"));
         } else if (cur().isWord(QLatin1StringView("GROUP")) && block->groupBy.empty()) {
@@ -1410,7 +1422,14 @@ ExprPtr Parser::parseNameOrCall()
         if (w == u"ROWNUM" || w == u"ROWID" || w == u"UID" || w == u"SYSTIMESTAMP" || w == u"CURRENT_TIMESTAMP"
             || w == u"LOCALTIMESTAMP" || w == u"SESSIONTIMEZONE" || w == u"DBTIMEZONE" || w == u"ORA_ROWSCN")
             unsupported(w);
-        if (w == u"LEVEL" || w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE")
+        if (w == u"LEVEL") {
+            auto e = std::make_unique<Expr>(Expr::Kind::Column);
+            e->names = std::move(names);
+            e->level = true;
+            e->comments = comments;
+            return e;
+        }
+        if (w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE")
             unsupported(QStringLiteral("CONNECT BY (%1)").arg(w));
     }
     if (names.size() >= 2 && !last.quoted) {

@@ -571,5 +571,30 @@ TEST_F(OracleRules, RegularExpressions)
     });
 }
 
+// "CONNECT BY LEVEL <= n" on DUAL, the row generator: DUAL's one row is LEVEL 1 whatever the
+// condition, then each level that passes it; WHERE filters the generated rows
+TEST_F(OracleRules, ConnectByLevelGeneratesRows)
+{
+    expectRows({
+        {"LEVEL <= 3", "SELECT LEVEL, DUMMY FROM DUAL CONNECT BY LEVEL <= 3", {"1|'X'", "2|'X'", "3|'X'"}},
+        {"LEVEL < 3 and a text bound",
+         "SELECT COUNT(*), MAX(L) FROM (SELECT LEVEL L FROM DUAL CONNECT BY LEVEL < '3')",
+         {"2|2"}},
+        {"the root row even when the condition fails", "SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 0", {"1"}},
+        {"WHERE after the hierarchy", "SELECT LEVEL FROM DUAL WHERE MOD(LEVEL, 2) = 0 CONNECT BY LEVEL <= 5", {"2", "4"}},
+        {"days of a month",
+         "SELECT TO_CHAR(DATE '2024-02-27' + LEVEL - 1, 'DD/MM') FROM DUAL CONNECT BY LEVEL <= "
+         "LAST_DAY(DATE '2024-02-27') - DATE '2024-02-27' + 1",
+         {"'27/02'", "'28/02'", "'29/02'"}},
+    });
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM (SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= :N)"), {{"N", 250}}),
+              QStringList{"250"});
+    expectErrors({
+        {"LEVEL without CONNECT BY", "SELECT LEVEL FROM DUAL", "ORA-01788"},
+        {"a hierarchy", "SELECT ID FROM ITEM START WITH ID = 1 CONNECT BY PRIOR ID = VALOR",
+         "unsupported construct: CONNECT BY"},
+    });
+}
+
 } // namespace
 } // namespace voran::oradialect::test
