@@ -104,7 +104,8 @@ struct Expr
     QString trimMode;      // TRIM(LEADING|TRAILING|BOTH [c] FROM x): args = {x[, c]}
     std::unique_ptr<Window> over;
     bool withinGroup = false;
-    QString keep; // "FIRST" / "LAST" of KEEP (DENSE_RANK ... ORDER BY withinOrder)
+    bool ignoreNulls = false; // FIRST_VALUE(x IGNORE NULLS), LAG(x) IGNORE NULLS...
+    QString keep;             // "FIRST" / "LAST" of KEEP (DENSE_RANK ... ORDER BY withinOrder)
     std::vector<OrderItem> withinOrder;
     ExprPtr conversionDefault; // TO_NUMBER(x DEFAULT d ON CONVERSION ERROR, ...)
 

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -2153,6 +2154,73 @@ void fnRegexpCount(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, n);
 }
 
+// ---- IGNORE NULLS ---------------------------------------------------------------------------
+
+// $NTHVALUE(x, n, fromLast) OVER (...): the n-th non-NULL x of the frame from its start (or
+// its end); the window function under FIRST_VALUE, LAST_VALUE, LAG and LEAD ... IGNORE NULLS
+struct NonNulls
+{
+    std::deque<sqlite3_value *> values;
+    int64_t n = 1;
+    bool fromLast = false;
+
+    ~NonNulls()
+    {
+        for (sqlite3_value *v : values)
+            sqlite3_value_free(v);
+    }
+};
+
+NonNulls *nonNulls(sqlite3_context *ctx, bool create)
+{
+    auto **slot = static_cast<NonNulls **>(sqlite3_aggregate_context(ctx, create ? int(sizeof(NonNulls *)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new NonNulls;
+    return *slot;
+}
+
+void nthValueStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    NonNulls *agg = nonNulls(ctx, true);
+    if (!agg)
+        return sqlite3_result_error_nomem(ctx);
+    agg->n = sqlite3_value_int64(argv[1]);
+    agg->fromLast = sqlite3_value_int(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        agg->values.push_back(sqlite3_value_dup(argv[0]));
+}
+
+// the row leaving the frame is its oldest: its value, when not NULL, is the first one kept
+void nthValueInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    NonNulls *agg = nonNulls(ctx, false);
+    if (agg && sqlite3_value_type(argv[0]) != SQLITE_NULL && !agg->values.empty()) {
+        sqlite3_value_free(agg->values.front());
+        agg->values.pop_front();
+    }
+}
+
+void nthValueValue(sqlite3_context *ctx)
+{
+    NonNulls *agg = nonNulls(ctx, false);
+    if (!agg || agg->n < 1 || size_t(agg->n) > agg->values.size())
+        return sqlite3_result_null(ctx);
+    const size_t i = agg->fromLast ? agg->values.size() - size_t(agg->n) : size_t(agg->n - 1);
+    sqlite3_result_value(ctx, agg->values[i]);
+}
+
+void nthValueFinal(sqlite3_context *ctx)
+{
+    nthValueValue(ctx);
+    auto **slot = static_cast<NonNulls **>(sqlite3_aggregate_context(ctx, 0));
+    if (slot && *slot) {
+        delete *slot;
+        *slot = nullptr;
+    }
+}
+
 // ---- KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) -------------------------------------------
 
 bool aggregateNumber(sqlite3_context *ctx, sqlite3_value *v, double &out);
@@ -2577,6 +2645,15 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
     aggregate("$KEEP", 4, -1, keepStep, keepFinal, R::Unknown);
     aggregate("$PERCENTILE", 3, 3, percentileStep, percentileFinal, R::Number);
     aggregate("$ONEROW", 1, 1, oneRowStep, oneRowFinal, R::Unknown);
+    FunctionDef nth;
+    nth.oracleName = QStringLiteral("$NTHVALUE");
+    nth.minArgs = nth.maxArgs = 3;
+    nth.impl = nthValueStep;
+    nth.final = nthValueFinal;
+    nth.value = nthValueValue;
+    nth.inverse = nthValueInverse;
+    nth.internal = true;
+    catalog.add(std::move(nth));
 }
 
 } // namespace voran::oradialect

@@ -1562,6 +1562,8 @@ Emitter::Out Emitter::catalogCall(const Expr &e)
         error(QStringLiteral("%1 is a procedure and cannot be called in a SQL statement").arg(name));
     if (e.over)
         unsupported(QStringLiteral("OVER with %1").arg(name));
+    if (e.ignoreNulls)
+        unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
     if (e.withinGroup || !e.keep.isEmpty())
         unsupported(QStringLiteral("%1 with %2")
                         .arg(e.withinGroup ? QStringLiteral("WITHIN GROUP") : QStringLiteral("KEEP"), name));
@@ -1583,9 +1585,11 @@ Emitter::Out Emitter::call(const Expr &e)
         unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
     if (!name.isEmpty()) {
         if (const FunctionDef *def = m_catalog.find(name); def && def->write) {
-            // KEEP belongs to MIN, MAX, SUM, AVG and COUNT here
+            // KEEP belongs to MIN, MAX, SUM, AVG and COUNT here, IGNORE NULLS to the analytics
             if (!e.keep.isEmpty() && def->write != &Emitter::writeAggregate)
                 unsupported(QStringLiteral("KEEP with %1").arg(name));
+            if (e.ignoreNulls && def->write != &Emitter::writeAnalytic)
+                unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
             return (this->*def->write)(e, *def);
         }
     }
@@ -1705,6 +1709,8 @@ Emitter::Out Emitter::writeAnalytic(const Expr &e, const FunctionDef &def)
     if (e.withinGroup || e.distinct || e.star)
         error(QStringLiteral("invalid arguments for %1").arg(name));
     checkArity(e, def);
+    if (e.ignoreNulls)
+        return ignoringNulls(e, def);
     return {name + u'(' + join(args(e)) + QStringLiteral(") ") + window(*e.over), fromResult(def.result)};
 }
 
@@ -1745,6 +1751,42 @@ Emitter::Out Emitter::writeStatistic(const Expr &e, const FunctionDef &def)
         return {function(QStringLiteral("$PERCENTILE")) + u'(' + x + QStringLiteral(", 0.5, 'CA')"), Type::Number};
     }
     return {function(u'$' + name) + u'(' + x + u')', Type::Number};
+}
+
+// FIRST_VALUE / LAST_VALUE (x IGNORE NULLS): the first / last non-NULL x of the frame; LAG / LEAD
+// (x[, n[, default]]) IGNORE NULLS: the n-th non-NULL x before / after the row in the window's
+// order, else the default
+Emitter::Out Emitter::ignoringNulls(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    const Out x = expr(*e.args[0]);
+    const QString fn = function(QStringLiteral("$NTHVALUE"));
+    if (name == u"FIRST_VALUE" || name == u"LAST_VALUE")
+        return {fn + u'(' + x.sql + QStringLiteral(", 1, ") + (name == u"LAST_VALUE" ? u'1' : u'0')
+                    + QStringLiteral(") ") + window(*e.over),
+                x.type};
+    if (name != u"LAG" && name != u"LEAD")
+        unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
+    if (e.over->orderBy.empty())
+        error(QStringLiteral("ORA-30485: missing ORDER BY expression in the window specification"));
+    if (!e.over->frameUnit.isEmpty())
+        error(QStringLiteral("ORA-00907: missing right parenthesis"));
+    const QString n = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("1");
+    QStringList parts;
+    if (!e.over->partitionBy.empty()) {
+        QStringList p;
+        for (const ExprPtr &x2 : e.over->partitionBy)
+            p << expr(*x2).sql;
+        parts << QStringLiteral("PARTITION BY ") + join(p);
+    }
+    parts << QStringLiteral("ORDER BY ") + orderItems(e.over->orderBy);
+    parts << (name == u"LAG" ? QStringLiteral("ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING")
+                             : QStringLiteral("ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING"));
+    QString sql = fn + u'(' + x.sql + QStringLiteral(", ") + n + QStringLiteral(", ") + (name == u"LAG" ? u'1' : u'0')
+        + QStringLiteral(") OVER (") + parts.join(u' ') + u')';
+    if (e.args.size() > 2)
+        sql = QStringLiteral("COALESCE(") + sql + QStringLiteral(", ") + expr(*e.args[2]).sql + u')';
+    return {sql, x.type};
 }
 
 // LISTAGG (x[, sep]) [WITHIN GROUP (ORDER BY ...)] and WM_CONCAT (x), one aggregate

@@ -44,6 +44,7 @@ public:
     Out writeAnalytic(const ast::Expr &e, const FunctionDef &def);
     Out writeListagg(const ast::Expr &e, const FunctionDef &def);
     Out writeStatistic(const ast::Expr &e, const FunctionDef &def);
+    Out ignoringNulls(const ast::Expr &e, const FunctionDef &def);
     Out writeExtract(const ast::Expr &e, const FunctionDef &def);
     Out writeCast(const ast::Expr &e, const FunctionDef &def);
     Out writeWithoutArgs(const ast::Expr &e, const FunctionDef &def);

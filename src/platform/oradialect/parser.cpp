@@ -1503,13 +1503,19 @@ ExprPtr Parser::parseCallArgs(ExprPtr call)
             } while (acceptSymbol(QLatin1StringView(",")));
             if (cur().isWord(QLatin1StringView("ON")) && peek(1).isWord(QLatin1StringView("OVERFLOW")))
                 unsupported(QStringLiteral("LISTAGG ... ON OVERFLOW"));
-            if (cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
-                unsupported(QStringLiteral("%1 NULLS").arg(cur().value));
+            if ((cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
+                && peek(1).isWord(QLatin1StringView("NULLS"))) {
+                call->ignoreNulls = take().value == u"IGNORE";
+                take();
+            }
         }
     }
     expectSymbol(QLatin1StringView(")"));
-    if (cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
-        unsupported(QStringLiteral("%1 NULLS").arg(cur().value));
+    if ((cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
+        && peek(1).isWord(QLatin1StringView("NULLS"))) {
+        call->ignoreNulls = take().value == u"IGNORE";
+        take();
+    }
     if (acceptWord(QLatin1StringView("KEEP"))) {
         expectSymbol(QLatin1StringView("("));
         expectWord(QLatin1StringView("DENSE_RANK"));

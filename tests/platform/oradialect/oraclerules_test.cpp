@@ -596,5 +596,29 @@ TEST_F(OracleRules, ConnectByLevelGeneratesRows)
     });
 }
 
+// "IGNORE NULLS: FIRST_VALUE / LAST_VALUE return the first / last non-null value of the window
+// frame; LAG / LEAD count only the rows whose value is not null"
+TEST_F(OracleRules, AnalyticsIgnoringNulls)
+{
+    exec("CREATE TABLE VALS (K NUMBER(3), V NUMBER(5)); "
+         "INSERT INTO VALS VALUES (1, NULL), (2, 10), (3, NULL), (4, 30), (5, NULL);");
+    expectRows({
+        {"LAG and LEAD",
+         "SELECT K, LAG(V) IGNORE NULLS OVER (ORDER BY K), LEAD(V, 1, -1) IGNORE NULLS OVER (ORDER BY K), "
+         "LAG(V, 2) IGNORE NULLS OVER (ORDER BY K) FROM VALS ORDER BY K",
+         {"1|NULL|10|NULL", "2|NULL|30|NULL", "3|10|30|NULL", "4|10|-1|NULL", "5|30|-1|10"}},
+        {"FIRST_VALUE and LAST_VALUE, growing and sliding frames",
+         "SELECT K, FIRST_VALUE(V IGNORE NULLS) OVER (ORDER BY K), LAST_VALUE(V IGNORE NULLS) OVER (ORDER BY K), "
+         "FIRST_VALUE(V IGNORE NULLS) OVER (ORDER BY K ROWS BETWEEN 1 PRECEDING AND CURRENT ROW), "
+         "FIRST_VALUE(V RESPECT NULLS) OVER (ORDER BY K) FROM VALS ORDER BY K",
+         {"1|NULL|NULL|NULL|NULL", "2|10|10|10|NULL", "3|10|10|10|NULL", "4|10|30|30|NULL", "5|10|30|30|NULL"}},
+        {"per partition",
+         "SELECT K, LAG(V) IGNORE NULLS OVER (PARTITION BY MOD(K, 2) ORDER BY K) FROM VALS ORDER BY K",
+         {"1|NULL", "2|NULL", "3|NULL", "4|10", "5|NULL"}},
+    });
+    expectErrors({{"IGNORE NULLS with another function", "SELECT SUM(V IGNORE NULLS) OVER () FROM VALS",
+                   "unsupported construct: IGNORE NULLS with SUM"}});
+}
+
 } // namespace
 } // namespace voran::oradialect::test

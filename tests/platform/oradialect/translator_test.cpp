@@ -63,7 +63,7 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
         {"SELECT CAST(MULTISET(SELECT 1 FROM DUAL) AS T) FROM DUAL", "unsupported construct: CAST(MULTISET"},
         {"SELECT * FROM T PIVOT (SUM(V) FOR K IN (1, 2))", "unsupported construct: PIVOT"},
         {"SELECT MAX(X) KEEP (DENSE_RANK FIRST ORDER BY Y) OVER () FROM T", "unsupported construct: MAX KEEP (...) OVER"},
-        {"SELECT FIRST_VALUE(X IGNORE NULLS) OVER (ORDER BY Y) FROM T", "unsupported construct: IGNORE NULLS"},
+        {"SELECT LAG(X) IGNORE NULLS OVER (ORDER BY Y ROWS 1 PRECEDING) FROM T", "ORA-00907"},
         {"SELECT VORAN.PERMISSAO_EMPRESA(P => 1) FROM DUAL", "unsupported construct: named arguments"},
         {"SELECT TIMESTAMP '2024-01-01 00:00:00' FROM DUAL", "unsupported construct: TIMESTAMP literal"},
         {"SELECT RANK() FROM T", "unsupported construct: RANK without OVER"},
