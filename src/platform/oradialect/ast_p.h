@@ -88,6 +88,10 @@ struct Expr
     std::vector<ExprPtr> args;
     QueryPtr query;
     bool negated = false;
+    bool outerJoin = false; // Column marked with Oracle's (+)
+    bool rownum = false;    // Column: the ROWNUM pseudo-column
+    bool level = false;     // Column: the LEVEL pseudo-column of CONNECT BY
+    QString quantifier;     // Compare: "ANY" (or SOME) / "ALL"; args[1..] a list, or query
 
     // Case
     bool caseHasOperand = false;
@@ -100,6 +104,8 @@ struct Expr
     QString trimMode;      // TRIM(LEADING|TRAILING|BOTH [c] FROM x): args = {x[, c]}
     std::unique_ptr<Window> over;
     bool withinGroup = false;
+    bool ignoreNulls = false; // FIRST_VALUE(x IGNORE NULLS), LAG(x) IGNORE NULLS...
+    QString keep;             // "FIRST" / "LAST" of KEEP (DENSE_RANK ... ORDER BY withinOrder)
     std::vector<OrderItem> withinOrder;
     ExprPtr conversionDefault; // TO_NUMBER(x DEFAULT d ON CONVERSION ERROR, ...)
 
@@ -159,7 +165,13 @@ struct QueryBlock
     std::vector<TableRefPtr> from;
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
+    // ROLLUP / CUBE / GROUPING SETS: the grouping sets, as indexes into groupBy (empty: a
+    // plain GROUP BY of every groupBy expression)
+    std::vector<std::vector<int>> groupingSets;
     ExprPtr having;
+    // CONNECT BY LEVEL <= n (or <): the row generator over DUAL
+    ExprPtr connectByLevel;
+    QString connectByOp;
     bool mentionsDummy = false;
 };
 

@@ -6,6 +6,9 @@
 #include "numberformat_p.h"
 #include "dialectsession.h"
 
+#include <QHash>
+#include <QPair>
+#include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
@@ -15,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -730,11 +734,11 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
         if (i >= text.size())
             return true;
         size_t start = i;
-        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        while (i < text.size() && (asciiAlnum(text[i]) || text[i] == '_'))
             ++i;
         std::string name = text.substr(start, i - start);
         for (char &c : name)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+            c = char(asciiUpper(c));
         blanks();
         if (name.empty() || i >= text.size() || text[i] != '=')
             return invalid();
@@ -758,8 +762,7 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
             const auto cs = chars(value);
             auto bad = [](std::string_view c) {
                 return c.size() == 1
-                    && (std::isdigit(static_cast<unsigned char>(c[0])) || c[0] == '+' || c[0] == '-' || c[0] == '<'
-                        || c[0] == '>');
+                    && ((c[0] >= '0' && c[0] <= '9') || c[0] == '+' || c[0] == '-' || c[0] == '<' || c[0] == '>');
             };
             if (cs.size() != 2 || cs[0] == cs[1] || bad(cs[0]) || bad(cs[1]))
                 return invalid();
@@ -768,7 +771,7 @@ bool applyNlsParam(sqlite3_context *ctx, sqlite3_value *arg, Nls &nls)
         } else if (name == "NLS_DATE_LANGUAGE") {
             std::string lang = value;
             for (char &c : lang)
-                c = char(std::toupper(static_cast<unsigned char>(c)));
+                c = char(asciiUpper(c));
             if (lang != "AMERICAN" && lang != "ENGLISH") {
                 const std::string msg = "unsupported construct: NLS_DATE_LANGUAGE = " + value.substr(0, 30);
                 sqlite3_result_error(ctx, msg.c_str(), -1);
@@ -1164,15 +1167,35 @@ std::optional<DateTime> argDate(sqlite3_value *v)
     return DateTime::fromCanonical(textOf(v));
 }
 
+bool textAsDate(std::string_view text, const Session *s, std::string &canonical, std::string &error);
+
+// A DATE argument, text read in the session's date format as Oracle converts it; nullopt
+// with the context's error set (the format's own error, or ORA-00932 for a number).
+std::optional<DateTime> dateArgOrError(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (auto d = argDate(v))
+        return d;
+    std::string canonical, error;
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+        return std::nullopt;
+    }
+    if (!textAsDate(textOf(v), sessionOf(ctx), canonical, error)) {
+        conversionError(ctx, error.c_str());
+        return std::nullopt;
+    }
+    return DateTime::fromCanonical(canonical);
+}
+
 void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Session *s = sessionOf(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    auto d = argDate(argv[0]);
+    auto d = dateArgOrError(ctx, argv[0]);
     int64_t months = 0;
     if (!d)
-        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE", -1);
+        return;
     if (argInt(argv[1], s, months) != NumResult::Ok)
         return invalidNumber(ctx);
     months = std::clamp<int64_t>(months, -120000, 120000);
@@ -1193,9 +1216,9 @@ void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    auto d = argDate(argv[0]);
+    auto d = dateArgOrError(ctx, argv[0]);
     if (!d)
-        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE", -1);
+        return;
     d->day = DateTime::daysInMonth(d->year, d->month);
     const std::string out = d->canonical();
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
@@ -1504,6 +1527,56 @@ void fnCastText(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// $CASTCHAR(x, n): x as CHAR(n), blank-padded to n characters
+void fnCastChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    std::string out;
+    if (!appendText(argv[0], sessionOf(ctx), out))
+        return sqlite3_result_null(ctx);
+    const int64_t n = sqlite3_value_int64(argv[1]);
+    if (n < 1 || n > 2000)
+        return sqlite3_result_error(ctx, "ORA-00910: specified length too long for its datatype", -1);
+    const int64_t length = int64_t(charCount(out));
+    if (length > n)
+        return sqlite3_result_error(ctx, "ORA-25137: Data value out of range", -1);
+    out.append(size_t(n - length), ' ');
+    resultText(ctx, out);
+}
+
+// WIDTH_BUCKET(x, low, high, n): the bucket of x among n equal ones from low to high; 0 below
+// them, n + 1 above; low > high numbers the buckets downwards
+void fnWidthBucket(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Session *s = sessionOf(ctx);
+    for (int i = 1; i < 4; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            const std::string msg =
+                "ORA-30494: The argument [" + std::to_string(i + 1) + "] of WIDTH_BUCKET function is NULL or invalid.";
+            return sqlite3_result_error(ctx, msg.c_str(), -1);
+        }
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        Operand o = operand(argv[i], s);
+        if (o.kind == Operand::Kind::Invalid || o.kind == Operand::Kind::Date)
+            return invalidNumber(ctx);
+        v[i] = o.kind == Operand::Kind::Int ? double(o.i) : o.d;
+    }
+    const double x = v[0], low = v[1], high = v[2], n = std::floor(v[3]);
+    if (n < 1)
+        return sqlite3_result_error(ctx, "ORA-30494: The argument [4] of WIDTH_BUCKET function is NULL or invalid.", -1);
+    if (low == high)
+        return sqlite3_result_error(ctx, "ORA-30494: The argument [3] of WIDTH_BUCKET function is NULL or invalid.", -1);
+    int64_t bucket;
+    if (low < high)
+        bucket = x < low ? 0 : x >= high ? int64_t(n) + 1 : int64_t(std::floor((x - low) * n / (high - low))) + 1;
+    else
+        bucket = x > low ? 0 : x <= high ? int64_t(n) + 1 : int64_t(std::floor((low - x) * n / (low - high))) + 1;
+    sqlite3_result_int64(ctx, bucket);
+}
+
 // $CASTDATE(x): a date stays; text is read in the session's date format
 void fnCastDate(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -1788,6 +1861,27 @@ int compareValues(sqlite3_value *a, sqlite3_value *b)
     return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
+// Two rows' ORDER BY keys in the order spec gives (per key: A|D, then F|L for NULLs first or
+// last): -1 when a sorts first, 1 when b does, 0 when they tie
+int orderKeys(const std::vector<sqlite3_value *> &a, const std::vector<sqlite3_value *> &b, std::string_view spec)
+{
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        const bool desc = 2 * k < spec.size() && spec[2 * k] == 'D';
+        const bool nullsFirst = 2 * k + 1 < spec.size() && spec[2 * k + 1] == 'F';
+        const bool an = sqlite3_value_type(a[k]) == SQLITE_NULL;
+        const bool bn = sqlite3_value_type(b[k]) == SQLITE_NULL;
+        if (an || bn) {
+            if (an && bn)
+                continue;
+            return an == nullsFirst ? -1 : 1;
+        }
+        const int c = compareValues(a[k], b[k]);
+        if (c)
+            return desc ? -c : c;
+    }
+    return 0;
+}
+
 void listaggStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto **slot = static_cast<ListAgg **>(sqlite3_aggregate_context(ctx, sizeof(ListAgg *)));
@@ -1822,21 +1916,7 @@ void listaggFinal(sqlite3_context *ctx)
     *slot = nullptr;
     const std::string &spec = agg->spec;
     std::stable_sort(agg->entries.begin(), agg->entries.end(), [&spec](const ListAgg::Entry &x, const ListAgg::Entry &y) {
-        for (size_t k = 0; k < x.keys.size() && k < y.keys.size(); ++k) {
-            const bool desc = 2 * k < spec.size() && spec[2 * k] == 'D';
-            const bool nullsFirst = 2 * k + 1 < spec.size() && spec[2 * k + 1] == 'F';
-            const bool xn = sqlite3_value_type(x.keys[k]) == SQLITE_NULL;
-            const bool yn = sqlite3_value_type(y.keys[k]) == SQLITE_NULL;
-            if (xn || yn) {
-                if (xn && yn)
-                    continue;
-                return xn ? nullsFirst : !nullsFirst;
-            }
-            int c = compareValues(x.keys[k], y.keys[k]);
-            if (c)
-                return desc ? c > 0 : c < 0;
-        }
-        return false;
+        return orderKeys(x.keys, y.keys, spec) < 0;
     });
     std::string out;
     out.reserve(agg->bytes);
@@ -1848,6 +1928,550 @@ void listaggFinal(sqlite3_context *ctx)
     if (out.size() > kMaxText)
         return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
     resultText(ctx, out);
+}
+
+// ---- REGEXP_* ------------------------------------------------------------------------------
+
+// An argument as Oracle turns it into text (numbers and dates included); false for NULL
+bool textArgument(sqlite3_value *v, const Session *s, QString &out)
+{
+    std::string text;
+    if (!appendText(v, s, text) || text.empty())
+        return false;
+    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+// The compiled pattern of a call, with Oracle's match parameter: i, c (case), n ('.' matches
+// a newline), m (^ and $ at each line), x (blanks ignored); the last of i and c counts. Null
+// with the context's error set, or for a NULL pattern (then *isNull).
+const QRegularExpression *regexOf(sqlite3_context *ctx, sqlite3_value *pattern, sqlite3_value *match, bool &isNull)
+{
+    isNull = false;
+    QString text;
+    if (!textArgument(pattern, sessionOf(ctx), text)) {
+        isNull = true;
+        return nullptr;
+    }
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (match && sqlite3_value_type(match) != SQLITE_NULL) {
+        for (char c : textOf(match)) {
+            switch (c) {
+            case 'i': options |= QRegularExpression::CaseInsensitiveOption; break;
+            case 'c': options &= ~QRegularExpression::CaseInsensitiveOption; break;
+            case 'n': options |= QRegularExpression::DotMatchesEverythingOption; break;
+            case 'm': options |= QRegularExpression::MultilineOption; break;
+            case 'x': options |= QRegularExpression::ExtendedPatternSyntaxOption; break;
+            default: sqlite3_result_error(ctx, "ORA-01760: illegal argument for function", -1); return nullptr;
+            }
+        }
+    }
+    // a statement runs one pattern per call site over and over: keep the compiled ones
+    thread_local QHash<QPair<QString, int>, QRegularExpression> cache;
+    const QPair<QString, int> key{text, int(options)};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        QRegularExpression re(text, options);
+        if (!re.isValid()) {
+            const QString why = re.errorString();
+            const char *msg = why.contains(QLatin1StringView("parenthes"))
+                ? "ORA-12725: unmatched parentheses in regular expression"
+                : why.contains(QLatin1StringView("]")) || why.contains(QLatin1StringView("class"))
+                ? "ORA-12726: unmatched bracket in regular expression"
+                : "ORA-12722: regular expression internal error";
+            sqlite3_result_error(ctx, msg, -1);
+            return nullptr;
+        }
+        it = cache.insert(key, re);
+    }
+    return &it.value();
+}
+
+// An optional whole-number argument at least min; false with ORA-01428 set otherwise
+bool countArgument(sqlite3_context *ctx, int argc, sqlite3_value **argv, int i, int64_t min, int64_t &out)
+{
+    if (i >= argc)
+        return true;
+    if (argInt(argv[i], sessionOf(ctx), out) != NumResult::Ok || out < min) {
+        sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+        return false;
+    }
+    return true;
+}
+
+// The occurrence-th match at or after position (1-based), or an invalid match
+QRegularExpressionMatch nthMatch(const QRegularExpression &re, const QString &text, int64_t position, int64_t occurrence)
+{
+    QRegularExpressionMatch m;
+    qsizetype from = qsizetype(position - 1);
+    for (int64_t n = 0; n < occurrence && from <= text.size(); ++n) {
+        m = re.match(text, from);
+        if (!m.hasMatch())
+            return m;
+        from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+    }
+    return m;
+}
+
+void resultQString(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    resultText(ctx, std::string_view(b.constData(), size_t(b.size())));
+}
+
+// The pattern and the source text of a REGEXP_ call whose match parameter is argument
+// matchAt; false with the result set (NULL for a NULL pattern or source, or the error)
+bool regexCall(sqlite3_context *ctx, int argc, sqlite3_value **argv, int matchAt, const QRegularExpression *&re,
+               QString &text)
+{
+    bool isNull = false;
+    re = regexOf(ctx, argv[1], argc > matchAt ? argv[matchAt] : nullptr, isNull);
+    if (!re) {
+        if (isNull)
+            sqlite3_result_null(ctx);
+        return false;
+    }
+    if (!textArgument(argv[0], sessionOf(ctx), text)) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    return true;
+}
+
+// REGEXP_LIKE(source, pattern[, match])
+void fnRegexpLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const QRegularExpression *re = nullptr;
+    QString text;
+    if (!regexCall(ctx, argc, argv, 2, re, text))
+        return;
+    sqlite3_result_int(ctx, re->match(text).hasMatch() ? 1 : 0);
+}
+
+// REGEXP_SUBSTR(source, pattern[, position[, occurrence[, match[, subexpression]]]])
+void fnRegexpSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1, occurrence = 1, group = 0;
+    if (!countArgument(ctx, argc, argv, 2, 1, position) || !countArgument(ctx, argc, argv, 3, 1, occurrence)
+        || !countArgument(ctx, argc, argv, 5, 0, group))
+        return;
+    const QRegularExpression *re = nullptr;
+    QString text;
+    if (!regexCall(ctx, argc, argv, 4, re, text))
+        return;
+    const QRegularExpressionMatch m = nthMatch(*re, text, position, occurrence);
+    if (!m.hasMatch() || group > re->captureCount())
+        return sqlite3_result_null(ctx);
+    resultQString(ctx, m.captured(int(group)));
+}
+
+// REGEXP_INSTR(source, pattern[, position[, occurrence[, return_option[, match[, subexpression]]]]])
+void fnRegexpInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1, occurrence = 1, after = 0, group = 0;
+    if (!countArgument(ctx, argc, argv, 2, 1, position) || !countArgument(ctx, argc, argv, 3, 1, occurrence)
+        || !countArgument(ctx, argc, argv, 4, 0, after) || !countArgument(ctx, argc, argv, 6, 0, group))
+        return;
+    const QRegularExpression *re = nullptr;
+    QString text;
+    if (!regexCall(ctx, argc, argv, 5, re, text))
+        return;
+    const QRegularExpressionMatch m = nthMatch(*re, text, position, occurrence);
+    if (!m.hasMatch() || group > re->captureCount() || m.capturedStart(int(group)) < 0)
+        return sqlite3_result_int64(ctx, 0);
+    sqlite3_result_int64(ctx, (after ? m.capturedEnd(int(group)) : m.capturedStart(int(group))) + 1);
+}
+
+// REGEXP_REPLACE(source, pattern[, replacement[, position[, occurrence[, match]]]]): occurrence
+// 0 replaces every match; \1 to \9 in the replacement are the sub-expressions
+void fnRegexpReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1, occurrence = 0;
+    if (!countArgument(ctx, argc, argv, 3, 1, position) || !countArgument(ctx, argc, argv, 4, 0, occurrence))
+        return;
+    QString text;
+    if (!textArgument(argv[0], sessionOf(ctx), text))
+        return sqlite3_result_null(ctx);
+    bool isNull = false;
+    const QRegularExpression *re = regexOf(ctx, argv[1], argc > 5 ? argv[5] : nullptr, isNull);
+    if (!re) {
+        if (isNull) // a NULL pattern replaces nothing
+            resultQString(ctx, text);
+        return;
+    }
+    QString replacement;
+    if (argc > 2)
+        textArgument(argv[2], sessionOf(ctx), replacement);
+    QString out;
+    qsizetype from = qsizetype(position - 1), copied = 0;
+    int64_t n = 0;
+    while (from <= text.size()) {
+        const QRegularExpressionMatch m = re->match(text, from);
+        if (!m.hasMatch())
+            break;
+        ++n;
+        if (occurrence == 0 || n == occurrence) {
+            out += QStringView(text).mid(copied, m.capturedStart() - copied);
+            for (qsizetype i = 0; i < replacement.size(); ++i) {
+                const QChar c = replacement[i];
+                if (c == u'\\' && i + 1 < replacement.size() && replacement[i + 1].isDigit()) {
+                    out += m.captured(replacement[++i].digitValue());
+                } else {
+                    out += c;
+                }
+            }
+            copied = m.capturedEnd();
+            if (occurrence != 0)
+                break;
+        }
+        from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+    }
+    out += QStringView(text).mid(copied);
+    resultQString(ctx, out);
+}
+
+// REGEXP_COUNT(source, pattern[, position[, match]])
+void fnRegexpCount(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    int64_t position = 1;
+    if (!countArgument(ctx, argc, argv, 2, 1, position))
+        return;
+    const QRegularExpression *re = nullptr;
+    QString text;
+    if (!regexCall(ctx, argc, argv, 3, re, text))
+        return;
+    int64_t n = 0;
+    qsizetype from = qsizetype(position - 1);
+    while (from <= text.size()) {
+        const QRegularExpressionMatch m = re->match(text, from);
+        if (!m.hasMatch())
+            break;
+        ++n;
+        from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+    }
+    sqlite3_result_int64(ctx, n);
+}
+
+// ---- IGNORE NULLS ---------------------------------------------------------------------------
+
+// $NTHVALUE(x, n, fromLast) OVER (...): the n-th non-NULL x of the frame from its start (or
+// its end); the window function under FIRST_VALUE, LAST_VALUE, LAG and LEAD ... IGNORE NULLS
+struct NonNulls
+{
+    std::deque<sqlite3_value *> values;
+    int64_t n = 1;
+    bool fromLast = false;
+
+    ~NonNulls()
+    {
+        for (sqlite3_value *v : values)
+            sqlite3_value_free(v);
+    }
+};
+
+NonNulls *nonNulls(sqlite3_context *ctx, bool create)
+{
+    auto **slot = static_cast<NonNulls **>(sqlite3_aggregate_context(ctx, create ? int(sizeof(NonNulls *)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new NonNulls;
+    return *slot;
+}
+
+void nthValueStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    NonNulls *agg = nonNulls(ctx, true);
+    if (!agg)
+        return sqlite3_result_error_nomem(ctx);
+    agg->n = sqlite3_value_int64(argv[1]);
+    agg->fromLast = sqlite3_value_int(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        agg->values.push_back(sqlite3_value_dup(argv[0]));
+}
+
+// the row leaving the frame is its oldest: its value, when not NULL, is the first one kept
+void nthValueInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    NonNulls *agg = nonNulls(ctx, false);
+    if (agg && sqlite3_value_type(argv[0]) != SQLITE_NULL && !agg->values.empty()) {
+        sqlite3_value_free(agg->values.front());
+        agg->values.pop_front();
+    }
+}
+
+void nthValueValue(sqlite3_context *ctx)
+{
+    NonNulls *agg = nonNulls(ctx, false);
+    if (!agg || agg->n < 1 || size_t(agg->n) > agg->values.size())
+        return sqlite3_result_null(ctx);
+    const size_t i = agg->fromLast ? agg->values.size() - size_t(agg->n) : size_t(agg->n - 1);
+    sqlite3_result_value(ctx, agg->values[i]);
+}
+
+void nthValueFinal(sqlite3_context *ctx)
+{
+    nthValueValue(ctx);
+    auto **slot = static_cast<NonNulls **>(sqlite3_aggregate_context(ctx, 0));
+    if (slot && *slot) {
+        delete *slot;
+        *slot = nullptr;
+    }
+}
+
+// ---- KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) -------------------------------------------
+
+bool aggregateNumber(sqlite3_context *ctx, sqlite3_value *v, double &out);
+
+// $KEEP(x, 'MIN'|'MAX'|'SUM'|'AVG'|'COUNT', 'F'|'L' + order spec, keys...): the aggregate of
+// x over the rows that rank first (or last) by the keys
+struct Keep
+{
+    struct Row
+    {
+        sqlite3_value *x = nullptr;
+        std::vector<sqlite3_value *> keys;
+    };
+    std::string function, spec;
+    std::vector<Row> rows;
+
+    ~Keep()
+    {
+        for (Row &r : rows) {
+            sqlite3_value_free(r.x);
+            for (sqlite3_value *k : r.keys)
+                sqlite3_value_free(k);
+        }
+    }
+};
+
+void keepStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto **slot = static_cast<Keep **>(sqlite3_aggregate_context(ctx, sizeof(Keep *)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new Keep;
+        (*slot)->function = std::string(textOf(argv[1]));
+        (*slot)->spec = std::string(textOf(argv[2]));
+    }
+    Keep::Row row;
+    row.x = sqlite3_value_dup(argv[0]);
+    for (int i = 3; i < argc; ++i)
+        row.keys.push_back(sqlite3_value_dup(argv[i]));
+    (*slot)->rows.push_back(std::move(row));
+}
+
+void keepFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<Keep **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<Keep> agg(*slot);
+    *slot = nullptr;
+    const std::string_view order = std::string_view(agg->spec).substr(1);
+    const bool last = agg->spec[0] == 'L';
+    const Keep::Row *best = nullptr;
+    for (const Keep::Row &r : agg->rows) {
+        const int c = best ? orderKeys(r.keys, best->keys, order) : -1;
+        if (!best || (last ? c > 0 : c < 0))
+            best = &r;
+    }
+    const std::string &fn = agg->function;
+    sqlite3_value *extreme = nullptr;
+    int64_t count = 0, intSum = 0;
+    double sum = 0;
+    bool allInt = true;
+    for (const Keep::Row &r : agg->rows) {
+        if (orderKeys(r.keys, best->keys, order) != 0 || sqlite3_value_type(r.x) == SQLITE_NULL)
+            continue;
+        ++count;
+        if (fn == "MIN" || fn == "MAX") {
+            const int c = extreme ? compareValues(r.x, extreme) : 0;
+            if (!extreme || (fn == "MIN" ? c < 0 : c > 0))
+                extreme = r.x;
+        } else if (fn != "COUNT") {
+            double v = 0;
+            if (!aggregateNumber(ctx, r.x, v))
+                return;
+            allInt = allInt && sqlite3_value_type(r.x) == SQLITE_INTEGER;
+            if (allInt)
+                intSum += sqlite3_value_int64(r.x);
+            sum += v;
+        }
+    }
+    if (fn == "COUNT")
+        return sqlite3_result_int64(ctx, count);
+    if (count == 0)
+        return sqlite3_result_null(ctx);
+    if (extreme)
+        return sqlite3_result_value(ctx, extreme);
+    if (fn == "SUM")
+        return allInt ? sqlite3_result_int64(ctx, intSum) : resultRounded(ctx, sum);
+    resultRounded(ctx, (allInt ? double(intSum) : sum) / double(count));
+}
+
+// ---- statistics ------------------------------------------------------------------------
+
+// A numeric argument of an aggregate as a double; false with ORA-01722 set for text that is
+// no number, ORA-00932 for a date
+bool aggregateNumber(sqlite3_context *ctx, sqlite3_value *v, double &out)
+{
+    const Operand o = operand(v, sessionOf(ctx));
+    if (o.kind == Operand::Kind::Invalid) {
+        invalidNumber(ctx);
+        return false;
+    }
+    if (o.kind == Operand::Kind::Date) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+        return false;
+    }
+    out = asDouble(o);
+    return true;
+}
+
+// VARIANCE, VAR_SAMP, VAR_POP, STDDEV, STDDEV_SAMP, STDDEV_POP: Welford's running mean and
+// sum of squared deviations
+struct Moments
+{
+    int64_t n = 0;
+    long double mean = 0, m2 = 0; // the extra bits keep 15 digits exact where doubles lose the last
+};
+
+void momentsStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    // SQLite's aggregate memory is aligned for 8 bytes, a long double wants 16: held by pointer
+    auto **slot = static_cast<Moments **>(sqlite3_aggregate_context(ctx, sizeof(Moments *)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot)
+        *slot = new Moments;
+    Moments *m = *slot;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    double x = 0;
+    if (!aggregateNumber(ctx, argv[0], x))
+        return;
+    ++m->n;
+    const long double delta = x - m->mean;
+    m->mean += delta / (long double)(m->n);
+    m->m2 += delta * (x - m->mean);
+}
+
+// Kind: 0 VARIANCE (0 for one row), 1 VAR_SAMP (NULL for one row), 2 VAR_POP; +3: the root
+template<int Kind> void momentsFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<Moments **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<Moments> m(*slot);
+    *slot = nullptr;
+    if (m->n == 0 || (Kind % 3 == 1 && m->n == 1))
+        return sqlite3_result_null(ctx);
+    long double v = Kind % 3 == 2 ? m->m2 / (long double)(m->n) : m->n == 1 ? 0.0L : m->m2 / (long double)(m->n - 1);
+    if (v < 0)
+        v = 0;
+    resultRounded(ctx, double(Kind >= 3 ? std::sqrt(v) : v));
+}
+
+// $PERCENTILE(x, p, 'CA'|'CD'|'DA'|'DD'): PERCENTILE_CONT (C: interpolated at 1 + p(n - 1))
+// or PERCENTILE_DISC (D: the first value whose cumulative distribution reaches p), of x
+// ascending (A) or descending (D); MEDIAN is PERCENTILE_CONT(0.5)
+struct Percentile
+{
+    std::vector<double> values;
+    bool allInt = true;
+    double p = -1;
+    std::string spec;
+};
+
+void percentileStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto **slot = static_cast<Percentile **>(sqlite3_aggregate_context(ctx, sizeof(Percentile *)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        double p = 0;
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !aggregateNumber(ctx, argv[1], p) || p < 0 || p > 1)
+            return sqlite3_result_error(ctx, "ORA-30493: The percentile value should be a number between 0 and 1.", -1);
+        *slot = new Percentile;
+        (*slot)->p = p;
+        (*slot)->spec = std::string(textOf(argv[2]));
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    double x = 0;
+    if (!aggregateNumber(ctx, argv[0], x))
+        return;
+    (*slot)->allInt = (*slot)->allInt && sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+    (*slot)->values.push_back(x);
+}
+
+void percentileFinal(sqlite3_context *ctx)
+{
+    auto **slot = static_cast<Percentile **>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<Percentile> agg(*slot);
+    *slot = nullptr;
+    std::vector<double> &v = agg->values;
+    if (v.empty())
+        return sqlite3_result_null(ctx);
+    const bool descending = agg->spec.size() > 1 && agg->spec[1] == 'D';
+    if (descending)
+        std::sort(v.begin(), v.end(), std::greater<double>());
+    else
+        std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    if (agg->spec[0] == 'D') {
+        // the smallest position k (1-based) with k / n >= p
+        size_t k = size_t(std::ceil(agg->p * double(n) - 1e-12));
+        k = std::clamp<size_t>(k, 1, n);
+        return resultNumber(ctx, v[k - 1]);
+    }
+    const double rn = 1 + agg->p * double(n - 1);
+    const double frn = std::floor(rn), crn = std::ceil(rn);
+    const double low = v[size_t(frn) - 1], high = v[size_t(crn) - 1];
+    const double r = frn == crn ? low : (crn - rn) * low + (rn - frn) * high;
+    if (agg->allInt && r == std::floor(r))
+        return resultNumber(ctx, r);
+    resultRounded(ctx, r);
+}
+
+// $ONEROW(x): the value of a scalar sub-query's only row; NULL for none, ORA-01427 for two
+struct OneRow
+{
+    sqlite3_value *value = nullptr;
+    bool failed = false;
+};
+
+void oneRowStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *agg = static_cast<OneRow *>(sqlite3_aggregate_context(ctx, sizeof(OneRow)));
+    if (!agg)
+        return sqlite3_result_error_nomem(ctx);
+    if (agg->value || agg->failed) {
+        agg->failed = true;
+        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    }
+    agg->value = sqlite3_value_dup(argv[0]);
+    if (!agg->value)
+        sqlite3_result_error_nomem(ctx);
+}
+
+void oneRowFinal(sqlite3_context *ctx)
+{
+    auto *agg = static_cast<OneRow *>(sqlite3_aggregate_context(ctx, 0));
+    if (!agg || !agg->value)
+        return sqlite3_result_null(ctx);
+    if (agg->failed)
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    else
+        sqlite3_result_value(ctx, agg->value);
+    sqlite3_value_free(agg->value);
+    agg->value = nullptr;
 }
 
 } // namespace
@@ -1887,6 +2511,15 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"FIRST_VALUE", 1, 1, R::Unknown, &E::writeAnalytic, nullptr, false},
         {"LAST_VALUE", 1, 1, R::Unknown, &E::writeAnalytic, nullptr, false},
         {"LISTAGG", 1, 2, R::Text, &E::writeListagg, nullptr, false},
+        {"VARIANCE", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"VAR_SAMP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"VAR_POP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"STDDEV", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"STDDEV_SAMP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"STDDEV_POP", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"MEDIAN", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"PERCENTILE_CONT", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
+        {"PERCENTILE_DISC", 1, 1, R::Number, &E::writeStatistic, nullptr, false},
         {"WM_CONCAT", 1, 1, R::Text, &E::writeListagg, nullptr, false},
         // written inline; the result follows the arguments
         {"NVL", 2, 2, R::Unknown, &E::writeNvl, nullptr, false},
@@ -1937,6 +2570,18 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"TRANSLATE", 3, 3, R::Text, nullptr, fnTranslate, false},
         {"MONTHS_BETWEEN", 2, 2, R::Number, nullptr, fnMonthsBetween, false},
         {"NEXT_DAY", 2, 2, R::Date, nullptr, fnNextDay, false},
+        {"WIDTH_BUCKET", 4, 4, R::Integer, nullptr, fnWidthBucket, false},
+        {"REGEXP_LIKE", 2, 3, R::Unknown, nullptr, fnRegexpLike, false},
+        {"REGEXP_SUBSTR", 2, 6, R::Text, nullptr, fnRegexpSubstr, false},
+        {"REGEXP_INSTR", 2, 7, R::Integer, nullptr, fnRegexpInstr, false},
+        {"REGEXP_REPLACE", 2, 6, R::Text, nullptr, fnRegexpReplace, false},
+        {"REGEXP_COUNT", 2, 4, R::Integer, nullptr, fnRegexpCount, false},
+        {"LNNVL", 1, 1, R::Unknown, &E::writeLnnvl, nullptr, false},
+        {"GROUPING", 1, 1, R::Integer, &E::writeGrouping, nullptr, false},
+        {"GROUPING_ID", 1, 255, R::Integer, &E::writeGrouping, nullptr, false},
+        {"NLS_UPPER", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
+        {"NLS_LOWER", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
+        {"NLS_INITCAP", 1, 2, R::Text, &E::writeNlsCase, nullptr, false},
         // the parser's forms of EXTRACT (x, field) and CAST (x, type[, p[, s]])
         {"$EXTRACT", 2, 2, R::Integer, &E::writeExtract, fnExtract, true},
         {"$CAST", 2, -1, R::Unknown, &E::writeCast, nullptr, true},
@@ -1955,6 +2600,7 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$TXTOK", 1, 1, R::Number, nullptr, fnTextOk, true},
         {"$CASTNUM", 3, 3, R::Number, nullptr, fnCastNumber, true},
         {"$CASTTEXT", 2, 2, R::Text, nullptr, fnCastText, true},
+        {"$CASTCHAR", 2, 2, R::Text, nullptr, fnCastChar, true},
         {"$CASTDATE", 1, 1, R::Date, nullptr, fnCastDate, true},
         {"$ONERROR", 3, -1, R::Unknown, nullptr, fnOnError, true},
         {"$GREATEST", 2, -1, R::Unknown, nullptr, fnGreatest, true},
@@ -1975,16 +2621,39 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         catalog.add(std::move(def));
     }
 
-    FunctionDef listagg;
-    listagg.oracleName = QStringLiteral("$LISTAGG");
-    listagg.minArgs = 3;
-    listagg.maxArgs = -1;
-    listagg.impl = listaggStep;
-    listagg.final = listaggFinal;
-    listagg.userData = session;
-    listagg.internal = true;
-    listagg.result = FunctionDef::Result::Text;
-    catalog.add(std::move(listagg));
+    // aggregates of our own: the step and the final function
+    auto aggregate = [&](const char *name, int minArgs, int maxArgs, FunctionDef::Impl step, FunctionDef::Final final,
+                         FunctionDef::Result result) {
+        FunctionDef def;
+        def.oracleName = QString::fromLatin1(name);
+        def.minArgs = minArgs;
+        def.maxArgs = maxArgs;
+        def.impl = step;
+        def.final = final;
+        def.userData = session;
+        def.internal = true;
+        def.result = result;
+        catalog.add(std::move(def));
+    };
+    aggregate("$LISTAGG", 3, -1, listaggStep, listaggFinal, R::Text);
+    aggregate("$VARIANCE", 1, 1, momentsStep, momentsFinal<0>, R::Number);
+    aggregate("$VAR_SAMP", 1, 1, momentsStep, momentsFinal<1>, R::Number);
+    aggregate("$VAR_POP", 1, 1, momentsStep, momentsFinal<2>, R::Number);
+    aggregate("$STDDEV", 1, 1, momentsStep, momentsFinal<3>, R::Number);
+    aggregate("$STDDEV_SAMP", 1, 1, momentsStep, momentsFinal<4>, R::Number);
+    aggregate("$STDDEV_POP", 1, 1, momentsStep, momentsFinal<5>, R::Number);
+    aggregate("$KEEP", 4, -1, keepStep, keepFinal, R::Unknown);
+    aggregate("$PERCENTILE", 3, 3, percentileStep, percentileFinal, R::Number);
+    aggregate("$ONEROW", 1, 1, oneRowStep, oneRowFinal, R::Unknown);
+    FunctionDef nth;
+    nth.oracleName = QStringLiteral("$NTHVALUE");
+    nth.minArgs = nth.maxArgs = 3;
+    nth.impl = nthValueStep;
+    nth.final = nthValueFinal;
+    nth.value = nthValueValue;
+    nth.inverse = nthValueInverse;
+    nth.internal = true;
+    catalog.add(std::move(nth));
 }
 
 } // namespace voran::oradialect

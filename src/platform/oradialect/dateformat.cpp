@@ -273,12 +273,13 @@ std::optional<DateModel> DateModel::parse(const QString &model) { return parse(m
 std::optional<DateModel> DateModel::parse(const QString &model, size_t *failedAt)
 {
     // DS and DL stand alone (with TS, the only element they combine with, they are refused
-    // by name) and write AMERICA's short and long date as the reference gives them; the
-    // caller refuses them in another territory
+    // by name) and write AMERICA's short and long date as Oracle writes them, the short one
+    // without leading zeros (3/5/2024); the caller refuses them in another territory
     for (const char *territorial : {"DS", "DL"}) {
         if (model.compare(QLatin1StringView(territorial), Qt::CaseInsensitive) == 0) {
-            auto m = parse(territorial[1] == 'S' ? QStringLiteral("MM/DD/RRRR") : QStringLiteral("fmDay, Month dd, yyyy"),
-                           failedAt);
+            auto m =
+                parse(territorial[1] == 'S' ? QStringLiteral("fmMM/DD/RRRR") : QStringLiteral("fmDay, Month dd, yyyy"),
+                      failedAt);
             if (m)
                 m->m_territorial = territorial;
             return m;

@@ -4,9 +4,12 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -128,9 +131,97 @@ bool isDecimalText(const QString &v)
     return re.match(v).hasMatch();
 }
 
+// Text that reads as a number with either decimal character
+bool isNumberText(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return re.match(v).hasMatch();
+}
+
 bool isTextLiteral(const Expr &e)
 {
     return e.kind == Expr::Kind::Literal && e.isString && !e.isDate && !e.value.isEmpty();
+}
+
+// Whether an expression, outside its sub-queries, holds a column with the flag set
+bool mentions(const Expr &e, bool Expr::*flag)
+{
+    if (e.*flag)
+        return true;
+    return std::any_of(e.args.begin(), e.args.end(), [flag](const ExprPtr &a) { return a && mentions(*a, flag); });
+}
+
+bool mentionsAnalytic(const Expr &e)
+{
+    if (e.kind == Expr::Kind::Call && e.over)
+        return true;
+    return std::any_of(e.args.begin(), e.args.end(), [](const ExprPtr &a) { return a && mentionsAnalytic(*a); });
+}
+
+// The type families Oracle keeps apart where it does not convert (CASE results, COALESCE,
+// UNION columns): numbers, texts and dates. None: NULL or a class known only at run time.
+enum class Family { None, Num, Text, Date };
+
+Family familyOf(Type t)
+{
+    switch (t) {
+    case Type::Integer:
+    case Type::Number: return Family::Num;
+    case Type::Text: return Family::Text;
+    case Type::Date: return Family::Date;
+    default: return Family::None;
+    }
+}
+
+const char *oracleTypeName(Family f) { return f == Family::Num ? "NUMBER" : f == Family::Date ? "DATE" : "CHAR"; }
+
+// ORA-00932 when both families are known and differ
+void requireSameFamily(Type expected, Type got)
+{
+    const Family a = familyOf(expected), b = familyOf(got);
+    if (a != Family::None && b != Family::None && a != b)
+        error(QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2")
+                  .arg(QLatin1StringView(oracleTypeName(a)), QLatin1StringView(oracleTypeName(b))));
+}
+
+// Text literals are CHAR, and two CHAR values compare blank-padded: the shorter is padded
+// with blanks to the longer's length ('a ' = 'a').
+void padLiterals(const Expr &ea, QString &a, const Expr &eb, QString &b)
+{
+    if (!isTextLiteral(ea) || !isTextLiteral(eb) || ea.value.size() == eb.value.size())
+        return;
+    const qsizetype n = std::max(ea.value.size(), eb.value.size());
+    a = quoteLiteral(ea.value.leftJustified(n, u' '));
+    b = quoteLiteral(eb.value.leftJustified(n, u' '));
+}
+
+// A CHAR(n) value against a text literal or another CHAR value: the shorter side is padded
+// with blanks to the longer's length.
+void padChar(const Expr &ea, Emitted &a, const Expr &eb, Emitted &b)
+{
+    auto lengthOf = [](const Expr &e, const Emitted &o) -> qsizetype {
+        return o.charLength > 0 ? o.charLength : isTextLiteral(e) ? e.value.size() : 0;
+    };
+    const qsizetype la = lengthOf(ea, a), lb = lengthOf(eb, b);
+    if ((a.charLength == 0 && b.charLength == 0) || la == 0 || lb == 0 || la == lb)
+        return;
+    Emitted &shorter = la < lb ? a : b;
+    const Expr &e = la < lb ? ea : eb;
+    const qsizetype n = std::max(la, lb);
+    if (shorter.charLength == 0)
+        shorter.sql = quoteLiteral(e.value.leftJustified(n, u' '));
+    else
+        shorter.sql =
+            u'(' + shorter.sql + QStringLiteral(" || ") + quoteLiteral(QString(n - shorter.charLength, u' ')) + u')';
+}
+
+// For equality, blank-padding is the same as dropping trailing blanks.
+QString unpaddedLiteral(const Expr &e)
+{
+    QString v = e.value;
+    while (v.endsWith(u' '))
+        v.chop(1);
+    return quoteLiteral(v);
 }
 
 } // namespace
@@ -302,6 +393,16 @@ Emitter::QueryOut Emitter::query(const Query &q)
     if (q.with.empty() && q.orderBy.empty() && !q.fetch && !q.offset && q.body->kind == QueryTerm::Kind::Nested)
         return query(*q.body->nested);
     QueryOut body = member(*q.body, false);
+    if (!body.rownumLimit.isEmpty()) {
+        // ROWNUM is given before ORDER BY sorts; the top-N form sorts in a sub-query first
+        if (!q.orderBy.empty())
+            unsupported(QStringLiteral("ROWNUM condition with ORDER BY in the same query (sort in a sub-query)"));
+        if (q.fetch || q.offset)
+            body.sql = withRownumLimit(body);
+        else
+            body.sql += QStringLiteral(" LIMIT ") + body.rownumLimit;
+        body.rownumLimit.clear();
+    }
     body.sql = s + body.sql;
     if (!q.orderBy.empty())
         body.sql += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
@@ -322,8 +423,15 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
     case QueryTerm::Kind::SetOp: {
         QueryOut left = member(*t.left, true);
         QueryOut right = member(*t.right, true);
-        left.sql += u' ' + comments(t.opComments) + t.op + u' ' + right.sql;
-        // a column is known only when every member agrees on it
+        left.sql = withRownumLimit(left);
+        left.sql += u' ' + comments(t.opComments) + t.op + u' ' + withRownumLimit(right);
+        // a column is known only when every member agrees on it; numbers, texts and dates
+        // do not mix in one column
+        for (size_t i = 0; i < left.columns.size() && i < right.columns.size(); ++i) {
+            const Family a = familyOf(left.columns[i].type), b = familyOf(right.columns[i].type);
+            if (a != Family::None && b != Family::None && a != b)
+                error(QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+        }
         for (size_t i = 0; i < left.columns.size(); ++i) {
             const bool same = i < right.columns.size() && right.columns[i].type == left.columns[i].type
                 && right.columns[i].affinity == left.columns[i].affinity;
@@ -348,20 +456,88 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
     return {};
 }
 
+// ROLLUP, CUBE and GROUPING SETS: one GROUP BY per grouping set, their rows put together
 Emitter::QueryOut Emitter::block(const QueryBlock &b)
+{
+    if (b.groupingSets.empty())
+        return blockMember(b, nullptr);
+    for (const SelectItem &item : b.items)
+        if (item.expr && mentionsAnalytic(*item.expr))
+            unsupported(QStringLiteral("analytic function with ROLLUP, CUBE or GROUPING SETS"));
+    // each set writes the block again: a statement's sets are bounded, nested ones included
+    m_groupingMembers += int(b.groupingSets.size());
+    if (m_groupingMembers > 4096)
+        unsupported(QStringLiteral("more than 4096 grouping sets in one statement"));
+    QueryOut out;
+    QStringList members;
+    for (const std::vector<int> &set : b.groupingSets) {
+        QueryOut one = blockMember(b, &set);
+        if (members.isEmpty())
+            out = one;
+        members << one.sql;
+    }
+    out.sql = members.join(b.distinct ? QStringLiteral(" UNION ") : QStringLiteral(" UNION ALL "));
+    return out;
+}
+
+Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<int> *groupingSet)
 {
     QueryOut out;
     m_scopes.emplace_back();
+    Grouping grouping;
     struct Pop
     {
         std::vector<Scope> &s;
-        ~Pop() { s.pop_back(); }
-    } pop{m_scopes};
+        Grouping *&g;
+        Grouping *saved;
+        int &agg;
+        int savedAgg;
+        bool &levels;
+        bool savedLevels;
+        ~Pop()
+        {
+            s.pop_back();
+            g = saved;
+            agg = savedAgg;
+            levels = savedLevels;
+        }
+    } pop{m_scopes, m_grouping, m_grouping, m_inAggregate, m_inAggregate, m_levels, m_levels};
+    m_grouping = nullptr; // a sub-query has its own GROUP BY and CONNECT BY
+    m_inAggregate = 0;
+    m_levels = b.connectByLevel != nullptr;
+    // WHERE's conditions one by one: ROWNUM limits and (+) joins are taken out of them
+    std::vector<const Expr *> conjuncts;
+    bool special = false;
+    if (b.where) {
+        std::function<void(const Expr &)> split = [&](const Expr &x) {
+            if (x.kind == Expr::Kind::And && x.comments.isEmpty()) {
+                split(*x.args[0]);
+                split(*x.args[1]);
+            } else {
+                conjuncts.push_back(&x);
+                special = special || mentions(x, &Expr::rownum) || mentions(x, &Expr::outerJoin);
+            }
+        };
+        split(*b.where);
+    }
     // the row sources first: their column types decide how the select list compares
     QString fromSql;
     const bool noTable = b.from.size() == 1 && b.from.front()->isDual() && !b.mentionsDummy
         && std::none_of(b.items.begin(), b.items.end(), [](const SelectItem &i) { return i.star; });
-    if (noTable) {
+    const bool outerJoins = special
+        && std::any_of(conjuncts.begin(), conjuncts.end(), [](const Expr *c) { return mentions(*c, &Expr::outerJoin); });
+    if (b.connectByLevel) {
+        // LEVEL 1 always, then while the next level passes the condition
+        if (b.from.size() != 1 || !b.from.front()->isDual() || b.from.front()->hasAlias)
+            unsupported(QStringLiteral("CONNECT BY on other than DUAL"));
+        const Out limit = expr(*b.connectByLevel);
+        fromSql = QStringLiteral(" FROM (WITH RECURSIVE \"$LEVELS\"(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM "
+                                 "\"$LEVELS\" WHERE N + 1 ")
+            + b.connectByOp + u' ' + toNumber(*b.connectByLevel, limit)
+            + QStringLiteral(") SELECT 'X' AS DUMMY, N AS \"$LEVEL\" FROM \"$LEVELS\") AS DUAL");
+    } else if (outerJoins) {
+        fromSql = QStringLiteral(" FROM ") + outerJoinFrom(b, conjuncts);
+    } else if (noTable) {
         // SQLite needs no table for a one-row select
         const QString c = comments(b.from.front()->comments);
         if (!c.isEmpty())
@@ -373,8 +549,21 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         fromSql = QStringLiteral(" FROM ") + join(from);
     }
 
+    if (!b.groupBy.empty()) {
+        for (const ExprPtr &g : b.groupBy)
+            grouping.all << exprNoComments(*g).sql;
+        if (groupingSet) {
+            for (int i = 0; i < int(b.groupBy.size()); ++i)
+                if (std::find(groupingSet->begin(), groupingSet->end(), i) == groupingSet->end())
+                    grouping.nulled.insert(grouping.all[i]);
+            // an expression also in the set (GROUPING SETS ((a, b), a)) is grouped, not NULL
+            for (int i : *groupingSet)
+                grouping.nulled.remove(grouping.all[i]);
+        }
+        m_grouping = &grouping;
+    }
     QString s = comments(b.comments) + QStringLiteral("SELECT ");
-    if (b.distinct)
+    if (b.distinct && !groupingSet)
         s += QStringLiteral("DISTINCT ");
     QStringList items;
     bool first = true;
@@ -393,11 +582,40 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         }
         first = false;
     }
+    bool aggregate = false, bareColumn = false;
+    for (const SelectItem &item : b.items)
+        if (item.expr)
+            scanGrouping(*item.expr, false, aggregate, bareColumn);
+    // an aggregate beside a plain column needs GROUP BY
+    if (b.groupBy.empty() && aggregate && bareColumn)
+        error(QStringLiteral("ORA-00937: not a single-group group function"));
+    auto hasAggregate = [aggregate](const QueryBlock &) { return aggregate; };
     s += join(items);
     s += fromSql;
-    if (b.where)
+    // WHERE filters the detail rows, before any grouping
+    Grouping *const groupingOfItems = m_grouping;
+    m_grouping = nullptr;
+    if (special) {
+        out.rownumLimit = rownumLimit(conjuncts);
+        if (!out.rownumLimit.isEmpty() && (b.distinct || !b.groupBy.empty() || b.having || hasAggregate(b)))
+            unsupported(QStringLiteral("ROWNUM condition with GROUP BY, DISTINCT or an aggregate"));
+        QStringList where;
+        for (const Expr *c : conjuncts)
+            where << expr(*c).sql;
+        if (!where.isEmpty())
+            s += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    } else if (b.where) {
         s += QStringLiteral(" WHERE ") + expr(*b.where).sql;
-    if (!b.groupBy.empty()) {
+    }
+    m_grouping = groupingOfItems;
+    if (groupingSet) {
+        QStringList g;
+        for (int i : *groupingSet)
+            if (!g.contains(grouping.all[i]))
+                g << grouping.all[i];
+        if (!g.isEmpty())
+            s += QStringLiteral(" GROUP BY ") + join(g);
+    } else if (!b.groupBy.empty()) {
         QStringList g;
         for (const ExprPtr &e : b.groupBy)
             g << expr(*e).sql;
@@ -407,6 +625,182 @@ Emitter::QueryOut Emitter::block(const QueryBlock &b)
         s += QStringLiteral(" HAVING ") + expr(*b.having).sql;
     out.sql = s;
     return out;
+}
+
+// ROWNUM numbers the rows that pass the other conditions, so ROWNUM <= n keeps the first n:
+// the conditions on it become the LIMIT of the block's rows ("" for none; "0" for ROWNUM > 1,
+// which no row passes: the first row would be number 1 and fail).
+QString Emitter::rownumLimit(std::vector<const Expr *> &conjuncts)
+{
+    std::optional<double> limit; // rows kept; nullopt: all
+    QString bindLimit;
+    for (auto it = conjuncts.begin(); it != conjuncts.end();) {
+        const Expr &c = **it;
+        if (!mentions(c, &Expr::rownum)) {
+            ++it;
+            continue;
+        }
+        const bool simple = c.kind == Expr::Kind::Compare && c.quantifier.isEmpty() && c.args.size() == 2;
+        const bool left = simple && c.args[0]->kind == Expr::Kind::Column && c.args[0]->rownum;
+        const bool right = simple && c.args[1]->kind == Expr::Kind::Column && c.args[1]->rownum;
+        if (left == right)
+            unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
+        QString op = c.text;
+        if (right) // n >= ROWNUM is ROWNUM <= n
+            op = op == u"<"   ? QStringLiteral(">")
+                : op == u">"  ? QStringLiteral("<")
+                : op == u"<=" ? QStringLiteral(">=")
+                : op == u">=" ? QStringLiteral("<=")
+                              : op;
+        const Expr &bound = *c.args[left ? 1 : 0];
+        const bool negative = bound.kind == Expr::Kind::Unary && bound.text == u"-";
+        const Expr &number = negative ? *bound.args[0] : bound;
+        double rows = 0;
+        if (number.kind == Expr::Kind::Literal && !number.isString) {
+            const double n = (negative ? -1 : 1) * number.text.toDouble();
+            if (op == u"<=")
+                rows = std::floor(n);
+            else if (op == u"<")
+                rows = std::ceil(n) - 1;
+            else if (op == u"=")
+                rows = n == 1 ? 1 : 0;
+            else if (op == u">")
+                rows = n < 1 ? -1 : 0;
+            else if (op == u">=")
+                rows = n <= 1 ? -1 : 0;
+            else // <>
+                rows = n < 1 || n != std::floor(n) ? -1 : n - 1;
+            if (rows >= 0)
+                limit = std::min(limit.value_or(rows), std::max(rows, 0.0));
+        } else if (number.kind == Expr::Kind::Bind && !negative && (op == u"<=" || op == u"<") && bindLimit.isEmpty()) {
+            const QString n = expr(number).sql;
+            bindLimit = op == u"<="
+                ? QStringLiteral("MAX(0, ") + function(QStringLiteral("FLOOR")) + u'(' + n + QStringLiteral("))")
+                : QStringLiteral("MAX(0, ") + function(QStringLiteral("CEIL")) + u'(' + n + QStringLiteral(") - 1)");
+        } else {
+            unsupported(QStringLiteral("ROWNUM compared with other than a number or a bind (< or <=)"));
+        }
+        it = conjuncts.erase(it);
+    }
+    QString sql = limit ? QString::number(qint64(*limit)) : QString();
+    if (!bindLimit.isEmpty())
+        sql = sql.isEmpty() ? bindLimit : QStringLiteral("MIN(") + sql + QStringLiteral(", ") + bindLimit + u')';
+    return sql;
+}
+
+// A block with a ROWNUM limit written so the limit applies to its own rows
+QString Emitter::withRownumLimit(QueryOut &q)
+{
+    if (q.rownumLimit.isEmpty())
+        return q.sql;
+    const QString sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(" LIMIT ") + q.rownumLimit + u')';
+    q.rownumLimit.clear();
+    return sql;
+}
+
+// Oracle's (+) joins as LEFT JOINs: the table whose columns carry (+) is the optional side
+// of the conditions that mark it, joined after every table those conditions name.
+QString Emitter::outerJoinFrom(const QueryBlock &b, std::vector<const Expr *> &conjuncts)
+{
+    struct Item
+    {
+        QString key, sql;
+        bool inner = false;
+        QSet<QString> outers;
+        std::vector<const Expr *> on;
+    };
+    std::vector<Item> items;
+    for (const TableRefPtr &t : b.from) {
+        if (!t->joins.empty() || t->kind == TableRef::Kind::Nested)
+            error(QStringLiteral("ORA-25156: old style outer join (+) cannot be used with ANSI joins"));
+        Item item;
+        item.key = t->hasAlias ? t->alias.value : t->kind == TableRef::Kind::Table ? t->table.back().value : QString();
+        item.sql = tableRef(*t);
+        items.push_back(std::move(item));
+    }
+    auto find = [&items](const QString &key) {
+        return std::find_if(items.begin(), items.end(), [&key](const Item &i) { return i.key == key; });
+    };
+    for (auto it = conjuncts.begin(); it != conjuncts.end();) {
+        const Expr &c = **it;
+        if (!mentions(c, &Expr::outerJoin)) {
+            ++it;
+            continue;
+        }
+        QSet<QString> marked, plain;
+        bool orOrIn = false, subquery = false;
+        std::function<void(const Expr &)> walk = [&](const Expr &x) {
+            orOrIn = orOrIn || x.kind == Expr::Kind::Or || x.kind == Expr::Kind::InList || x.kind == Expr::Kind::InQuery;
+            subquery = subquery || x.query != nullptr;
+            if (x.kind == Expr::Kind::Column) {
+                if (x.names.size() < 2)
+                    unsupported(QStringLiteral("(+) condition with a column not qualified by its table"));
+                (x.outerJoin ? marked : plain).insert(x.names[x.names.size() - 2].value);
+            }
+            for (const ExprPtr &a : x.args)
+                if (a)
+                    walk(*a);
+        };
+        walk(c);
+        if (orOrIn)
+            error(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN"));
+        if (subquery)
+            error(QStringLiteral("ORA-01799: a column may not be outer-joined to a subquery"));
+        if (marked.size() > 1)
+            error(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"));
+        const QString inner = *marked.begin();
+        auto t = find(inner);
+        if (t == items.end())
+            unsupported(QStringLiteral("(+) on a table of an outer query"));
+        t->inner = true;
+        t->on.push_back(&c);
+        for (const QString &q : plain)
+            if (q != inner && find(q) != items.end())
+                t->outers.insert(q);
+        it = conjuncts.erase(it);
+    }
+    // the tables joined to nothing first, then each optional one once all its outer tables are in
+    QStringList sql;
+    QSet<QString> placed;
+    for (const Item &i : items) {
+        if (!i.inner) {
+            sql << i.sql;
+            placed.insert(i.key);
+        }
+    }
+    QString from = join(sql);
+    std::vector<const Item *> pending;
+    for (const Item &i : items)
+        if (i.inner)
+            pending.push_back(&i);
+    ++m_outerJoinAllowed;
+    struct Restore
+    {
+        int &n;
+        ~Restore() { --n; }
+    } restore{m_outerJoinAllowed};
+    while (!pending.empty()) {
+        auto ready = std::find_if(pending.begin(), pending.end(), [&placed](const Item *i) {
+            return std::all_of(i->outers.begin(), i->outers.end(),
+                               [&placed](const QString &o) { return placed.contains(o); });
+        });
+        if (ready == pending.end())
+            error(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"));
+        const Item &i = **ready;
+        QStringList on;
+        for (const Expr *c : i.on)
+            on << expr(*c).sql;
+        if (from.isEmpty()) {
+            // nothing to join to: the conditions only filter
+            from = i.sql;
+            conjuncts.insert(conjuncts.end(), i.on.begin(), i.on.end());
+        } else {
+            from += QStringLiteral(" LEFT JOIN ") + i.sql + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+        }
+        placed.insert(i.key);
+        pending.erase(ready);
+    }
+    return from;
 }
 
 QString Emitter::tableRef(const TableRef &t)
@@ -552,7 +946,19 @@ Emitter::Out Emitter::expr(const Expr &e)
         break;
     case Expr::Kind::Null: out = {QStringLiteral("NULL"), Type::Null}; break;
     case Expr::Kind::Bind: out = {u':' + e.text, Type::Unknown}; break;
-    case Expr::Kind::Column: out = column(e); break;
+    case Expr::Kind::Column:
+        if (e.level) {
+            if (!m_levels)
+                error(QStringLiteral("ORA-01788: CONNECT BY clause required in this query block"));
+            out = {QStringLiteral("\"$LEVEL\""), Type::Integer};
+            break;
+        }
+        if (e.rownum)
+            unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
+        if (e.outerJoin && !m_outerJoinAllowed)
+            error(QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
+        out = column(e);
+        break;
     case Expr::Kind::Unary: {
         Out a = expr(*e.args[0]);
         if (e.text == u"+")
@@ -601,10 +1007,16 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     case Expr::Kind::Not: out = {QStringLiteral("(NOT ") + expr(*e.args[0]).sql + u')', Type::Bool}; break;
     case Expr::Kind::Compare: {
+        if (!e.quantifier.isEmpty()) {
+            out = quantified(e);
+            break;
+        }
         Out a = expr(*e.args[0]);
         Out b = expr(*e.args[1]);
         b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
         a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
+        padLiterals(*e.args[0], a.sql, *e.args[1], b.sql);
+        padChar(*e.args[0], a, *e.args[1], b);
         out = {comparison(*e.args[0], a, *e.args[1], b, e.text), Type::Bool};
         break;
     }
@@ -646,10 +1058,21 @@ Emitter::Out Emitter::expr(const Expr &e)
         bool plainList = true;
         bool textLiterals = v.type == Type::Unknown && v.affinity;
         bool anyNonNumeric = false;
+        const bool allTextLiterals =
+            std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
+        if (allTextLiterals)
+            v.sql = unpaddedLiteral(*e.args[0]);
+        const bool charList = v.charLength > 0
+            && std::all_of(e.args.begin() + 1, e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
+        if (charList) // CHAR(n) against CHAR literals: equal when equal without trailing blanks
+            v.sql = QStringLiteral("RTRIM(") + v.sql + QStringLiteral(", ' ')");
         for (size_t i = 1; i < e.args.size(); ++i) {
             Out item = expr(*e.args[i]);
             // SQLite gives the list's values no affinity: only the value's own counts
             item.affinity = false;
+            if (allTextLiterals || charList)
+                item.sql = unpaddedLiteral(*e.args[i]);
+            item.sql = dateLiteral(*e.args[i], item.sql, *e.args[0], v);
             const QString cmp = comparison(*e.args[0], v, *e.args[i], item, QStringLiteral("="));
             plainList = plainList && cmp == u'(' + v.sql + QStringLiteral(" = ") + item.sql + u')';
             const Expr &x = *e.args[i];
@@ -712,7 +1135,12 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Exists: out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool}; break;
     case Expr::Kind::ScalarQuery: {
         QueryOut q = query(*e.query);
-        out = {u'(' + q.sql + u')', q.hasStar ? Type::Unknown : q.firstType};
+        QString sql = u'(' + q.sql + u')';
+        // SQLite takes the first row; Oracle refuses a second one (ORA-01427)
+        if (!q.hasStar && q.names.size() == 1 && !singleRow(*e.query))
+            sql = QStringLiteral("(SELECT ") + function(QStringLiteral("$ONEROW")) + u'(' + ident(q.names[0])
+                + QStringLiteral(") FROM ") + sql + u')';
+        out = {sql, q.hasStar ? Type::Unknown : q.firstType};
         break;
     }
     case Expr::Kind::Paren: {
@@ -747,12 +1175,15 @@ Emitter::Out Emitter::expr(const Expr &e)
                 if (operand != Type::Null)
                     error(QStringLiteral("ORA-00932: inconsistent datatypes in CASE"));
             s += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + r.sql;
+            // every result of a CASE is of one type family: no conversion
+            requireSameFamily(t, r.type);
             if (t == Type::Null)
                 t = r.type;
         }
         if (e.caseHasElse) {
             Out r = expr(*e.args.back());
             s += QStringLiteral(" ELSE ") + r.sql;
+            requireSameFamily(t, r.type);
             if (t == Type::Null)
                 t = r.type;
         }
@@ -761,8 +1192,90 @@ Emitter::Out Emitter::expr(const Expr &e)
     }
     case Expr::Kind::Call: out = call(e); break;
     }
+    // a grouping expression the current grouping set leaves out is NULL in its rows
+    if (m_grouping && !m_inAggregate && !m_grouping->nulled.isEmpty() && m_grouping->nulled.contains(out.sql))
+        out = {QStringLiteral("NULL"), Type::Null};
     out.sql.prepend(pre);
     return out;
+}
+
+// x op ANY (...) holds when x op v holds for some v, x op ALL (...) when it holds for every v;
+// with none of them known true (ANY) or false (ALL), a NULL among them makes it NULL. An
+// empty sub-query makes ANY false and ALL true.
+Emitter::Out Emitter::quantified(const Expr &e)
+{
+    const bool all = e.quantifier == u"ALL";
+    Out x = expr(*e.args[0]);
+    if (!e.query) {
+        QStringList parts;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            Out v = expr(*e.args[i]);
+            Out xi = i == 1 ? x : exprNoComments(*e.args[0]);
+            v.sql = dateLiteral(*e.args[i], v.sql, *e.args[0], xi);
+            QString a = xi.sql, b = v.sql;
+            padLiterals(*e.args[0], a, *e.args[i], b);
+            xi.sql = a;
+            v.sql = b;
+            parts << comparison(*e.args[0], xi, *e.args[i], v, e.text);
+        }
+        return {u'(' + parts.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + u')', Type::Bool};
+    }
+    QueryOut q = query(*e.query);
+    if (q.hasStar || q.names.size() != 1)
+        error(QStringLiteral("ORA-00913: too many values"));
+    Expr column(Expr::Kind::Column);
+    column.names.push_back(Name{QStringLiteral("$V"), false});
+    // the sub-query's column renamed, so that an unqualified name in x still means x's column
+    Out v{QStringLiteral("\"$Q\".\"$V\""), q.columns[0].type, q.columns[0].affinity};
+    const QString cmp = comparison(*e.args[0], x, column, v, e.text);
+    const QString rows = QStringLiteral("SELECT 1 FROM (SELECT ") + ident(q.names[0])
+        + QStringLiteral(" AS \"$V\" FROM (") + q.sql + QStringLiteral(")) AS \"$Q\" WHERE ");
+    const QString decided = all ? QStringLiteral("(NOT ") + cmp + u')' : cmp;
+    return {QStringLiteral("(CASE WHEN EXISTS (") + rows + decided + QStringLiteral(") THEN ") + (all ? u'0' : u'1')
+                + QStringLiteral(" WHEN EXISTS (") + rows + cmp + QStringLiteral(" IS NULL) THEN NULL ELSE ")
+                + (all ? u'1' : u'0') + QStringLiteral(" END)"),
+            Type::Bool};
+}
+
+// COUNT, SUM, LISTAGG...: a call that aggregates rows (not an analytic)
+bool Emitter::isAggregate(const Expr &e) const
+{
+    if (e.kind != Expr::Kind::Call || e.over || e.names.size() != 1)
+        return false;
+    const FunctionDef *def = m_catalog.find(e.names[0].value);
+    return def
+        && (def->write == &Emitter::writeAggregate || def->write == &Emitter::writeListagg
+            || def->write == &Emitter::writeStatistic);
+}
+
+// Whether a select item aggregates, and whether it names a column outside any aggregate;
+// sub-queries and analytic calls are their own matter.
+void Emitter::scanGrouping(const Expr &e, bool inAggregate, bool &aggregate, bool &bareColumn) const
+{
+    if (e.kind == Expr::Kind::Call && e.over)
+        return;
+    if (e.kind == Expr::Kind::Column && !inAggregate) {
+        // a column of an outer query is a constant here
+        const QString qualifier = e.names.size() >= 2 ? e.names[e.names.size() - 2].value : QString();
+        if (qualifier.isEmpty() || m_scopes.empty() || m_scopes.back().count(qualifier))
+            bareColumn = true;
+    }
+    const bool agg = isAggregate(e);
+    aggregate = aggregate || (agg && !inAggregate);
+    for (const ExprPtr &a : e.args)
+        if (a)
+            scanGrouping(*a, inAggregate || agg, aggregate, bareColumn);
+}
+
+// A query that cannot return two rows: one aggregate block without GROUP BY, or FETCH FIRST 1
+bool Emitter::singleRow(const Query &q) const
+{
+    if (q.fetch && integerLiteral(*q.fetch) == 1)
+        return true;
+    if (!q.with.empty() || q.body->kind != QueryTerm::Kind::Block)
+        return q.body->kind == QueryTerm::Kind::Nested && singleRow(*q.body->nested);
+    const QueryBlock &b = *q.body->block;
+    return b.groupBy.empty() && b.items.size() == 1 && b.items[0].expr && isAggregate(*b.items[0].expr);
 }
 
 Emitter::Source Emitter::sourceOf(const QueryOut &q, const std::vector<Name> &names)
@@ -834,6 +1347,27 @@ QString Emitter::toNumber(const Expr &e, const Out &o)
     return function(QStringLiteral("$NUM")) + u'(' + o.sql + u')';
 }
 
+// A value converted to the type of another (DECODE's and NVL's result): text becomes a
+// number or a date, numbers and dates become text; a number and a date do not convert.
+QString Emitter::convertTo(Type target, const Expr &e, const Out &o)
+{
+    const Family to = familyOf(target), from = familyOf(o.type);
+    if (to == Family::None || to == from || o.type == Type::Null)
+        return o.sql;
+    if ((to == Family::Num && from == Family::Date) || (to == Family::Date && from == Family::Num))
+        requireSameFamily(target, o.type);
+    switch (to) {
+    case Family::Num: return toNumber(e, o);
+    case Family::Date: return function(QStringLiteral("TO_DATE")) + u'(' + o.sql + u')';
+    case Family::Text:
+        if (e.kind == Expr::Kind::Literal && !e.isString && integerLiteral(e) >= 0)
+            return quoteLiteral(e.text);
+        return function(QStringLiteral("TO_CHAR")) + u'(' + o.sql + u')';
+    case Family::None: break;
+    }
+    return o.sql;
+}
+
 // a op b with Oracle's implicit conversion: a number compared with a text compares numbers.
 // Table columns stay bare where SQLite's column affinity already gives Oracle's answer, so
 // their indexes still serve the comparison.
@@ -891,6 +1425,8 @@ QString Emitter::dateLiteral(const Expr &literal, const QString &literalSql, con
         QStringLiteral("^\\s*\\d{1,4}[-/.](\\d{1,2}|[A-Za-z]{3,9})[-/.]\\d{1,4}(\\s+\\d{1,2}(:\\d{1,2}){0,2})?\\s*$"));
     if (literal.kind != Expr::Kind::Literal || !literal.isString || literal.isDate || literal.value.isEmpty())
         return literalSql;
+    if (otherOut.type == Type::Date) // a known date: the text is read in the session's format
+        return function(QStringLiteral("TO_DATE")) + u'(' + literalSql + u')';
     if (other.kind == Expr::Kind::Literal || !(otherOut.type == Type::Unknown || otherOut.type == Type::Date))
         return literalSql;
     if (!looksLikeDate.match(literal.value).hasMatch())
@@ -956,16 +1492,18 @@ Emitter::Out Emitter::decode(const Expr &e)
         }
         return o.sql;
     };
-    Type t = Type::Null;
+    // the result has the type of the first result; a NULL first result makes it text
+    Type t = exprNoComments(*e.args[2]).type;
+    if (t == Type::Null)
+        t = Type::Text;
+    auto result = [&](const Expr &x) { return convertTo(t, x, expr(x)); };
     QString s = QStringLiteral("CASE");
     if (allLiterals) {
         // no search value can be NULL: the simple CASE evaluates e once
         s += u' ' + convert(*e.args[0], expr(*e.args[0]));
         for (size_t i = 1; i < pairsEnd; i += 2) {
-            Out r = expr(*e.args[i + 1]);
-            s += QStringLiteral(" WHEN ") + convert(*e.args[i], expr(*e.args[i])) + QStringLiteral(" THEN ") + r.sql;
-            if (t == Type::Null)
-                t = r.type;
+            s += QStringLiteral(" WHEN ") + convert(*e.args[i], expr(*e.args[i])) + QStringLiteral(" THEN ")
+                + result(*e.args[i + 1]);
         }
     } else {
         for (size_t i = 1; i < pairsEnd; i += 2) {
@@ -974,18 +1512,11 @@ Emitter::Out Emitter::decode(const Expr &e)
             QString cond = isNullLiteral(search)
                 ? u'(' + subject + QStringLiteral(" IS NULL)")
                 : u'(' + subject + QStringLiteral(" IS ") + convert(search, expr(search)) + u')';
-            Out r = expr(*e.args[i + 1]);
-            s += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + r.sql;
-            if (t == Type::Null)
-                t = r.type;
+            s += QStringLiteral(" WHEN ") + cond + QStringLiteral(" THEN ") + result(*e.args[i + 1]);
         }
     }
-    if (hasDefault) {
-        Out d = expr(*e.args.back());
-        s += QStringLiteral(" ELSE ") + d.sql;
-        if (t == Type::Null)
-            t = d.type;
-    }
+    if (hasDefault)
+        s += QStringLiteral(" ELSE ") + result(*e.args.back());
     return {s + QStringLiteral(" END"), t};
 }
 
@@ -1031,8 +1562,11 @@ Emitter::Out Emitter::catalogCall(const Expr &e)
         error(QStringLiteral("%1 is a procedure and cannot be called in a SQL statement").arg(name));
     if (e.over)
         unsupported(QStringLiteral("OVER with %1").arg(name));
-    if (e.withinGroup)
-        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    if (e.ignoreNulls)
+        unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
+    if (e.withinGroup || !e.keep.isEmpty())
+        unsupported(QStringLiteral("%1 with %2")
+                        .arg(e.withinGroup ? QStringLiteral("WITHIN GROUP") : QStringLiteral("KEEP"), name));
     if (e.distinct || e.star)
         error(QStringLiteral("invalid arguments for %1").arg(name));
     const int n = int(e.args.size());
@@ -1050,8 +1584,14 @@ Emitter::Out Emitter::call(const Expr &e)
     if (e.conversionDefault && name != u"TO_NUMBER" && name != u"TO_DATE" && name != u"$CAST")
         unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
     if (!name.isEmpty()) {
-        if (const FunctionDef *def = m_catalog.find(name); def && def->write)
+        if (const FunctionDef *def = m_catalog.find(name); def && def->write) {
+            // KEEP belongs to MIN, MAX, SUM, AVG and COUNT here, IGNORE NULLS to the analytics
+            if (!e.keep.isEmpty() && def->write != &Emitter::writeAggregate)
+                unsupported(QStringLiteral("KEEP with %1").arg(name));
+            if (e.ignoreNulls && def->write != &Emitter::writeAnalytic)
+                unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
             return (this->*def->write)(e, *def);
+        }
     }
     return catalogCall(e);
 }
@@ -1110,6 +1650,29 @@ Emitter::Out Emitter::writeAggregate(const Expr &e, const FunctionDef &def)
         unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
     if (!e.parens)
         error(QStringLiteral("%1 needs an argument list").arg(name));
+    if (!e.keep.isEmpty()) {
+        // KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): the aggregate of the first- or last-ranked rows
+        if (e.over)
+            unsupported(QStringLiteral("%1 KEEP (...) OVER").arg(name));
+        if (e.distinct)
+            error(QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
+        if (!e.star)
+            checkArity(e, def);
+        ++m_inAggregate;
+        const Out x = e.star ? Out{QStringLiteral("1"), Type::Integer} : expr(*e.args[0]);
+        QString spec = e.keep.left(1);
+        QStringList keys;
+        for (const OrderItem &o : e.withinOrder) {
+            const bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
+            spec += QString(o.desc ? u'D' : u'A') + (nullsFirst ? u'F' : u'L');
+            keys << expr(*o.expr).sql;
+        }
+        --m_inAggregate;
+        const Type t = name == u"COUNT" ? Type::Integer : (name == u"MIN" || name == u"MAX") ? x.type : Type::Number;
+        return {function(QStringLiteral("$KEEP")) + u'(' + x.sql + QStringLiteral(", '") + name + QStringLiteral("', '")
+                    + spec + QStringLiteral("', ") + join(keys) + u')',
+                t};
+    }
     QString inner;
     Type t = fromResult(def.result);
     if (e.star) {
@@ -1118,7 +1681,15 @@ Emitter::Out Emitter::writeAggregate(const Expr &e, const FunctionDef &def)
         inner = QStringLiteral("*");
     } else {
         checkArity(e, def);
+        // the argument is of the detail rows: no grouping set makes it NULL
+        if (!e.over)
+            ++m_inAggregate;
         Out a = expr(*e.args[0]);
+        if (!e.over)
+            --m_inAggregate;
+        // SUM and AVG read text as numbers in the session's characters, as Oracle converts it
+        if (a.type == Type::Text && (name == u"SUM" || name == u"AVG"))
+            a.sql = toNumber(*e.args[0], a);
         inner = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + a.sql;
         if (def.result == FunctionDef::Result::Unknown) // MIN and MAX: the argument's type
             t = a.type;
@@ -1138,7 +1709,84 @@ Emitter::Out Emitter::writeAnalytic(const Expr &e, const FunctionDef &def)
     if (e.withinGroup || e.distinct || e.star)
         error(QStringLiteral("invalid arguments for %1").arg(name));
     checkArity(e, def);
+    if (e.ignoreNulls)
+        return ignoringNulls(e, def);
     return {name + u'(' + join(args(e)) + QStringLiteral(") ") + window(*e.over), fromResult(def.result)};
+}
+
+// VARIANCE, STDDEV and their _SAMP / _POP forms, MEDIAN, and PERCENTILE_CONT / _DISC (p)
+// WITHIN GROUP (ORDER BY x): aggregates of their own; as analytics they are refused
+Emitter::Out Emitter::writeStatistic(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    if (e.over)
+        unsupported(QStringLiteral("%1 ... OVER").arg(name));
+    if (e.star || !e.parens)
+        error(QStringLiteral("invalid arguments for %1").arg(name));
+    checkArity(e, def);
+    ++m_inAggregate;
+    struct Restore
+    {
+        int &n;
+        ~Restore() { --n; }
+    } restore{m_inAggregate};
+    const bool percentile = name.startsWith(u"PERCENTILE");
+    if (percentile) {
+        if (!e.withinGroup || e.withinOrder.size() != 1)
+            error(QStringLiteral("ORA-30491: missing ORDER BY clause"));
+        if (e.distinct)
+            error(QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
+        const OrderItem &o = e.withinOrder.front();
+        const QString spec = QString(name == u"PERCENTILE_CONT" ? u'C' : u'D') + (o.desc ? u'D' : u'A');
+        return {function(QStringLiteral("$PERCENTILE")) + u'(' + expr(*o.expr).sql + QStringLiteral(", ")
+                    + expr(*e.args[0]).sql + QStringLiteral(", '") + spec + QStringLiteral("')"),
+                Type::Number};
+    }
+    if (e.withinGroup)
+        unsupported(QStringLiteral("WITHIN GROUP with %1").arg(name));
+    const QString x = (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + expr(*e.args[0]).sql;
+    if (name == u"MEDIAN") {
+        if (e.distinct)
+            error(QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
+        return {function(QStringLiteral("$PERCENTILE")) + u'(' + x + QStringLiteral(", 0.5, 'CA')"), Type::Number};
+    }
+    return {function(u'$' + name) + u'(' + x + u')', Type::Number};
+}
+
+// FIRST_VALUE / LAST_VALUE (x IGNORE NULLS): the first / last non-NULL x of the frame; LAG / LEAD
+// (x[, n[, default]]) IGNORE NULLS: the n-th non-NULL x before / after the row in the window's
+// order, else the default
+Emitter::Out Emitter::ignoringNulls(const Expr &e, const FunctionDef &def)
+{
+    const QString &name = def.oracleName;
+    const Out x = expr(*e.args[0]);
+    const QString fn = function(QStringLiteral("$NTHVALUE"));
+    if (name == u"FIRST_VALUE" || name == u"LAST_VALUE")
+        return {fn + u'(' + x.sql + QStringLiteral(", 1, ") + (name == u"LAST_VALUE" ? u'1' : u'0')
+                    + QStringLiteral(") ") + window(*e.over),
+                x.type};
+    if (name != u"LAG" && name != u"LEAD")
+        unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
+    if (e.over->orderBy.empty())
+        error(QStringLiteral("ORA-30485: missing ORDER BY expression in the window specification"));
+    if (!e.over->frameUnit.isEmpty())
+        error(QStringLiteral("ORA-00907: missing right parenthesis"));
+    const QString n = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("1");
+    QStringList parts;
+    if (!e.over->partitionBy.empty()) {
+        QStringList p;
+        for (const ExprPtr &x2 : e.over->partitionBy)
+            p << expr(*x2).sql;
+        parts << QStringLiteral("PARTITION BY ") + join(p);
+    }
+    parts << QStringLiteral("ORDER BY ") + orderItems(e.over->orderBy);
+    parts << (name == u"LAG" ? QStringLiteral("ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING")
+                             : QStringLiteral("ROWS BETWEEN 1 FOLLOWING AND UNBOUNDED FOLLOWING"));
+    QString sql = fn + u'(' + x.sql + QStringLiteral(", ") + n + QStringLiteral(", ") + (name == u"LAG" ? u'1' : u'0')
+        + QStringLiteral(") OVER (") + parts.join(u' ') + u')';
+    if (e.args.size() > 2)
+        sql = QStringLiteral("COALESCE(") + sql + QStringLiteral(", ") + expr(*e.args[2]).sql + u')';
+    return {sql, x.type};
 }
 
 // LISTAGG (x[, sep]) [WITHIN GROUP (ORDER BY ...)] and WM_CONCAT (x), one aggregate
@@ -1169,8 +1817,11 @@ Emitter::Out Emitter::writeListagg(const Expr &e, const FunctionDef &def)
         checkArity(e, def);
         sep = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("NULL");
     }
-    QString s = function(QStringLiteral("$LISTAGG")) + u'(' + expr(*e.args[0]).sql + QStringLiteral(", ") + sep
-        + QStringLiteral(", '") + spec + u'\'';
+    ++m_inAggregate;
+    const QString value = expr(*e.args[0]).sql;
+    --m_inAggregate;
+    QString s = function(QStringLiteral("$LISTAGG")) + u'(' + value + QStringLiteral(", ") + sep + QStringLiteral(", '")
+        + spec + u'\'';
     for (const QString &k : keys)
         s += QStringLiteral(", ") + k;
     return {s + u')', fromResult(def.result)};
@@ -1229,6 +1880,15 @@ Emitter::Out Emitter::writeCast(const Expr &e, const FunctionDef &)
             error(QStringLiteral("ORA-00906: missing left parenthesis"));
         return {function(QStringLiteral("$CASTTEXT")) + u'(' + x.sql + QStringLiteral(", ") + size(2) + u')', Type::Text};
     }
+    if (type == u"CHAR" || type == u"CHARACTER") {
+        // CHAR(n): the text blank-padded to n characters; one character without a size
+        if (e.args.size() > 3)
+            error(QStringLiteral("invalid size in CAST to %1").arg(type));
+        const QString n = e.args.size() > 2 ? size(2) : QStringLiteral("1");
+        Out out{function(QStringLiteral("$CASTCHAR")) + u'(' + x.sql + QStringLiteral(", ") + n + u')', Type::Text};
+        out.charLength = n.toInt();
+        return out;
+    }
     if (type == u"DATE") {
         if (e.args.size() != 2)
             error(QStringLiteral("invalid CAST to DATE"));
@@ -1252,8 +1912,14 @@ Emitter::Out Emitter::writeNvl(const Expr &e, const FunctionDef &def)
     checkPlain(e, def);
     Out a = expr(*e.args[0]);
     Out b = expr(*e.args[1]);
+    // the second argument takes the first one's type: text converts, a number and a date do not.
+    // NVL evaluates both, so a text literal that is no number in any session's characters fails
+    // whatever the first argument holds.
+    if (familyOf(a.type) == Family::Num && isTextLiteral(*e.args[1]) && !isNumberText(e.args[1]->value))
+        error(QStringLiteral("ORA-01722: invalid number"));
+    const QString second = convertTo(a.type, *e.args[1], b);
     Type t = (a.type == Type::Null || a.type == Type::Unknown) ? (a.type == Type::Null ? b.type : Type::Unknown) : a.type;
-    return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + b.sql + u')', t};
+    return {QStringLiteral("IFNULL(") + a.sql + QStringLiteral(", ") + second + u')', t};
 }
 
 Emitter::Out Emitter::writeNvl2(const Expr &e, const FunctionDef &def)
@@ -1268,15 +1934,29 @@ Emitter::Out Emitter::writeNvl2(const Expr &e, const FunctionDef &def)
 Emitter::Out Emitter::writeCoalesce(const Expr &e, const FunctionDef &def)
 {
     checkPlain(e, def);
-    Out first = expr(*e.args[0]);
-    return {QStringLiteral("COALESCE(") + first.sql + QStringLiteral(", ") + join(args(e, 1)) + u')', first.type};
+    // no conversion: every argument is of the first known one's type family
+    QStringList list;
+    Type t = Type::Null;
+    for (const ExprPtr &a : e.args) {
+        Out o = expr(*a);
+        requireSameFamily(t, o.type);
+        if (t == Type::Null)
+            t = o.type;
+        list << o.sql;
+    }
+    return {QStringLiteral("COALESCE(") + join(list) + u')', t};
 }
 
 Emitter::Out Emitter::writeNullif(const Expr &e, const FunctionDef &def)
 {
     checkPlain(e, def);
+    // Oracle refuses the literal NULL as the first argument, and two values of different families
+    if (isNullLiteral(*e.args[0]))
+        error(QStringLiteral("ORA-00932: inconsistent datatypes: expected - got CHAR"));
     Out a = expr(*e.args[0]);
-    return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + expr(*e.args[1]).sql + u')', a.type};
+    Out b = expr(*e.args[1]);
+    requireSameFamily(a.type, b.type);
+    return {QStringLiteral("NULLIF(") + a.sql + QStringLiteral(", ") + b.sql + u')', a.type};
 }
 
 Emitter::Out Emitter::writeDecode(const Expr &e, const FunctionDef &def)
@@ -1414,6 +2094,50 @@ Emitter::Out Emitter::writeToDate(const Expr &e, const FunctionDef &def)
     if (e.conversionDefault)
         return onError(e, def.oracleName, args(e), fromResult(def.result));
     return runtime(e, def, fromResult(def.result));
+}
+
+// GROUPING(x): 1 in the rows of a grouping set that leaves x out, else 0; GROUPING_ID(a, b...)
+// the bits of GROUPING(a), GROUPING(b)..., the first the highest
+Emitter::Out Emitter::writeGrouping(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    if (!m_grouping)
+        error(QStringLiteral("ORA-30481: GROUPING function only supported with GROUP BY"));
+    qint64 bits = 0;
+    for (const ExprPtr &a : e.args) {
+        ++m_inAggregate;
+        const QString sql = exprNoComments(*a).sql;
+        --m_inAggregate;
+        if (!m_grouping->all.contains(sql))
+            error(QStringLiteral("ORA-00979: not a GROUP BY expression"));
+        bits = bits * 2 + (m_grouping->nulled.contains(sql) ? 1 : 0);
+    }
+    return {QString::number(bits), Type::Integer};
+}
+
+// LNNVL(condition): true when the condition is false or unknown
+Emitter::Out Emitter::writeLnnvl(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    Out c = expr(*e.args[0]);
+    if (c.type != Type::Bool)
+        error(QStringLiteral("ORA-00920: invalid relational operator"));
+    return {QStringLiteral("(CASE WHEN ") + c.sql + QStringLiteral(" THEN 0 ELSE 1 END)"), Type::Bool};
+}
+
+// NLS_UPPER / NLS_LOWER / NLS_INITCAP: UPPER, LOWER, INITCAP under the binary sort; a
+// linguistic NLS_SORT changes letters (XGERMAN's ß) and is refused by name
+Emitter::Out Emitter::writeNlsCase(const Expr &e, const FunctionDef &def)
+{
+    checkPlain(e, def);
+    if (e.args.size() > 1) {
+        static const QRegularExpression binary(QStringLiteral("^\\s*NLS_SORT\\s*=\\s*BINARY\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const Expr &p = *e.args[1];
+        if (!isTextLiteral(p) || !binary.match(p.value).hasMatch())
+            unsupported(QStringLiteral("%1 with an NLS_SORT other than BINARY").arg(def.oracleName));
+    }
+    return {function(def.oracleName.mid(4)) + u'(' + expr(*e.args[0]).sql + u')', Type::Text};
 }
 
 // TRUNC and ROUND of a date give a date, of a number a number

@@ -4,6 +4,8 @@
 #include "functioncatalog.h"
 #include "translator.h"
 
+#include <QSet>
+
 #include <map>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct Emitted
     // A table column (or a sub-query column that is one): SQLite gives it the column's
     // affinity in comparisons, so NUMBER columns convert numeric text as Oracle does.
     bool affinity = false;
+    // A CHAR(n) value (CAST to CHAR): n; it compares blank-padded with text literals
+    int charLength = 0;
 };
 
 // Writes a statement tree as SQLite text with Oracle's meaning (see translator.cpp for the
@@ -39,6 +43,8 @@ public:
     Out writeAggregate(const ast::Expr &e, const FunctionDef &def);
     Out writeAnalytic(const ast::Expr &e, const FunctionDef &def);
     Out writeListagg(const ast::Expr &e, const FunctionDef &def);
+    Out writeStatistic(const ast::Expr &e, const FunctionDef &def);
+    Out ignoringNulls(const ast::Expr &e, const FunctionDef &def);
     Out writeExtract(const ast::Expr &e, const FunctionDef &def);
     Out writeCast(const ast::Expr &e, const FunctionDef &def);
     Out writeWithoutArgs(const ast::Expr &e, const FunctionDef &def);
@@ -58,6 +64,9 @@ public:
     Out writeToNumber(const ast::Expr &e, const FunctionDef &def);
     Out writeToDate(const ast::Expr &e, const FunctionDef &def);
     Out writeTruncRound(const ast::Expr &e, const FunctionDef &def);
+    Out writeLnnvl(const ast::Expr &e, const FunctionDef &def);
+    Out writeGrouping(const ast::Expr &e, const FunctionDef &def);
+    Out writeNlsCase(const ast::Expr &e, const FunctionDef &def);
 
 private:
     struct QueryOut
@@ -67,6 +76,7 @@ private:
         std::vector<Out> columns; // type and affinity of each named item (sql empty)
         Type firstType = Type::Unknown;
         bool hasStar = false;
+        QString rownumLimit; // a block's ROWNUM condition as the LIMIT of its rows
     };
     // The row sources a query block sees: alias -> the columns of a sub-query or WITH
     // query; a table's columns are not known (derived = false).
@@ -79,6 +89,18 @@ private:
 
     const FunctionCatalog &m_catalog;
     int m_suppressComments = 0;
+    int m_outerJoinAllowed = 0;
+    // The GROUP BY of the block being written: every grouping expression's SQL, and those
+    // the current grouping set leaves out (NULL in its rows, GROUPING() = 1)
+    struct Grouping
+    {
+        QStringList all;
+        QSet<QString> nulled;
+    };
+    Grouping *m_grouping = nullptr;
+    int m_inAggregate = 0;
+    int m_groupingMembers = 0;
+    bool m_levels = false; // the block being written generates rows with CONNECT BY LEVEL
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 
@@ -99,6 +121,11 @@ private:
     Out column(const ast::Expr &e);
     QString comparison(const ast::Expr &ea, const Out &a, const ast::Expr &eb, const Out &b, const QString &op);
     QString toNumber(const ast::Expr &e, const Out &o);
+    QString convertTo(Type target, const ast::Expr &e, const Out &o);
+    bool isAggregate(const ast::Expr &e) const;
+    Out quantified(const ast::Expr &e);
+    void scanGrouping(const ast::Expr &e, bool inAggregate, bool &aggregate, bool &bareColumn) const;
+    bool singleRow(const ast::Query &q) const;
     Out greatestLeast(const ast::Expr &e, bool greatest);
     static Source sourceOf(const QueryOut &q, const std::vector<ast::Name> &names = {});
     QString dateLiteral(const ast::Expr &literal, const QString &literalSql, const ast::Expr &other, const Out &otherOut);
@@ -108,6 +135,10 @@ private:
     QueryOut query(const ast::Query &q);
     QueryOut member(const ast::QueryTerm &t, bool inCompound);
     QueryOut block(const ast::QueryBlock &b);
+    QueryOut blockMember(const ast::QueryBlock &b, const std::vector<int> *groupingSet);
+    QString withRownumLimit(QueryOut &q);
+    QString rownumLimit(std::vector<const ast::Expr *> &conjuncts);
+    QString outerJoinFrom(const ast::QueryBlock &b, std::vector<const ast::Expr *> &conjuncts);
     QString tableRef(const ast::TableRef &t);
     QString tableName(const std::vector<ast::Name> &name) const;
 };

@@ -77,7 +77,10 @@ void FunctionCatalog::install(sqlite3 *db) const
         int flags = SQLITE_UTF8 | (def.deterministic ? SQLITE_DETERMINISTIC : 0);
         const QByteArray sqlName = sqliteName(name).toUtf8();
         int rc;
-        if (def.final)
+        if (def.value && def.inverse)
+            rc = sqlite3_create_window_function(db, sqlName.constData(), nArg, flags, def.userData, def.impl, def.final,
+                                                def.value, def.inverse, nullptr);
+        else if (def.final)
             rc = sqlite3_create_function_v2(db, sqlName.constData(), nArg, flags, def.userData, nullptr, def.impl,
                                             def.final, nullptr);
         else

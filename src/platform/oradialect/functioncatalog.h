@@ -45,8 +45,11 @@ struct FunctionDef
     Write write = nullptr;
     void *userData = nullptr; // passed through sqlite3_user_data
 
-    // Aggregates: impl is the step function, final the finaliser.
+    // Aggregates: impl is the step function, final the finaliser. Window functions of our
+    // own add value (the current row's result) and inverse (a row leaves the frame).
     Final final = nullptr;
+    Final value = nullptr;
+    Impl inverse = nullptr;
     // A helper the translator emits itself; Oracle SQL cannot name it.
     bool internal = false;
     Result result = Result::Unknown;

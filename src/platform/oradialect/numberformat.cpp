@@ -48,8 +48,9 @@ Decimal Decimal::fromDouble(double v)
         return {};
     if (std::fabs(v) < 9e15 && v == std::trunc(v))
         return fromInt(int64_t(v));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    // to_chars, not printf: the C locale's decimal character would follow the machine's
+    char buf[64] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
     // d.dddddddddddddde[+-]xx
     Decimal d;
     d.negative = v < 0;
@@ -348,7 +349,7 @@ std::string isoCurrencyOf(std::string_view territory)
 {
     std::string name;
     for (char c : territory)
-        name.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+        name.push_back(char(asciiUpper(c)));
     static const struct
     {
         const char *territory;

@@ -10,6 +10,10 @@
 
 namespace voran::oradialect {
 
+// ASCII case and classes whatever the machine's locale (a Turkish one upper-cases 'i' to 'İ')
+inline char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline bool asciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 // A number as Oracle's NUMBER holds it: a sign, the significant decimal digits and the
 // place of the decimal point. Doubles are read to 15 significant digits, so 5.8 is 5.8.
 struct Decimal

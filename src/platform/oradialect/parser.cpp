@@ -611,18 +611,24 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
         if (cur().isWord(QLatin1StringView("WHERE")) && !block->where) {
             take();
             block->where = parseExpr();
+        } else if (cur().isWord(QLatin1StringView("CONNECT")) && peek(1).isWord(QLatin1StringView("BY"))
+                   && peek(2).isWord(QLatin1StringView("LEVEL"))
+                   && (peek(3).isSymbol(QLatin1StringView("<=")) || peek(3).isSymbol(QLatin1StringView("<")))
+                   && !block->connectByLevel) {
+            // the row generator: CONNECT BY LEVEL <= n
+            take();
+            take();
+            take();
+            block->connectByOp = take().value;
+            block->connectByLevel = parseAdditive();
+            if (cur().isWord(QLatin1StringView("AND")) || cur().isWord(QLatin1StringView("OR")))
+                unsupported(QStringLiteral("CONNECT BY"));
         } else if (cur().isWord(QLatin1StringView("CONNECT")) || cur().isWord(QLatin1StringView("START"))) {
             unsupported(QStringLiteral("CONNECT BY"));
         } else if (cur().isWord(QLatin1StringView("GROUP")) && block->groupBy.empty()) {
             take();
             expectWord(QLatin1StringView("BY"));
-            if (cur().isWord(QLatin1StringView("ROLLUP")) || cur().isWord(QLatin1StringView("CUBE")))
-                unsupported(QStringLiteral("GROUP BY %1").arg(cur().value));
-            if (cur().isWord(QLatin1StringView("GROUPING")))
-                unsupported(QStringLiteral("GROUPING SETS"));
-            do {
-                block->groupBy.push_back(parseExpr());
-            } while (acceptSymbol(QLatin1StringView(",")));
+            parseGroupBy(*block);
         } else if (cur().isWord(QLatin1StringView("HAVING")) && !block->having) {
             take();
             block->having = parseExpr();
@@ -635,6 +641,102 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
         }
     }
     return block;
+}
+
+// GROUP BY a, ROLLUP(b, (c, d)), CUBE(e), GROUPING SETS((a, b), a, ()): the grouping sets
+// are the cartesian product of the elements' sets. A plain list keeps groupingSets empty.
+void Parser::parseGroupBy(QueryBlock &block)
+{
+    std::vector<std::vector<int>> sets{{}};
+    bool extended = false;
+    do {
+        extended = extended || cur().isWord(QLatin1StringView("ROLLUP")) || cur().isWord(QLatin1StringView("CUBE"))
+            || (cur().isWord(QLatin1StringView("GROUPING")) && peek(1).isWord(QLatin1StringView("SETS")));
+        const std::vector<std::vector<int>> element = parseGroupingElement(block, false);
+        std::vector<std::vector<int>> product;
+        for (const auto &a : sets) {
+            for (const auto &b : element) {
+                std::vector<int> both = a;
+                both.insert(both.end(), b.begin(), b.end());
+                product.push_back(std::move(both));
+            }
+        }
+        if (product.size() > 4096)
+            unsupported(QStringLiteral("more than 4096 grouping sets"));
+        sets = std::move(product);
+    } while (acceptSymbol(QLatin1StringView(",")));
+    if (extended)
+        block.groupingSets = std::move(sets);
+}
+
+// One expression, or a parenthesised list of them (a composite column; "()" is none)
+std::vector<int> Parser::parseGroupingColumns(QueryBlock &block)
+{
+    std::vector<int> columns;
+    if (cur().isSymbol(QLatin1StringView("(")) && peek(1).isSymbol(QLatin1StringView(")"))) {
+        take();
+        take();
+        return columns;
+    }
+    ExprPtr e = parseExpr();
+    if (e->kind == Expr::Kind::Paren && e->args.size() > 1 && e->comments.isEmpty()) {
+        for (ExprPtr &a : e->args) {
+            columns.push_back(int(block.groupBy.size()));
+            block.groupBy.push_back(std::move(a));
+        }
+    } else {
+        columns.push_back(int(block.groupBy.size()));
+        block.groupBy.push_back(std::move(e));
+    }
+    return columns;
+}
+
+std::vector<std::vector<int>> Parser::parseGroupingElement(QueryBlock &block, bool inSets)
+{
+    const bool rollup = cur().isWord(QLatin1StringView("ROLLUP")), cube = cur().isWord(QLatin1StringView("CUBE"));
+    if ((rollup || cube) && peek(1).isSymbol(QLatin1StringView("("))) {
+        take();
+        expectSymbol(QLatin1StringView("("));
+        std::vector<std::vector<int>> parts;
+        do {
+            parts.push_back(parseGroupingColumns(block));
+        } while (acceptSymbol(QLatin1StringView(",")));
+        expectSymbol(QLatin1StringView(")"));
+        std::vector<std::vector<int>> sets;
+        if (rollup) {
+            // (a, b, c), (a, b), (a), ()
+            for (size_t n = parts.size() + 1; n-- > 0;) {
+                std::vector<int> set;
+                for (size_t i = 0; i < n; ++i)
+                    set.insert(set.end(), parts[i].begin(), parts[i].end());
+                sets.push_back(std::move(set));
+            }
+        } else {
+            if (parts.size() > 12)
+                unsupported(QStringLiteral("CUBE of more than 12 columns"));
+            for (size_t mask = (size_t(1) << parts.size()); mask-- > 0;) {
+                std::vector<int> set;
+                for (size_t i = 0; i < parts.size(); ++i)
+                    if (mask & (size_t(1) << (parts.size() - 1 - i)))
+                        set.insert(set.end(), parts[i].begin(), parts[i].end());
+                sets.push_back(std::move(set));
+            }
+        }
+        return sets;
+    }
+    if (!inSets && cur().isWord(QLatin1StringView("GROUPING")) && peek(1).isWord(QLatin1StringView("SETS"))) {
+        take();
+        take();
+        expectSymbol(QLatin1StringView("("));
+        std::vector<std::vector<int>> sets;
+        do {
+            std::vector<std::vector<int>> element = parseGroupingElement(block, true);
+            sets.insert(sets.end(), element.begin(), element.end());
+        } while (acceptSymbol(QLatin1StringView(",")));
+        expectSymbol(QLatin1StringView(")"));
+        return sets;
+    }
+    return {parseGroupingColumns(block)};
 }
 
 SelectItem Parser::parseSelectItem()
@@ -961,12 +1063,26 @@ ExprPtr Parser::parsePredicate()
         && (t.value == u"=" || t.value == u"<>" || t.value == u"<" || t.value == u">" || t.value == u"<="
             || t.value == u">=")) {
         QString op = take().value;
-        if (cur().isWord(QLatin1StringView("ANY")) || cur().isWord(QLatin1StringView("SOME"))
-            || cur().isWord(QLatin1StringView("ALL")))
-            unsupported(QStringLiteral("%1 comparison").arg(cur().value));
         auto e = std::make_unique<Expr>(Expr::Kind::Compare);
         e->text = op;
         e->args.push_back(std::move(l));
+        if (cur().isWord(QLatin1StringView("ANY")) || cur().isWord(QLatin1StringView("SOME"))
+            || cur().isWord(QLatin1StringView("ALL"))) {
+            e->quantifier = take().value == u"ALL" ? QStringLiteral("ALL") : QStringLiteral("ANY");
+            if (!cur().isSymbol(QLatin1StringView("(")))
+                fail(QStringLiteral("'(' expected"));
+            const bool subquery = startsQuery(1);
+            take();
+            if (subquery) {
+                e->query = parseQuery();
+            } else {
+                do {
+                    e->args.push_back(parseExpr());
+                } while (acceptSymbol(QLatin1StringView(",")));
+            }
+            expectSymbol(QLatin1StringView(")"));
+            return e;
+        }
         e->args.push_back(parseAdditive());
         return e;
     }
@@ -1278,9 +1394,9 @@ ExprPtr Parser::parseNameOrCall()
         return parts.join(u'.');
     };
 
-    if (cur().isSymbol(QLatin1StringView("("))) {
-        if (peek(1).isSymbol(QLatin1StringView("+")) && peek(2).isSymbol(QLatin1StringView(")")))
-            unsupported(QStringLiteral("(+) outer join"));
+    const bool outerJoin = cur().isSymbol(QLatin1StringView("(")) && peek(1).isSymbol(QLatin1StringView("+"))
+        && peek(2).isSymbol(QLatin1StringView(")"));
+    if (cur().isSymbol(QLatin1StringView("(")) && !outerJoin) {
         auto call = std::make_unique<Expr>(Expr::Kind::Call);
         call->names = std::move(names);
         call->comments = comments;
@@ -1296,10 +1412,24 @@ ExprPtr Parser::parseNameOrCall()
             call->comments = comments;
             return call;
         }
+        if (w == u"ROWNUM" && !outerJoin) {
+            auto e = std::make_unique<Expr>(Expr::Kind::Column);
+            e->names = std::move(names);
+            e->rownum = true;
+            e->comments = comments;
+            return e;
+        }
         if (w == u"ROWNUM" || w == u"ROWID" || w == u"UID" || w == u"SYSTIMESTAMP" || w == u"CURRENT_TIMESTAMP"
             || w == u"LOCALTIMESTAMP" || w == u"SESSIONTIMEZONE" || w == u"DBTIMEZONE" || w == u"ORA_ROWSCN")
             unsupported(w);
-        if (w == u"LEVEL" || w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE")
+        if (w == u"LEVEL") {
+            auto e = std::make_unique<Expr>(Expr::Kind::Column);
+            e->names = std::move(names);
+            e->level = true;
+            e->comments = comments;
+            return e;
+        }
+        if (w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE")
             unsupported(QStringLiteral("CONNECT BY (%1)").arg(w));
     }
     if (names.size() >= 2 && !last.quoted) {
@@ -1308,7 +1438,8 @@ ExprPtr Parser::parseNameOrCall()
         if (last.value == u"ROWID")
             unsupported(QStringLiteral("ROWID"));
     }
-    if (const FunctionDef *def = m_catalog.find(dotted()); def && def->callableWithoutParens && !def->internal) {
+    if (const FunctionDef *def = m_catalog.find(dotted());
+        def && def->callableWithoutParens && !def->internal && !outerJoin) {
         auto call = std::make_unique<Expr>(Expr::Kind::Call);
         call->names = std::move(names);
         call->comments = comments;
@@ -1319,8 +1450,13 @@ ExprPtr Parser::parseNameOrCall()
     auto col = std::make_unique<Expr>(Expr::Kind::Column);
     col->names = std::move(names);
     col->comments = comments;
-    if (cur().isSymbol(QLatin1StringView("(")) && peek(1).isSymbol(QLatin1StringView("+")))
-        unsupported(QStringLiteral("(+) outer join"));
+    if (outerJoin) {
+        take();
+        take();
+        take();
+        col->outerJoin = true;
+        col->comments += takeComments();
+    }
     return col;
 }
 
@@ -1367,15 +1503,30 @@ ExprPtr Parser::parseCallArgs(ExprPtr call)
             } while (acceptSymbol(QLatin1StringView(",")));
             if (cur().isWord(QLatin1StringView("ON")) && peek(1).isWord(QLatin1StringView("OVERFLOW")))
                 unsupported(QStringLiteral("LISTAGG ... ON OVERFLOW"));
-            if (cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
-                unsupported(QStringLiteral("%1 NULLS").arg(cur().value));
+            if ((cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
+                && peek(1).isWord(QLatin1StringView("NULLS"))) {
+                call->ignoreNulls = take().value == u"IGNORE";
+                take();
+            }
         }
     }
     expectSymbol(QLatin1StringView(")"));
-    if (cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
-        unsupported(QStringLiteral("%1 NULLS").arg(cur().value));
-    if (cur().isWord(QLatin1StringView("KEEP")))
-        unsupported(QStringLiteral("KEEP (DENSE_RANK ...)"));
+    if ((cur().isWord(QLatin1StringView("IGNORE")) || cur().isWord(QLatin1StringView("RESPECT")))
+        && peek(1).isWord(QLatin1StringView("NULLS"))) {
+        call->ignoreNulls = take().value == u"IGNORE";
+        take();
+    }
+    if (acceptWord(QLatin1StringView("KEEP"))) {
+        expectSymbol(QLatin1StringView("("));
+        expectWord(QLatin1StringView("DENSE_RANK"));
+        if (!cur().isWord(QLatin1StringView("FIRST")) && !cur().isWord(QLatin1StringView("LAST")))
+            fail(QStringLiteral("FIRST or LAST expected"));
+        call->keep = take().value;
+        expectWord(QLatin1StringView("ORDER"));
+        expectWord(QLatin1StringView("BY"));
+        call->withinOrder = parseOrderItems();
+        expectSymbol(QLatin1StringView(")"));
+    }
     if (cur().isWord(QLatin1StringView("WITHIN"))) {
         take();
         expectWord(QLatin1StringView("GROUP"));

@@ -53,6 +53,9 @@ private:
     std::unique_ptr<ast::QueryTerm> parseQueryTerm();
     std::unique_ptr<ast::QueryBlock> parseBlock();
     ast::SelectItem parseSelectItem();
+    void parseGroupBy(ast::QueryBlock &block);
+    std::vector<std::vector<int>> parseGroupingElement(ast::QueryBlock &block, bool inSets);
+    std::vector<int> parseGroupingColumns(ast::QueryBlock &block);
     QString headingFromTokens(size_t from, size_t to) const;
     ast::TableRefPtr parseTableRef();
     ast::TableRefPtr parseTablePrimary();

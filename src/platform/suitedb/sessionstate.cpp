@@ -98,6 +98,11 @@ bool SessionState::cacheIsCurrent()
     // is reused or kept then.
     if (!sqlite3_get_autocommit(db))
         return false;
+    // Without a read lock (a statement that reads no table: SELECT f(...) FROM DUAL) the data
+    // version is as of this connection's last read and misses other connections' commits
+    // since: nothing is reused or kept then either.
+    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE)
+        return false;
     // The data version moves when a change is committed, by this connection or another;
     // the change count also covers this connection's own changes.
     unsigned version = 0;

@@ -111,9 +111,9 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
         {"1900-03-06", "YYYYSPTH", "ONE THOUSAND NINE HUNDREDTH"},
         {"2024-03-06", "SYYYY Y,YYY AD ad B.C.", " 2024 2,024 AD ad A.D."},
         {"2024-03-06", "FMSYYYY", "2024"},
-        // DS and DL: the short and long date of territory AMERICA, as the reference equates
-        // them with MM/DD/RRRR and fmDay, Month dd, yyyy
-        {"2024-03-05", "DS", "03/05/2024"},
+        // DS and DL: the short and long date of territory AMERICA (MM/DD/RRRR and fmDay,
+        // Month dd, yyyy), the short one written as Oracle writes it, without leading zeros
+        {"2024-03-05", "DS", "3/5/2024"},
         {"1998-11-30", "ds", "11/30/1998"},
         {"2024-03-05", "DL", "Tuesday, March 5, 2024"},
         {"1998-01-15", "dl", "Thursday, January 15, 1998"},
@@ -142,6 +142,8 @@ TEST_F(FormatModel, ToCharWritesEveryDateElement)
               u"'2024-03-05 00:00:00'");
     EXPECT_EQ(toDate(QStringLiteral("05/03/+2024"), QStringLiteral("DD/MM/SYYYY")).value(0), u"'2024-03-05 00:00:00'");
     EXPECT_EQ(toDate(QStringLiteral("03/05/2024"), QStringLiteral("DS")),
+              (QStringList{"'2024-03-05 00:00:00'", "'2024-03-05 00:00:00'"}));
+    EXPECT_EQ(toDate(QStringLiteral("3/5/2024"), QStringLiteral("DS")),
               (QStringList{"'2024-03-05 00:00:00'", "'2024-03-05 00:00:00'"}));
     EXPECT_EQ(toDate(QStringLiteral("Thursday, January 15, 1998"), QStringLiteral("DL")),
               (QStringList{"'1998-01-15 00:00:00'", "'1998-01-15 00:00:00'"}));

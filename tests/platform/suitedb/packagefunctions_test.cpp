@@ -193,6 +193,21 @@ TEST_F(PackageFunctionTest, KeptResultsFollowEveryChangeOfTheData)
         EXPECT_EQ(all.valueAt(r, 0).toString(), QStringLiteral("UE,MI")) << r;
 }
 
+// A statement that reads no table (SELECT f(...) FROM DUAL) takes no read lock, so the data
+// version it sees can be older than another connection's commit: the call must not answer
+// from what it kept before that commit.
+TEST_F(PackageFunctionTest, ACallFromDualSeesAnotherConnectionsCommit)
+{
+    const QString dono = QStringLiteral("VORAN_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(2)");
+    ASSERT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé Ltda"));
+    ASSERT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé Ltda")); // read again: no write between
+    admin().execute(
+        QStringLiteral(R"(UPDATE "VORAN_VEN.ENTIDADE" SET NOME = 'Agropecuária Santa Fé S.A.' WHERE ID_ENTIDADE = 2)"));
+    EXPECT_EQ(value(dono), QStringLiteral("Agropecuária Santa Fé S.A."));
+    admin().execute(QStringLiteral(R"(UPDATE "VORAN_VEN.ENTIDADE" SET NOME = 'Outro Dono' WHERE ID_ENTIDADE = 2)"));
+    EXPECT_EQ(value(dono), QStringLiteral("Outro Dono"));
+}
+
 TEST_F(PackageFunctionTest, OwnerAndFarmOfALot)
 {
     struct Case
