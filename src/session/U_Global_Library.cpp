@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(_WIN32)
+#    include <windows.h>
+#endif
+
 namespace voran::session {
 
 TGlobal_Library *Global_Library = nullptr;
@@ -42,7 +46,15 @@ QString hostProgramFolder()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
+#if defined(_WIN32)
+    wchar_t exe[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, DWORD(sizeof exe / sizeof exe[0]));
+    if (n > 0 && n < sizeof exe / sizeof exe[0])
+        return QFileInfo(QString::fromWCharArray(exe, int(n))).absolutePath();
+    return QDir::currentPath();
+#else
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+#endif
 }
 
 } // namespace
