@@ -14,8 +14,6 @@
 #include <csignal>
 #include <functional>
 
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,7 +222,6 @@ QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
 
 } // namespace
 

@@ -38,8 +38,6 @@
 
 #include <csignal>
 
-#include <sys/resource.h>
-
 namespace {
 
 int itemsNamed(const voran::engine::Document &document, const QString &name)
@@ -154,7 +152,6 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
 } // namespace
 
 namespace {
-
 
 voran::reports::xlsx::Sheet bigSheet()
 {
