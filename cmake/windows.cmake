@@ -66,6 +66,9 @@ foreach(_p IN LISTS VORAN_WINDOWS_PLUGINS)
   file(COPY "${_qt}/plugins/${_p}" DESTINATION "${_bin}/${_d}")
 endforeach()
 file(COPY ${VORAN_WINDOWS_FONTS} DESTINATION "${_bin}/fonts")
+if(VORAN_BUILD_TESTS)
+  file(COPY "${_qt}/bin/Qt6Test.dll" DESTINATION "${_bin}")
+endif()
 
 # Into the package: one folder, the library, its programs and what they load.
 install(FILES ${VORAN_WINDOWS_RUNTIME_DLLS} DESTINATION . COMPONENT runtime)

@@ -128,7 +128,8 @@ bool TGlobal_Library::SaveLog(const QString &msg, const QString &Nome, const QSt
         return false;
     const QString base = Nome.isEmpty() ? QStringLiteral("Notificacoes_") : Nome;
     QFile file(QDir(folder).filePath(base + now.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // Binary: the same \n line ends on Windows as on Linux (text mode would write \r\n).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     QString text;
     if (msg.contains(QLatin1String("INICIO")))
