@@ -66,8 +66,20 @@ foreach(_p IN LISTS VORAN_WINDOWS_PLUGINS)
   file(COPY "${_qt}/plugins/${_p}" DESTINATION "${_bin}/${_d}")
 endforeach()
 file(COPY ${VORAN_WINDOWS_FONTS} DESTINATION "${_bin}/fonts")
+# Qt's Brazilian Portuguese for its own dialogs (Debian's qt6-translations-l10n; the .qm
+# files are the same on every system): Qt looks in translations/ beside its DLLs when they
+# lie in the program's folder.
+set(VORAN_WINDOWS_QT_TRANSLATION /usr/share/qt6/translations/qtbase_pt_BR.qm)
+if(NOT EXISTS "${VORAN_WINDOWS_QT_TRANSLATION}")
+  message(FATAL_ERROR "${VORAN_WINDOWS_QT_TRANSLATION} missing (scripts/bootstrap installs qt6-translations-l10n)")
+endif()
+file(COPY "${VORAN_WINDOWS_QT_TRANSLATION}" DESTINATION "${_bin}/translations")
 if(VORAN_BUILD_TESTS)
+  # The tests' own needs: QtTest, and DejaVu Sans, the desktop font the window-fit test
+  # measures captions with (the offscreen platform reads fonts only from fonts/).
   file(COPY "${_qt}/bin/Qt6Test.dll" DESTINATION "${_bin}")
+  file(GLOB _dejavu /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf)
+  file(COPY ${_dejavu} DESTINATION "${_bin}/fonts")
 endif()
 
 # Into the package: one folder, the library, its programs and what they load.
@@ -76,5 +88,6 @@ foreach(_p IN LISTS VORAN_WINDOWS_PLUGINS)
   get_filename_component(_d "${_p}" DIRECTORY)
   install(FILES "${_qt}/plugins/${_p}" DESTINATION "${_d}" COMPONENT runtime)
 endforeach()
-install(FILES ${VORAN_WINDOWS_FONTS} /usr/share/doc/fonts-liberation2/copyright
-  DESTINATION fonts COMPONENT runtime)
+install(FILES ${VORAN_WINDOWS_FONTS} DESTINATION fonts COMPONENT runtime)
+install(FILES /usr/share/doc/fonts-liberation2/copyright DESTINATION fonts RENAME LICENSE-liberation.txt COMPONENT runtime)
+install(FILES "${VORAN_WINDOWS_QT_TRANSLATION}" DESTINATION translations COMPONENT runtime)

@@ -74,7 +74,14 @@ QString decodeText(const QByteArray &bytes, const QByteArray &codeset)
     const int n = MultiByteToWideChar(cp, 0, bytes.constData(), int(bytes.size()), nullptr, 0);
     std::wstring wide(size_t(n), L'\0');
     MultiByteToWideChar(cp, 0, bytes.constData(), int(bytes.size()), wide.data(), n);
-    return QString::fromWCharArray(wide.c_str(), n);
+    QString text = QString::fromWCharArray(wide.c_str(), n);
+    // Windows hands the bytes its ANSI code pages leave undefined (0x81 in CP1252) on as C1
+    // controls; Linux's iconv, like every other decoder here, stands in U+FFFD for them.
+    if (cp >= 1250 && cp <= 1258)
+        for (QChar &c : text)
+            if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+                c = QChar::ReplacementCharacter;
+    return text;
 }
 
 #else
