@@ -24,7 +24,7 @@ static void usage(FILE *to)
           "  --message-loop         (Windows) open the report from the host's own Win32 message\n"
           "                         loop and window, as the suite does; ends when that window closes\n"
           "  --close-after MS       (Windows, with --message-loop) close the library's windows MS\n"
-          "                         milliseconds after a modeless report opened, then end\n",
+          "                         milliseconds after the report opened, then end\n",
           to);
 }
 
@@ -72,7 +72,7 @@ static Symbol symbol(Library lib, const char *name)
 /* --message-loop: the suite's own Win32 loop (GetMessage/DispatchMessage) with a window of
  * its own; the report export is called from inside it, as the suite's menu does, and Qt's
  * windows live on that loop. --close-after MS: the host closes the visible windows of the
- * library (WM_CLOSE, as a person's click on X) that many milliseconds after opening one. */
+ * library (WM_CLOSE, as a person's click on X) that many milliseconds after opening one (modal or modeless). */
 #    define WM_OPEN_REPORT (WM_APP + 1)
 #    define CLOSE_TIMER 1
 
@@ -105,13 +105,14 @@ static LRESULT CALLBACK hostWindowProc(HWND w, UINT message, WPARAM wp, LPARAM l
 {
     switch (message) {
     case WM_OPEN_REPORT:
+        /* Set first: a modal report's own loop dispatches the host's timer too. */
+        if (g_loop.closeAfter)
+            SetTimer(w, CLOSE_TIMER, g_loop.closeAfter, NULL);
         if (g_loop.open)
             g_loop.open(0, g_loop.modal);
         if (g_loop.modal) {
             puts("voran-host: the modal report returned");
             DestroyWindow(w);
-        } else if (g_loop.closeAfter) {
-            SetTimer(w, CLOSE_TIMER, g_loop.closeAfter, NULL);
         }
         fflush(stdout);
         return 0;
