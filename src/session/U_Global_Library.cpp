@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(_WIN32)
+#    include <windows.h>
+#endif
+
 namespace voran::session {
 
 TGlobal_Library *Global_Library = nullptr;
@@ -42,7 +46,15 @@ QString hostProgramFolder()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
+#if defined(_WIN32)
+    wchar_t exe[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, DWORD(sizeof exe / sizeof exe[0]));
+    if (n > 0 && n < sizeof exe / sizeof exe[0])
+        return QFileInfo(QString::fromWCharArray(exe, int(n))).absolutePath();
+    return QDir::currentPath();
+#else
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+#endif
 }
 
 // An embedded file without the suite fails the role statement first; the filter-list
@@ -136,7 +148,8 @@ bool TGlobal_Library::SaveLog(const QString &msg, const QString &Nome, const QSt
         return false;
     const QString base = Nome.isEmpty() ? QStringLiteral("Notificacoes_") : Nome;
     QFile file(QDir(folder).filePath(base + now.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // Binary: the same \n line ends on Windows as on Linux (text mode would write \r\n).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     QString text;
     if (msg.contains(QLatin1String("INICIO")))

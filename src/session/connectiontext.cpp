@@ -62,15 +62,26 @@ QString decodeSystemText(const char *text)
 
 QString decodeText(const QByteArray &bytes, const QByteArray &codeset)
 {
+    // The codeset names Linux reads, as Windows code pages; ASCII is read as UTF-8, as there.
+    const QByteArray upper = codeset.toUpper();
     UINT cp = CP_ACP;
-    if (codeset.toUpper().startsWith("CP"))
-        cp = codeset.mid(2).toUInt();
-    else if (codeset.toUpper() == "UTF-8")
+    if (upper.startsWith("CP"))
+        cp = upper.mid(2).toUInt();
+    else if (upper.isEmpty() || upper == "UTF-8" || upper == "UTF8" || upper == "ANSI_X3.4-1968" || upper == "ASCII")
         cp = CP_UTF8;
+    else if (upper.startsWith("ISO-8859-"))
+        cp = 28590 + upper.mid(9).toUInt();
     const int n = MultiByteToWideChar(cp, 0, bytes.constData(), int(bytes.size()), nullptr, 0);
     std::wstring wide(size_t(n), L'\0');
     MultiByteToWideChar(cp, 0, bytes.constData(), int(bytes.size()), wide.data(), n);
-    return QString::fromWCharArray(wide.c_str(), n);
+    QString text = QString::fromWCharArray(wide.c_str(), n);
+    // Windows hands the bytes its ANSI code pages leave undefined (0x81 in CP1252) on as C1
+    // controls; Linux's iconv, like every other decoder here, stands in U+FFFD for them.
+    if (cp >= 1250 && cp <= 1258)
+        for (QChar &c : text)
+            if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+                c = QChar::ReplacementCharacter;
+    return text;
 }
 
 #else

@@ -1,4 +1,5 @@
-// The built libvoran_reports loaded with dlopen, as the suite's host loads it, and
+// The built libvoran_reports loaded with dlopen (LoadLibrary on Windows), as the suite's
+// host loads it, and
 // driven only through its five C exports. The host here already has a QApplication
 // (the test main's), as an in-process Qt host would; voran-host covers a host without.
 #include "printers.h"
@@ -7,8 +8,11 @@
 
 #include "app/voran_reports.h"
 #include "platform/oradialect/functioncatalog.h"
+#include "platform/suitedb/accounts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -16,11 +20,38 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
-#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#if defined(_WIN32)
+#    include <windows.h>
+#else
+#    include <dlfcn.h>
+#endif
 
 namespace {
+
+// The host's three library calls: dlopen/dlsym/dlclose, or LoadLibrary/GetProcAddress/FreeLibrary.
+#if defined(_WIN32)
+using Library = HMODULE;
+Library openLibrary(const char *path) { return LoadLibraryA(path); }
+void *findSymbol(Library lib, const char *name) { return reinterpret_cast<void *>(GetProcAddress(lib, name)); }
+bool closeLibrary(Library lib) { return FreeLibrary(lib) != 0; }
+std::string loadError() { return "Windows error " + std::to_string(GetLastError()); }
+#else
+using Library = void *;
+Library openLibrary(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void *findSymbol(Library lib, const char *name) { return dlsym(lib, name); }
+bool closeLibrary(Library lib) { return dlclose(lib) == 0; }
+std::string loadError()
+{
+    const char *e = dlerror();
+    return e ? e : "";
+}
+#endif
 
 // The library's messages (headless seam lines) in what was written to stderr; Qt's own
 // diagnostics are left out.
@@ -67,6 +98,17 @@ struct Exports
     VoranLibExitFn LibExit = nullptr;
 };
 
+Exports exportsOf(Library lib)
+{
+    Exports x;
+    x.DBSyncXE = reinterpret_cast<VoranDBSyncXEFn>(findSymbol(lib, "DBSyncXE"));
+    x.SetEmpresa = reinterpret_cast<VoranSetEmpresaFn>(findSymbol(lib, "SetEmpresa"));
+    x.R08 = reinterpret_cast<VoranReportFn>(findSymbol(lib, "Ex_F_RMapeamentoCamaraResfriamentoV6"));
+    x.R10 = reinterpret_cast<VoranReportFn>(findSymbol(lib, "Ex_F_RMapaRegistroPHV6"));
+    x.LibExit = reinterpret_cast<VoranLibExitFn>(findSymbol(lib, "LibExit"));
+    return x;
+}
+
 // Closes every modal window that comes up while it lives.
 struct ModalCloser : QObject
 {
@@ -93,16 +135,11 @@ TEST(DlopenedLibrary, HostSequenceFromBadPasswordToUnload)
                                 .arg(suite.server())
                                 .toLocal8Bit();
 
-    void *lib = dlopen(VORAN_REPORTS_LIB, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    Exports x;
-    x.DBSyncXE = reinterpret_cast<VoranDBSyncXEFn>(dlsym(lib, "DBSyncXE"));
-    x.SetEmpresa = reinterpret_cast<VoranSetEmpresaFn>(dlsym(lib, "SetEmpresa"));
-    x.R08 = reinterpret_cast<VoranReportFn>(dlsym(lib, "Ex_F_RMapeamentoCamaraResfriamentoV6"));
-    x.R10 = reinterpret_cast<VoranReportFn>(dlsym(lib, "Ex_F_RMapaRegistroPHV6"));
-    x.LibExit = reinterpret_cast<VoranLibExitFn>(dlsym(lib, "LibExit"));
+    Library lib = openLibrary(VORAN_REPORTS_LIB);
+    ASSERT_NE(lib, nullptr) << loadError();
+    const Exports x = exportsOf(lib);
     ASSERT_TRUE(x.DBSyncXE && x.SetEmpresa && x.R08 && x.R10 && x.LibExit);
-    EXPECT_EQ(dlsym(lib, "_ZN5voran7library9LibExitEv"), nullptr) << "C++ internals stay hidden";
+    EXPECT_EQ(findSymbol(lib, "_ZN5voran7library9LibExitEv"), nullptr) << "C++ internals stay hidden";
 
     const int topLevelsBefore = QApplication::topLevelWidgets().size();
     StderrCapture err;
@@ -138,5 +175,149 @@ TEST(DlopenedLibrary, HostSequenceFromBadPasswordToUnload)
     EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevelsBefore) << "LibExit leaves no window behind";
     EXPECT_NE(QApplication::instance(), nullptr) << "the host's application object stays";
     err.stop();
-    EXPECT_EQ(dlclose(lib), 0) << dlerror();
+    EXPECT_TRUE(closeLibrary(lib)) << loadError();
 }
+
+// The connection text comes in the system's 8-bit encoding: the ANSI code page on Windows
+// (CP1252 on the plant's desktops), the locale's codeset on Linux. A database path and a
+// password with Latin-1 letters must arrive intact, or the file is not found / the login fails.
+TEST(DlopenedLibrary, LatinLettersOfPathAndPasswordInTheSystemEncoding)
+{
+    SuiteFixture suite;
+    SuiteFixture::useRolePassword();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Câmara frigorífica"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/suíte.db");
+    ASSERT_TRUE(QFile::copy(suite.path(), path));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        voran::suitedb::accounts::createUser(db, QStringLiteral("JOÃO"), QStringLiteral("Açúcar-é1"));
+        voran::suitedb::accounts::grantCompany(db, QStringLiteral("JOÃO"), 2);
+        sqlite3_close(db);
+    }
+    const auto text = [&](const QString &password) {
+        return QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=JOÃO\r\nPASSWORD=%2\r\nDEFAULT COMPANY=2\r\n")
+            .arg(path, password)
+            .toLocal8Bit();
+    };
+    const QByteArray good = text(QStringLiteral("Açúcar-é1"));
+#if defined(_WIN32)
+    ASSERT_TRUE(good.contains("A\xE7\xFA"
+                              "car-\xE9"
+                              "1"))
+        << "the ANSI code page is CP1252 here";
+#endif
+
+    Library lib = openLibrary(VORAN_REPORTS_LIB);
+    ASSERT_NE(lib, nullptr) << loadError();
+    const Exports x = exportsOf(lib);
+    ASSERT_TRUE(x.DBSyncXE && x.LibExit);
+    StderrCapture err;
+    // The same letters without their accents are another password.
+    x.DBSyncXE(0, 0, text(QStringLiteral("Acucar-e1")).constData());
+    EXPECT_TRUE(seamMessages(err.take()).contains(QStringLiteral("Erro: ORA-01017")));
+
+    g_lastOpened = nullptr;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
+    x.DBSyncXE(0, 0, good.constData());
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
+    EXPECT_EQ(seamMessages(err.take()), QString()) << "the file found and the password taken";
+    ASSERT_NE(g_lastOpened, nullptr);
+    EXPECT_EQ(workingCompanyOf(g_lastOpened), 2.0);
+    x.LibExit();
+    err.stop();
+    EXPECT_TRUE(closeLibrary(lib)) << loadError();
+}
+
+#if defined(__i386__)
+
+namespace {
+
+// The host's register calling form written out by hand, not through the header's
+// attributes: the first three 32-bit arguments in EAX, EDX, ECX, further ones pushed, and
+// the callee removes what was pushed. Each returns how far ESP moved over the call: 0 when
+// the callee cleaned up as the host expects.
+int32_t callInRegisters(void *fn, uint32_t eax, uint32_t edx, uint32_t ecx)
+{
+    int32_t moved = int32_t(eax);
+    asm volatile("mov %%esp, %%edi\n\t"
+                 "call *%%esi\n\t"
+                 "mov %%esp, %%eax\n\t"
+                 "sub %%edi, %%eax\n\t"
+                 "mov %%edi, %%esp\n\t"
+                 : "+a"(moved), "+d"(edx), "+c"(ecx)
+                 : "S"(fn)
+                 : "edi", "memory", "cc");
+    return moved;
+}
+
+int32_t callWithDouble(void *fn, double value)
+{
+    uint32_t words[2];
+    std::memcpy(words, &value, sizeof words);
+    int32_t moved = 0;
+    uint32_t high = words[1];
+    uint32_t junk = 0x5A5A5A5A; // nothing rides in ECX
+    asm volatile("mov %%esp, %%edi\n\t"
+                 "push %%edx\n\t"
+                 "push %%ebx\n\t"
+                 "call *%%esi\n\t"
+                 "mov %%esp, %%eax\n\t"
+                 "sub %%edi, %%eax\n\t"
+                 "mov %%edi, %%esp\n\t"
+                 : "=a"(moved), "+d"(high), "+c"(junk)
+                 : "S"(fn), "b"(words[0])
+                 : "edi", "memory", "cc");
+    return moved;
+}
+
+} // namespace
+
+TEST(DlopenedLibrary, RegisterCallingFormAsTheHostCalls)
+{
+    SuiteFixture suite;
+    SuiteFixture::useRolePassword();
+    const QByteArray text =
+        QStringLiteral("SERVER NAME=%1\r\nUSER NAME=VORAN\r\nPASSWORD=voran\r\nDEFAULT COMPANY=1\r\n")
+            .arg(suite.server())
+            .toLocal8Bit();
+    Library lib = openLibrary(VORAN_REPORTS_LIB);
+    ASSERT_NE(lib, nullptr) << loadError();
+    void *dbSync = findSymbol(lib, "DBSyncXE");
+    void *setEmpresa = findSymbol(lib, "SetEmpresa");
+    void *r08 = findSymbol(lib, "Ex_F_RMapeamentoCamaraResfriamentoV6");
+    void *libExit = findSymbol(lib, "LibExit");
+    ASSERT_TRUE(dbSync && setEmpresa && r08 && libExit);
+    const int topLevelsBefore = QApplication::topLevelWidgets().size();
+    StderrCapture err;
+
+    g_lastOpened = nullptr;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
+    EXPECT_EQ(callInRegisters(dbSync, 0xDEADBEEF, 7, uint32_t(reinterpret_cast<uintptr_t>(text.constData()))), 0);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
+    EXPECT_EQ(seamMessages(err.take()), QString()) << "the text arrived in ECX";
+    ASSERT_NE(g_lastOpened, nullptr);
+    EXPECT_EQ(workingCompanyOf(g_lastOpened), 1.0);
+
+    EXPECT_EQ(callWithDouble(setEmpresa, 3.0), 0) << "SetEmpresa removes its 8-byte double";
+    EXPECT_EQ(seamMessages(err.take()), QString());
+    EXPECT_EQ(workingCompanyOf(g_lastOpened), 3.0) << "the double arrived on the stack";
+
+    {
+        ModalCloser closer;
+        EXPECT_EQ(callInRegisters(r08, 1, 0x100, 0x5A5A5A5A), 0); // modal flag in EDX: low byte 0
+        EXPECT_EQ(closer.closed, 0) << "modeless: returned at once";
+        EXPECT_EQ(callInRegisters(r08, 0, 1, 0x5A5A5A5A), 0);
+        EXPECT_EQ(closer.closed, 1) << "modal: returned when its window closed";
+    }
+    EXPECT_GT(QApplication::topLevelWidgets().size(), topLevelsBefore);
+    EXPECT_EQ(callInRegisters(libExit, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A), 0);
+    EXPECT_EQ(seamMessages(err.take()), QString());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevelsBefore);
+    err.stop();
+    EXPECT_TRUE(closeLibrary(lib)) << loadError();
+}
+
+#endif

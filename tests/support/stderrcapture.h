@@ -4,7 +4,13 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-#include <unistd.h>
+
+#if defined(_WIN32)
+#    include <fcntl.h>
+#    include <io.h>
+#else
+#    include <unistd.h>
+#endif
 
 // Captures what is written to file descriptor 2 while it lives (or until stop()).
 class StderrCapture
@@ -15,7 +21,14 @@ public:
         m_file.open();
         std::fflush(stderr);
         m_saved = dup(2);
+#if defined(_WIN32)
+        // Qt opens files with native handles there; stderr needs a C runtime descriptor.
+        const int fd = _open(QFile::encodeName(m_file.fileName()).constData(), _O_WRONLY | _O_BINARY);
+        dup2(fd, 2);
+        _close(fd);
+#else
         dup2(m_file.handle(), 2);
+#endif
     }
     ~StderrCapture() { stop(); }
     StderrCapture(const StderrCapture &) = delete;

@@ -2,6 +2,7 @@
 // sqlplus. Statements come from the arguments, else from --file, else from standard
 // input (a prompt with line editing when that is a terminal). With a user, the session
 // is opened and set up exactly as the library's DBSyncXE does it.
+#include "lineinput.h"
 #include "scriptsplitter.h"
 
 #include "session/U_Global_Library.h"
@@ -29,7 +30,11 @@
 
 #include <unistd.h>
 
-#include <editline/readline.h>
+#if defined(_WIN32)
+#    include <fcntl.h>
+#    include <io.h>
+#    include <windows.h>
+#endif
 
 namespace {
 
@@ -320,26 +325,22 @@ bool isExitCommand(const QString &line)
 void runInteractive(Shell &shell)
 {
     voran::tools::ScriptSplitter splitter;
-    const QByteArray history = QDir::home().filePath(QStringLiteral(".voran_sql_history")).toLocal8Bit();
-    using_history();
-    read_history(history.constData());
+    voran::tools::LineInput input;
     write(stdout, QStringLiteral("voran-sql: end statements with ';', blocks with a line holding '/'; 'exit' leaves.\n"));
     std::fflush(stdout);
     QString pendingHistory;
     for (;;) {
         const char *prompt = splitter.isPending() ? "   ...> " : "voran> ";
-        QString line;
-        char *raw = readline(prompt);
-        if (!raw)
+        const std::optional<QString> read = input.read(prompt);
+        if (!read)
             break;
-        line = QString::fromUtf8(raw);
-        std::free(raw);
+        const QString &line = *read;
         if (!splitter.isPending() && isExitCommand(line))
             break;
         pendingHistory += (pendingHistory.isEmpty() ? QString() : QStringLiteral("\n")) + line;
         const auto done = splitter.addLine(line);
         if (!splitter.isPending() && !pendingHistory.trimmed().isEmpty()) {
-            add_history(pendingHistory.toUtf8().constData());
+            input.remember(pendingHistory);
             pendingHistory.clear();
         }
         if (!splitter.isPending())
@@ -348,13 +349,19 @@ void runInteractive(Shell &shell)
             shell.run(s);
     }
     write(stdout, QStringLiteral("\n"));
-    write_history(history.constData());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+#if defined(_WIN32)
+    // The same bytes as on Linux: UTF-8 with \n line ends (no text-mode \r\n), which a
+    // console shows right once its output code page is UTF-8.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     QCoreApplication app(argc, argv);
     Options options;
     const QString usageError = parse(app.arguments(), options);

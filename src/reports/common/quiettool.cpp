@@ -3,11 +3,18 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <iterator>
+
+#if defined(_WIN32)
+#    include <windows.h>
+#else
+#    include <sys/stat.h>
+#    include <unistd.h>
+#endif
 
 namespace voran::reports {
 
@@ -22,6 +29,29 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
     if (g_previous)
         g_previous(type, context, message);
 }
+
+#if defined(_WIN32)
+
+// Windows has no XDG runtime folder (Qt keeps its runtime files in the user's local
+// application data there). What a headless run lacks instead is fonts: the offscreen
+// platform on Windows reads them only from one folder, the fonts/ the package ships beside
+// the program.
+void ensureRuntimeDir() { }
+
+void ensureFontDir()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        return;
+    wchar_t exe[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, DWORD(std::size(exe)));
+    if (n == 0 || n >= std::size(exe))
+        return;
+    const QString dir = QFileInfo(QString::fromWCharArray(exe, int(n))).absolutePath() + QStringLiteral("/fonts");
+    if (QFileInfo(dir).isDir())
+        qputenv("QT_QPA_FONTDIR", QFile::encodeName(dir));
+}
+
+#else
 
 // Qt wants a runtime folder that belongs to the user and only to the user; without a
 // login session there is none, and Qt says so on every run.
@@ -42,6 +72,11 @@ void ensureRuntimeDir()
     qputenv("XDG_RUNTIME_DIR", path);
 }
 
+// Fonts come from fontconfig.
+void ensureFontDir() { }
+
+#endif
+
 } // namespace
 
 bool isHarmlessPlatformNotice(const char *category, const QString &message)
@@ -59,6 +94,7 @@ void prepareQuietTool()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ensureRuntimeDir();
+    ensureFontDir();
     g_previous = qInstallMessageHandler(quietHandler);
 }
 

@@ -7,7 +7,8 @@
 namespace voran::reports {
 
 // Without a display the offscreen platform is used (unless QT_QPA_PLATFORM says
-// otherwise); XDG_RUNTIME_DIR is set to a private folder when the session has none;
+// otherwise); XDG_RUNTIME_DIR is set to a private folder when the session has none (on
+// Windows, which has none, QT_QPA_FONTDIR is set to the fonts/ beside the program instead);
 // and a message handler drops the few platform notices that are known to be harmless
 // without a screen ("This plugin does not support propagateSizeHints()" and its
 // siblings). Every other message, the library's own included, still goes out.

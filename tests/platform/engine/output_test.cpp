@@ -14,8 +14,6 @@
 #include <csignal>
 #include <functional>
 
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

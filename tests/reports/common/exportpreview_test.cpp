@@ -44,8 +44,6 @@
 
 #include <csignal>
 
-#include <sys/resource.h>
-
 namespace {
 
 int itemsNamed(const voran::engine::Document &document, const QString &name)
