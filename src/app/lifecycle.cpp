@@ -82,7 +82,7 @@ void requireReachableDisplay()
         if (c)
             disconnect(c); // a failed connection is an object too, freed the same way
     }
-    dlclose(xcb);
+    // Not unloaded: Qt's xcb platform needs the library next anyway.
     if (failure != 0)
         throw std::runtime_error(QStringLiteral("Não foi possível conectar ao display \"%1\" (DISPLAY); as janelas "
                                                 "da biblioteca não podem ser abertas. Confira a variável DISPLAY.")
