@@ -52,7 +52,13 @@ int main(int argc, char **argv)
     connectionText = argv[3];
     snprintf(hostLocale, sizeof hostLocale, "%s", setlocale(LC_ALL, NULL));
 
+#if defined(__SANITIZE_ADDRESS__)
+    /* LeakSanitizer cannot read the modules dlclose unmaps: what their static initialisers
+       allocated would be reported as leaks of an unknown module. */
+    lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
     lib = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+#endif
     if (!lib) {
         fprintf(stderr, "hostprobe: %s\n", dlerror());
         return 1;
