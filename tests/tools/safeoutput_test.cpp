@@ -17,9 +17,11 @@
 
 #include <csignal>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#    include <fcntl.h>
+#    include <sys/stat.h>
+#    include <unistd.h>
+#endif
 
 namespace {
 
@@ -41,12 +43,14 @@ QByteArray contentOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+#ifndef _WIN32
 void makeOld(const QString &path)
 {
     const timespec when{time_t(QDateTime::currentDateTime().addDays(-2).toSecsSinceEpoch()), 0};
     const timespec times[2]{when, when};
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
+#endif
 
 class SharedSetting : public SamplePlantSuite
 {
@@ -76,6 +80,7 @@ protected:
 
 } // namespace
 
+#ifndef _WIN32 // devices, symbolic links and their owners are POSIX
 TEST_F(SharedSetting, TargetsThatAreNotRegularFilesAreRefusedNamingThePath)
 {
     QTemporaryDir out;
@@ -119,9 +124,11 @@ TEST_F(SharedSetting, TargetsThatAreNotRegularFilesAreRefusedNamingThePath)
     EXPECT_EQ(entries(out.path()), (QStringList{"elsewhere.txt", "folder.json", "pages", "planted.xlsx"}));
     EXPECT_EQ(entries(tmp.path()), QStringList());
 }
+#endif
 
 // A run stopped by SIGTERM removes what it made; what SIGKILL left is removed by a later
 // run once it is a day old.
+#ifndef _WIN32 // POSIX signals and file times
 TEST_F(SharedSetting, StoppedRunsLeaveNoTemporaries)
 {
     QTemporaryDir out;
@@ -164,6 +171,7 @@ TEST_F(SharedSetting, StoppedRunsLeaveNoTemporaries)
     left.removeAll("r08.json"); // there when a run above ended before it was seen
     EXPECT_EQ(left, (QStringList{".voran-tmp-Qw34Er", "r08.xlsx"}));
 }
+#endif
 
 TEST_F(SharedSetting, PasswordsComeFromAFileOrAreRefusedWithoutOne)
 {

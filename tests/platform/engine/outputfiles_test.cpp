@@ -20,9 +20,11 @@
 #include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#    include <fcntl.h>
+#    include <sys/stat.h>
+#    include <unistd.h>
+#endif
 
 using namespace voran::engine;
 using namespace voran::engine::test;
@@ -67,6 +69,7 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+#ifndef _WIN32
 // What is at `path` itself (a link is not followed).
 QString kindAt(const QString &path)
 {
@@ -83,9 +86,11 @@ QString kindAt(const QString &path)
         return QStringLiteral("fifo");
     return QStringLiteral("file");
 }
+#endif
 
 } // namespace
 
+#ifndef _WIN32 // devices, fifos, symbolic links and their owners are POSIX
 TEST(OutputTargets, WhatIsNotARegularFileOrIsAnotherUsersLinkIsNeverReplaced)
 {
     QTemporaryDir dir;
@@ -156,6 +161,7 @@ TEST(OutputTargets, TheUsersOwnLinkWritesTheFileItNames)
     EXPECT_THROW(writeFileAtomically(toNull, QByteArrayLiteral("x")), LayoutError);
     EXPECT_EQ(kindAt(QStringLiteral("/dev/null")), QStringLiteral("device"));
 }
+#endif
 
 TEST(PngPages, ANewSetReplacesTheOldOneWholeAndLeavesOtherFiles)
 {
@@ -203,6 +209,7 @@ TEST(PngPages, AFailedRunLeavesTheOldSetAsItWas)
     EXPECT_EQ(entries(dir.path()), (QStringList{"not-a-folder", "pages"}));
 }
 
+#ifndef _WIN32 // file times through utimensat
 TEST(Temporaries, RegisteredOnesGoOnRequestAndStaleOnesAfterADay)
 {
     QTemporaryDir dir;
@@ -240,6 +247,7 @@ TEST(Temporaries, RegisteredOnesGoOnRequestAndStaleOnesAfterADay)
     EXPECT_EQ(removeStaleTemporaries(dir.path(), QStringLiteral("voran-render-")), 1);
     EXPECT_EQ(entries(dir.path()), (QStringList{temporaryPrefix() + "fresh", "report.pdf"}));
 }
+#endif
 
 // A disk that fills up half-way through a file: the message gives the system's reason,
 // not "Unknown error" ("Erro desconhecido" under pt_BR).
