@@ -25,7 +25,7 @@
 
 namespace {
 
-QStringList entries(const QString &dir)
+[[maybe_unused]] QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -37,7 +37,7 @@ void writeText(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
-QByteArray contentOf(const QString &path)
+[[maybe_unused]] QByteArray contentOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
