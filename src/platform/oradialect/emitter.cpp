@@ -1768,7 +1768,7 @@ Emitter::Out Emitter::ignoringNulls(const Expr &e, const FunctionDef &def)
     if (name != u"LAG" && name != u"LEAD")
         unsupported(QStringLiteral("IGNORE NULLS with %1").arg(name));
     if (e.over->orderBy.empty())
-        error(QStringLiteral("ORA-30485: missing ORDER BY expression in the window specification"));
+        error(QStringLiteral("ORA-30485: missing ORDER BY expression in the window clause"));
     if (!e.over->frameUnit.isEmpty())
         error(QStringLiteral("ORA-00907: missing right parenthesis"));
     const QString n = e.args.size() > 1 ? expr(*e.args[1]).sql : QStringLiteral("1");
