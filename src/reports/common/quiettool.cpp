@@ -10,6 +10,8 @@
 #include <iterator>
 
 #if defined(_WIN32)
+#    include <fcntl.h>
+#    include <io.h>
 #    include <windows.h>
 #else
 #    include <sys/stat.h>
@@ -91,6 +93,12 @@ bool isHarmlessPlatformNotice(const char *category, const QString &message)
 
 void prepareQuietTool()
 {
+#if defined(_WIN32)
+    // The same bytes as on Linux: UTF-8 with \n line ends, not text mode's \r\n.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ensureRuntimeDir();

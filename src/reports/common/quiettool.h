@@ -11,7 +11,8 @@ namespace voran::reports {
 // Windows, which has none, QT_QPA_FONTDIR is set to the fonts/ beside the program instead);
 // and a message handler drops the few platform notices that are known to be harmless
 // without a screen ("This plugin does not support propagateSizeHints()" and its
-// siblings). Every other message, the library's own included, still goes out.
+// siblings). Every other message, the library's own included, still goes out. On Windows
+// standard output and error are switched to binary, so they carry the same bytes as on Linux.
 void prepareQuietTool();
 
 // True for a message prepareQuietTool's handler drops.
