@@ -196,7 +196,9 @@ TEST(PngPages, AFailedRunLeavesTheOldSetAsItWas)
         exportPng(*documentOf(2), out, 30);
         ADD_FAILURE() << "written";
     } catch (const LayoutError &e) {
-        EXPECT_TRUE(e.message().contains(QDir(out).filePath("page-002.png"))) << e.what();
+        const QString taken = QDir(out).filePath("page-002.png");
+        // Named as the system writes paths (back slashes on Windows).
+        EXPECT_TRUE(e.message().contains(taken) || e.message().contains(QDir::toNativeSeparators(taken))) << e.what();
     }
     EXPECT_EQ(entries(out), before);
     EXPECT_EQ(contentOf(QDir(out).filePath("page-004.png")), page4);
