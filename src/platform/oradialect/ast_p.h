@@ -55,7 +55,7 @@ struct Expr
         Null,
         Bind,   // text: upper-case name
         Column, // names: 1 to 3 parts
-        Unary,  // text: "-" or "+"; args[0]
+        Unary,  // text: "-", "+", or PRIOR / CONNECT_BY_ROOT of a hierarchical query; args[0]
         Binary, // text: + - * / ||; args[0], args[1]
         And,
         Or,          // args[0], args[1]
@@ -91,6 +91,8 @@ struct Expr
     bool outerJoin = false; // Column marked with Oracle's (+)
     bool rownum = false;    // Column: the ROWNUM pseudo-column
     bool level = false;     // Column: the LEVEL pseudo-column of CONNECT BY
+    QString hierarchy;      // Column: "CONNECT_BY_ISLEAF" / "CONNECT_BY_ISCYCLE"
+    bool prior = false;     // Unary PRIOR
     QString quantifier;     // Compare: "ANY" (or SOME) / "ALL"; args[1..] a list, or query
 
     // Case
@@ -172,6 +174,12 @@ struct QueryBlock
     // CONNECT BY LEVEL <= n (or <): the row generator over DUAL
     ExprPtr connectByLevel;
     QString connectByOp;
+    // a hierarchical query: START WITH startWith CONNECT BY [NOCYCLE] connectBy, and the
+    // ORDER SIBLINGS BY of its query
+    ExprPtr connectBy;
+    ExprPtr startWith;
+    bool noCycle = false;
+    std::vector<OrderItem> siblingsOrder;
     bool mentionsDummy = false;
 };
 

@@ -2440,6 +2440,13 @@ void percentileFinal(sqlite3_context *ctx)
     resultRounded(ctx, r);
 }
 
+// $RAISE(message, value): Oracle's error where the statement meets it at run time; the value
+// (one of the row's) keeps SQLite from evaluating the call once ahead of the rows
+void fnRaise(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_error(ctx, reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), -1);
+}
+
 // $ONEROW(x): the value of a scalar sub-query's only row; NULL for none, ORA-01427 for two
 struct OneRow
 {
@@ -2605,6 +2612,7 @@ void addCoreFunctions(FunctionCatalog &catalog, Session *session)
         {"$ONERROR", 3, -1, R::Unknown, nullptr, fnOnError, true},
         {"$GREATEST", 2, -1, R::Unknown, nullptr, fnGreatest, true},
         {"$LEAST", 2, -1, R::Unknown, nullptr, fnLeast, true},
+        {"$RAISE", 2, 2, R::Unknown, nullptr, fnRaise, true},
     };
     for (const Spec &s : specs) {
         FunctionDef def;

@@ -268,6 +268,7 @@ Translation Emitter::write(const Statement &st)
 {
     Translation t;
     QString sql;
+    m_hierarchies.clear();
     switch (st.kind) {
     case Statement::Kind::Query: {
         t.kind = Translation::Kind::Query;
@@ -362,6 +363,9 @@ Translation Emitter::write(const Statement &st)
     const QString tail = comments(st.trailingComments);
     if (!tail.isEmpty())
         sql += u' ' + tail;
+    // a hierarchy's text may hold the token of one written inside it, so later in the list
+    for (const auto &h : m_hierarchies)
+        sql.replace(h->token, hierarchyText(*h));
     t.sql = sql.toUtf8();
     return t;
 }
@@ -393,6 +397,10 @@ Emitter::QueryOut Emitter::query(const Query &q)
     if (q.with.empty() && q.orderBy.empty() && !q.fetch && !q.offset && q.body->kind == QueryTerm::Kind::Nested)
         return query(*q.body->nested);
     QueryOut body = member(*q.body, false);
+    // a hierarchical query returns its rows depth first unless ORDER BY sorts them
+    if (!body.hierarchyOrder.isEmpty() && q.orderBy.empty())
+        body.sql += QStringLiteral(" ORDER BY ") + body.hierarchyOrder;
+    body.hierarchyOrder.clear();
     if (!body.rownumLimit.isEmpty()) {
         // ROWNUM is given before ORDER BY sorts; the top-N form sorts in a sub-query first
         if (!q.orderBy.empty())
@@ -404,8 +412,14 @@ Emitter::QueryOut Emitter::query(const Query &q)
         body.rownumLimit.clear();
     }
     body.sql = s + body.sql;
-    if (!q.orderBy.empty())
+    if (!q.orderBy.empty()) {
+        // ORDER BY LEVEL, SYS_CONNECT_BY_PATH(...): the hierarchy's columns
+        Hierarchy *const saved = m_hierarchy;
+        m_hierarchy = body.hierarchy;
         body.sql += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+        m_hierarchy = saved;
+    }
+    body.hierarchy = nullptr;
     if (q.fetch)
         body.sql += QStringLiteral(" LIMIT ") + expr(*q.fetch).sql;
     if (q.offset)
@@ -439,6 +453,8 @@ Emitter::QueryOut Emitter::member(const QueryTerm &t, bool inCompound)
                 left.columns[i] = Out{};
         }
         left.hasStar = left.hasStar || right.hasStar;
+        left.hierarchy = nullptr;
+        left.hierarchyOrder.clear();
         return left;
     }
     case QueryTerm::Kind::Nested: {
@@ -494,16 +510,20 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
         int savedAgg;
         bool &levels;
         bool savedLevels;
+        Hierarchy *&h;
+        Hierarchy *savedH;
         ~Pop()
         {
             s.pop_back();
             g = saved;
             agg = savedAgg;
             levels = savedLevels;
+            h = savedH;
         }
-    } pop{m_scopes, m_grouping, m_grouping, m_inAggregate, m_inAggregate, m_levels, m_levels};
+    } pop{m_scopes, m_grouping, m_grouping, m_inAggregate, m_inAggregate, m_levels, m_levels, m_hierarchy, m_hierarchy};
     m_grouping = nullptr; // a sub-query has its own GROUP BY and CONNECT BY
     m_inAggregate = 0;
+    m_hierarchy = nullptr;
     m_levels = b.connectByLevel != nullptr;
     // WHERE's conditions one by one: ROWNUM limits and (+) joins are taken out of them
     std::vector<const Expr *> conjuncts;
@@ -526,7 +546,11 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
         && std::none_of(b.items.begin(), b.items.end(), [](const SelectItem &i) { return i.star; });
     const bool outerJoins = special
         && std::any_of(conjuncts.begin(), conjuncts.end(), [](const Expr *c) { return mentions(*c, &Expr::outerJoin); });
-    if (b.connectByLevel) {
+    if (b.connectBy) {
+        if (outerJoins)
+            unsupported(QStringLiteral("CONNECT BY with (+)"));
+        fromSql = QStringLiteral(" FROM ") + hierarchyFrom(b);
+    } else if (b.connectByLevel) {
         // LEVEL 1 always, then while the next level passes the condition
         if (b.from.size() != 1 || !b.from.front()->isDual() || b.from.front()->hasAlias)
             unsupported(QStringLiteral("CONNECT BY on other than DUAL"));
@@ -624,7 +648,237 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
     if (b.having)
         s += QStringLiteral(" HAVING ") + expr(*b.having).sql;
     out.sql = s;
+    if (m_hierarchy) {
+        out.hierarchy = m_hierarchy;
+        if (!b.distinct && b.groupBy.empty() && !b.having && !aggregate)
+            out.hierarchyOrder = m_hierarchy->alias + QStringLiteral(".\"$SEQ\"");
+    }
     return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// hierarchical queries
+
+namespace {
+constexpr const char *kConnectBy = "CONNECT BY";
+
+void collectPrior(const Expr &e, std::vector<const Expr *> &out)
+{
+    if (e.kind == Expr::Kind::Unary && e.prior) {
+        out.push_back(e.args[0].get());
+        return;
+    }
+    for (const ExprPtr &a : e.args)
+        if (a)
+            collectPrior(*a, out);
+}
+
+bool mentionsQuery(const Expr &e)
+{
+    return e.query || std::any_of(e.args.begin(), e.args.end(), [](const ExprPtr &a) { return a && mentionsQuery(*a); });
+}
+} // namespace
+
+// Oracle's order: the rows of FROM, then the hierarchy (START WITH, CONNECT BY), then WHERE.
+// The rows are a recursive WITH over the row source, taken depth first (the queue is ordered
+// by LEVEL descending, then by ORDER SIBLINGS BY) and numbered as taken ("$SEQ"). "$ANC"
+// holds the keys (the values of the PRIOR operands) of the row and its ancestors: a child
+// whose key is among them closes a loop.
+QString Emitter::hierarchyFrom(const QueryBlock &b)
+{
+    const TableRef &t = *b.from.front();
+    if (b.from.size() != 1 || !t.joins.empty() || t.kind == TableRef::Kind::Nested)
+        unsupported(QStringLiteral("CONNECT BY over a join (join in a sub-query first)"));
+    for (const SelectItem &item : b.items)
+        if (item.star)
+            unsupported(QStringLiteral("SELECT * in a hierarchical query (name the columns)"));
+    if (mentionsQuery(*b.connectBy))
+        error(QStringLiteral("ORA-01473: cannot have subqueries in CONNECT BY clause"));
+    auto owned = std::make_unique<Hierarchy>();
+    Hierarchy &h = *owned;
+    h.block = &b;
+    h.token = QChar(0xFDD0) + QString::number(m_hierarchies.size()) + QChar(0xFDD1);
+    collectPrior(*b.connectBy, h.priorOperands);
+    if (h.priorOperands.empty())
+        unsupported(QStringLiteral("CONNECT BY without PRIOR (other than CONNECT BY LEVEL <= n on DUAL)"));
+    m_hierarchies.push_back(std::move(owned));
+
+    Source source;
+    if (t.kind == TableRef::Kind::Subquery) {
+        QueryOut q = query(*t.query);
+        h.source = u'(' + q.sql + u')';
+        source = sourceOf(q);
+        h.aliasKey = t.hasAlias ? t.alias.value : QString();
+    } else {
+        const Name &last = t.table.back();
+        h.source = t.isDual() ? QStringLiteral("(SELECT 'X' AS DUMMY)") : tableName(t.table);
+        h.aliasKey = t.hasAlias ? t.alias.value : last.value;
+        auto cte = t.table.size() == 1 ? m_ctes.find(last.value) : m_ctes.end();
+        if (cte != m_ctes.end())
+            source = cte->second;
+    }
+    h.alias = h.aliasKey.isEmpty() ? QStringLiteral("\"$T\"") : ident(h.aliasKey);
+    m_scopes.back()[h.aliasKey] = source;
+    m_hierarchy = &h;
+
+    if (b.startWith)
+        h.start = underRow(*b.startWith, h.alias, h.alias, "START WITH").sql;
+    const QString parent = QStringLiteral("\"$P\"");
+    h.connect = underRow(*b.connectBy, h.alias, parent, kConnectBy).sql;
+    const QString key = rowKey(h.alias);
+    const QString closesLoop = QStringLiteral("instr(\"$P\".\"$ANC\", '/' || ") + key + QStringLiteral(" || '/')");
+    if (b.noCycle)
+        h.cycleCheck = closesLoop + QStringLiteral(" = 0");
+    else // the loop is an error only where the condition connects the rows
+        h.cycleCheck = QStringLiteral("CASE WHEN ") + closesLoop + QStringLiteral(" = 0 THEN 1 WHEN ") + h.connect
+            + QStringLiteral(" THEN ") + function(QStringLiteral("$RAISE"))
+            + QStringLiteral("('ORA-01436: CONNECT BY loop in user data', ") + key + QStringLiteral(") ELSE 0 END");
+    h.firstColumns << QStringLiteral("1 AS \"$LEVEL\"")
+                   << QStringLiteral("'/' || ") + key + QStringLiteral(" || '/' AS \"$ANC\"");
+    h.nextColumns << QStringLiteral("\"$P\".\"$LEVEL\" + 1")
+                  << QStringLiteral("\"$P\".\"$ANC\" || ") + key + QStringLiteral(" || '/'");
+    for (const OrderItem &o : b.siblingsOrder) {
+        const QString name = QStringLiteral("\"$S%1\"").arg(h.firstColumns.size());
+        const QString sql = underRow(*o.expr, h.alias, h.alias, "ORDER SIBLINGS BY").sql;
+        h.firstColumns << sql + QStringLiteral(" AS ") + name;
+        h.nextColumns << sql;
+        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default ? o.desc : o.nulls == OrderItem::Nulls::First;
+        h.siblings += QStringLiteral(", ") + name + (o.desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
+            + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    }
+    return comments(t.comments) + h.token + QStringLiteral(" AS ") + h.alias;
+}
+
+QString Emitter::hierarchyText(const Hierarchy &h) const
+{
+    const QString rows = h.source + QStringLiteral(" AS ") + h.alias;
+    return QStringLiteral("(WITH RECURSIVE \"$H\" AS (SELECT ") + h.alias + QStringLiteral(".*, ") + join(h.firstColumns)
+        + QStringLiteral(" FROM ") + rows + (h.start.isEmpty() ? QString() : QStringLiteral(" WHERE ") + h.start)
+        + QStringLiteral(" UNION ALL SELECT ") + h.alias + QStringLiteral(".*, ") + join(h.nextColumns)
+        + QStringLiteral(" FROM \"$H\" AS \"$P\" JOIN ") + rows + QStringLiteral(" ON ") + h.connect
+        + QStringLiteral(" WHERE ") + h.cycleCheck + QStringLiteral(" ORDER BY \"$LEVEL\" DESC") + h.siblings
+        + QStringLiteral(") SELECT *, row_number() OVER () AS \"$SEQ\" FROM \"$H\")");
+}
+
+// An expression of the hierarchy's WITH: unqualified columns and the alias name 'row', the
+// operands of PRIOR name 'prior'.
+Emitter::Out Emitter::underRow(const Expr &e, const QString &row, const QString &prior, const char *clause)
+{
+    Hierarchy &h = *m_hierarchy;
+    struct Restore
+    {
+        Hierarchy &h;
+        QString row, prior;
+        const char *clause;
+        ~Restore()
+        {
+            h.rowQualifier = row;
+            h.priorQualifier = prior;
+            h.clause = clause;
+        }
+    } restore{h, h.rowQualifier, h.priorQualifier, h.clause};
+    h.rowQualifier = row;
+    h.priorQualifier = prior;
+    h.clause = clause;
+    return exprNoComments(e);
+}
+
+// A row's key: its values of the PRIOR operands, as text no key can contain a '/' of
+QString Emitter::rowKey(const QString &row)
+{
+    QStringList parts;
+    for (const Expr *p : m_hierarchy->priorOperands)
+        parts << QStringLiteral("hex(quote(") + underRow(*p, row, row, "PRIOR").sql + QStringLiteral("))");
+    return parts.join(QStringLiteral(" || '.' || "));
+}
+
+// Whether the hierarchy's row has a child (one that closes a loop, or one that does not)
+QString Emitter::childExists(bool cyclic)
+{
+    Hierarchy &h = *m_hierarchy;
+    const QString child = QStringLiteral("\"$C\"");
+    return QStringLiteral("EXISTS (SELECT 1 FROM ") + h.source + QStringLiteral(" AS ") + child
+        + QStringLiteral(" WHERE ") + underRow(*h.block->connectBy, child, h.alias, kConnectBy).sql
+        + QStringLiteral(" AND instr(") + h.alias + QStringLiteral(".\"$ANC\", '/' || ") + rowKey(child)
+        + QStringLiteral(" || '/') ") + (cyclic ? QStringLiteral("> 0)") : QStringLiteral("= 0)"));
+}
+
+// PRIOR, LEVEL, CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH, CONNECT_BY_ISLEAF, CONNECT_BY_ISCYCLE
+Emitter::Out Emitter::hierarchyPseudo(const Expr &e)
+{
+    Hierarchy *h = m_hierarchy;
+    const QString what = e.kind == Expr::Kind::Call ? QStringLiteral("SYS_CONNECT_BY_PATH")
+        : e.kind == Expr::Kind::Unary               ? e.text
+        : e.level                                   ? QStringLiteral("LEVEL")
+                                                    : e.hierarchy;
+    if (!h)
+        error(QStringLiteral("ORA-01788: CONNECT BY clause required in this query block"));
+    const bool inWith = !h->rowQualifier.isEmpty();
+    if (e.prior) {
+        if (!inWith || h->clause != kConnectBy || h->inPrior)
+            unsupported(QStringLiteral("PRIOR outside the CONNECT BY condition"));
+        h->inPrior = true;
+        struct Restore
+        {
+            bool &b;
+            ~Restore() { b = false; }
+        } restore{h->inPrior};
+        return expr(*e.args[0]);
+    }
+    if (e.level) {
+        if (!inWith)
+            return {h->alias + QStringLiteral(".\"$LEVEL\""), Type::Integer};
+        if (h->clause == kConnectBy && !h->inPrior) // the child's level
+            return {u'(' + h->priorQualifier + QStringLiteral(".\"$LEVEL\" + 1)"), Type::Integer};
+        if (h->clause == kConnectBy)
+            return {h->priorQualifier + QStringLiteral(".\"$LEVEL\""), Type::Integer};
+        unsupported(QStringLiteral("LEVEL in %1").arg(QLatin1StringView(h->clause)));
+    }
+    if (inWith) {
+        if (what == u"CONNECT_BY_ROOT")
+            error(QStringLiteral("ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the "
+                                 "CONNECT BY condition"));
+        if (e.kind == Expr::Kind::Call)
+            error(QStringLiteral("ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"));
+        unsupported(QStringLiteral("%1 in %2").arg(what, QLatin1StringView(h->clause)));
+    }
+    if (what == u"CONNECT_BY_ISLEAF") {
+        if (h->leaf.isEmpty())
+            h->leaf = QStringLiteral("CASE WHEN ") + childExists(false) + QStringLiteral(" THEN 0 ELSE 1 END");
+        return {h->leaf, Type::Integer};
+    }
+    if (what == u"CONNECT_BY_ISCYCLE") {
+        if (!h->block->noCycle)
+            error(QStringLiteral("ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn"));
+        if (h->cycle.isEmpty())
+            h->cycle = QStringLiteral("CASE WHEN ") + childExists(true) + QStringLiteral(" THEN 1 ELSE 0 END");
+        return {h->cycle, Type::Integer};
+    }
+    // CONNECT_BY_ROOT x and SYS_CONNECT_BY_PATH(x, sep): a hidden column the root starts
+    // and each child takes over from its parent
+    const QString name = QStringLiteral("\"$X%1\"").arg(h->firstColumns.size());
+    const QString fromParent = QStringLiteral("\"$P\".") + name;
+    if (e.kind == Expr::Kind::Unary) {
+        const Out a = underRow(*e.args[0], h->alias, h->alias, what == u"CONNECT_BY_ROOT" ? "CONNECT_BY_ROOT" : "");
+        h->firstColumns << a.sql + QStringLiteral(" AS ") + name;
+        h->nextColumns << fromParent;
+        return {h->alias + u'.' + name, a.type};
+    }
+    if (e.args.size() != 2)
+        error(QStringLiteral("ORA-00909: invalid number of arguments"));
+    const QString x = underRow(*e.args[0], h->alias, h->alias, "SYS_CONNECT_BY_PATH").sql;
+    const QString sep = underRow(*e.args[1], h->alias, h->alias, "SYS_CONNECT_BY_PATH").sql;
+    const QString concat = function(QStringLiteral("$CONCAT"));
+    const QString text = concat + u'(' + x + u')';
+    const QString check = QStringLiteral("CASE WHEN instr(") + text + QStringLiteral(", ") + sep
+        + QStringLiteral(") > 0 THEN ") + function(QStringLiteral("$RAISE"))
+        + QStringLiteral("('ORA-30004: when using SYS_CONNECT_BY_PATH function, cannot have separator as part of "
+                         "column value', ")
+        + text + QStringLiteral(") ELSE ");
+    h->firstColumns << check + concat + u'(' + sep + QStringLiteral(", ") + x + QStringLiteral(") END AS ") + name;
+    h->nextColumns << check + concat + u'(' + fromParent + QStringLiteral(", ") + sep + QStringLiteral(", ") + x
+            + QStringLiteral(") END");
+    return {h->alias + u'.' + name, Type::Text};
 }
 
 // ROWNUM numbers the rows that pass the other conditions, so ROWNUM <= n keeps the first n:
@@ -693,8 +947,12 @@ QString Emitter::withRownumLimit(QueryOut &q)
 {
     if (q.rownumLimit.isEmpty())
         return q.sql;
-    const QString sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(" LIMIT ") + q.rownumLimit + u')';
+    // ROWNUM numbers a hierarchy's rows in its depth-first order
+    const QString order = q.hierarchyOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + q.hierarchyOrder;
+    const QString sql =
+        QStringLiteral("SELECT * FROM (") + q.sql + order + QStringLiteral(" LIMIT ") + q.rownumLimit + u')';
     q.rownumLimit.clear();
+    q.hierarchyOrder.clear();
     return sql;
 }
 
@@ -947,6 +1205,10 @@ Emitter::Out Emitter::expr(const Expr &e)
     case Expr::Kind::Null: out = {QStringLiteral("NULL"), Type::Null}; break;
     case Expr::Kind::Bind: out = {u':' + e.text, Type::Unknown}; break;
     case Expr::Kind::Column:
+        if ((e.level && m_hierarchy) || !e.hierarchy.isEmpty()) {
+            out = hierarchyPseudo(e);
+            break;
+        }
         if (e.level) {
             if (!m_levels)
                 error(QStringLiteral("ORA-01788: CONNECT BY clause required in this query block"));
@@ -960,6 +1222,10 @@ Emitter::Out Emitter::expr(const Expr &e)
         out = column(e);
         break;
     case Expr::Kind::Unary: {
+        if (e.text == u"PRIOR" || e.text == u"CONNECT_BY_ROOT") {
+            out = hierarchyPseudo(e);
+            break;
+        }
         Out a = expr(*e.args[0]);
         if (e.text == u"+")
             out = a;
@@ -1303,6 +1569,10 @@ Emitter::Out Emitter::column(const Expr &e)
         out.sql = ident(n[1]) + u'.' + ident(n[2]);
     const QString &name = n.back().value;
     const QString qualifier = n.size() >= 2 ? n[n.size() - 2].value : QString();
+    // inside a hierarchy's WITH both the row and its parent have every column: name one
+    if (m_hierarchy && !m_hierarchy->rowQualifier.isEmpty() && (qualifier.isEmpty() || qualifier == m_hierarchy->aliasKey))
+        out.sql =
+            (m_hierarchy->inPrior ? m_hierarchy->priorQualifier : m_hierarchy->rowQualifier) + u'.' + ident(n.back());
     for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
         if (!qualifier.isEmpty()) {
             auto it = scope->find(qualifier);
@@ -1583,6 +1853,8 @@ Emitter::Out Emitter::call(const Expr &e)
     const QString name = e.names.size() == 1 ? e.names[0].value : QString();
     if (e.conversionDefault && name != u"TO_NUMBER" && name != u"TO_DATE" && name != u"$CAST")
         unsupported(QStringLiteral("DEFAULT ... ON CONVERSION ERROR with %1").arg(name.isEmpty() ? e.dottedName() : name));
+    if (name == u"SYS_CONNECT_BY_PATH" && e.parens && !e.over)
+        return hierarchyPseudo(e);
     if (!name.isEmpty()) {
         if (const FunctionDef *def = m_catalog.find(name); def && def->write) {
             // KEEP belongs to MIN, MAX, SUM, AVG and COUNT here, IGNORE NULLS to the analytics

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace voran::oradialect {
@@ -69,6 +70,7 @@ public:
     Out writeNlsCase(const ast::Expr &e, const FunctionDef &def);
 
 private:
+    struct Hierarchy;
     struct QueryOut
     {
         QString sql;
@@ -76,7 +78,9 @@ private:
         std::vector<Out> columns; // type and affinity of each named item (sql empty)
         Type firstType = Type::Unknown;
         bool hasStar = false;
-        QString rownumLimit; // a block's ROWNUM condition as the LIMIT of its rows
+        QString rownumLimit;            // a block's ROWNUM condition as the LIMIT of its rows
+        Hierarchy *hierarchy = nullptr; // a hierarchical block: its rows' order, for ORDER BY
+        QString hierarchyOrder;
     };
     // The row sources a query block sees: alias -> the columns of a sub-query or WITH
     // query; a table's columns are not known (derived = false).
@@ -101,6 +105,28 @@ private:
     int m_inAggregate = 0;
     int m_groupingMembers = 0;
     bool m_levels = false; // the block being written generates rows with CONNECT BY LEVEL
+    // A hierarchical query (START WITH ... CONNECT BY PRIOR ...): its rows come from a
+    // recursive WITH that carries LEVEL, the ancestors' keys and the CONNECT_BY_ROOT /
+    // SYS_CONNECT_BY_PATH values as hidden columns. Its text stands as a token in the
+    // statement until the statement is written, as the query's ORDER BY may add columns.
+    struct Hierarchy
+    {
+        const ast::QueryBlock *block = nullptr;
+        QString token;
+        QString alias;    // the rows' alias, as SQL
+        QString aliasKey; // and as the qualifier of columns
+        std::vector<const ast::Expr *> priorOperands;
+        QString source; // the row source, as SQL
+        QString start, connect, cycleCheck, siblings;
+        QStringList firstColumns, nextColumns; // hidden columns of the roots and of the children
+        // while a part of the WITH is written: who unqualified columns and PRIOR name
+        QString rowQualifier, priorQualifier;
+        bool inPrior = false;
+        const char *clause = nullptr; // "START WITH", "CONNECT BY"...: no CONNECT_BY_ROOT there
+        QString leaf, cycle;          // CONNECT_BY_ISLEAF / _ISCYCLE, once written
+    };
+    std::vector<std::unique_ptr<Hierarchy>> m_hierarchies;
+    Hierarchy *m_hierarchy = nullptr;
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 
@@ -138,6 +164,12 @@ private:
     QueryOut blockMember(const ast::QueryBlock &b, const std::vector<int> *groupingSet);
     QString withRownumLimit(QueryOut &q);
     QString rownumLimit(std::vector<const ast::Expr *> &conjuncts);
+    QString hierarchyFrom(const ast::QueryBlock &b);
+    QString hierarchyText(const Hierarchy &h) const;
+    Out hierarchyPseudo(const ast::Expr &e);
+    Out underRow(const ast::Expr &e, const QString &row, const QString &prior, const char *clause);
+    QString rowKey(const QString &row);
+    QString childExists(bool cyclic);
     QString outerJoinFrom(const ast::QueryBlock &b, std::vector<const ast::Expr *> &conjuncts);
     QString tableRef(const ast::TableRef &t);
     QString tableName(const std::vector<ast::Name> &name) const;

@@ -20,6 +20,12 @@ constexpr int kMaxDepth = 500;
     throw TranslationError(QStringLiteral("unsupported construct: %1").arg(what).toStdString());
 }
 
+bool mentions(const Expr &e, bool Expr::*flag)
+{
+    return e.*flag
+        || std::any_of(e.args.begin(), e.args.end(), [flag](const ExprPtr &a) { return a && mentions(*a, flag); });
+}
+
 // Words that end an expression or a table reference, so they are never read as an alias.
 const QSet<QString> &stopWords()
 {
@@ -499,10 +505,17 @@ QueryPtr Parser::parseQuery()
     q->body = parseQueryExpr();
     if (cur().isWord(QLatin1StringView("ORDER"))) {
         take();
-        if (cur().isWord(QLatin1StringView("SIBLINGS")))
-            unsupported(QStringLiteral("CONNECT BY (ORDER SIBLINGS BY)"));
-        expectWord(QLatin1StringView("BY"));
-        q->orderBy = parseOrderItems();
+        if (acceptWord(QLatin1StringView("SIBLINGS"))) {
+            // the order of the rows under each parent: only a hierarchical query has it
+            QueryBlock *block = q->body->kind == QueryTerm::Kind::Block ? q->body->block.get() : nullptr;
+            if (!block || !block->connectBy)
+                throw TranslationError("ORA-30929: ORDER SIBLINGS BY clause not allowed here");
+            expectWord(QLatin1StringView("BY"));
+            block->siblingsOrder = parseOrderItems();
+        } else {
+            expectWord(QLatin1StringView("BY"));
+            q->orderBy = parseOrderItems();
+        }
     }
     if (acceptWord(QLatin1StringView("OFFSET"))) {
         q->offset = parseAdditive();
@@ -612,19 +625,16 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
             take();
             block->where = parseExpr();
         } else if (cur().isWord(QLatin1StringView("CONNECT")) && peek(1).isWord(QLatin1StringView("BY"))
-                   && peek(2).isWord(QLatin1StringView("LEVEL"))
-                   && (peek(3).isSymbol(QLatin1StringView("<=")) || peek(3).isSymbol(QLatin1StringView("<")))
-                   && !block->connectByLevel) {
-            // the row generator: CONNECT BY LEVEL <= n
+                   && !block->connectBy && !block->connectByLevel) {
             take();
             take();
+            block->noCycle = acceptWord(QLatin1StringView("NOCYCLE"));
+            block->connectBy = parseExpr();
+        } else if (cur().isWord(QLatin1StringView("START")) && peek(1).isWord(QLatin1StringView("WITH"))
+                   && !block->startWith) {
             take();
-            block->connectByOp = take().value;
-            block->connectByLevel = parseAdditive();
-            if (cur().isWord(QLatin1StringView("AND")) || cur().isWord(QLatin1StringView("OR")))
-                unsupported(QStringLiteral("CONNECT BY"));
-        } else if (cur().isWord(QLatin1StringView("CONNECT")) || cur().isWord(QLatin1StringView("START"))) {
-            unsupported(QStringLiteral("CONNECT BY"));
+            take();
+            block->startWith = parseExpr();
         } else if (cur().isWord(QLatin1StringView("GROUP")) && block->groupBy.empty()) {
             take();
             expectWord(QLatin1StringView("BY"));
@@ -639,6 +649,17 @@ std::unique_ptr<QueryBlock> Parser::parseBlock()
         } else {
             break;
         }
+    }
+    if (block->startWith && !block->connectBy)
+        fail(QStringLiteral("START WITH without CONNECT BY"));
+    // CONNECT BY LEVEL <= n alone: the row generator
+    const Expr *c = block->connectBy.get();
+    if (c && !block->startWith && !block->noCycle && c->kind == Expr::Kind::Compare && c->quantifier.isEmpty()
+        && c->args[0]->kind == Expr::Kind::Column && c->args[0]->level && c->args[0]->comments.isEmpty()
+        && (c->text == u"<=" || c->text == u"<") && !mentions(*c->args[1], &Expr::level)) {
+        block->connectByOp = c->text;
+        block->connectByLevel = std::move(block->connectBy->args[1]);
+        block->connectBy.reset();
     }
     return block;
 }
@@ -1205,8 +1226,14 @@ ExprPtr Parser::parseUnary()
         e->args.push_back(parseUnary());
         return e;
     }
-    if (cur().isWord(QLatin1StringView("PRIOR")) || cur().isWord(QLatin1StringView("CONNECT_BY_ROOT")))
-        unsupported(QStringLiteral("CONNECT BY (%1)").arg(cur().value));
+    if (cur().isWord(QLatin1StringView("PRIOR")) || cur().isWord(QLatin1StringView("CONNECT_BY_ROOT"))) {
+        auto e = std::make_unique<Expr>(Expr::Kind::Unary);
+        e->text = take().value;
+        e->prior = e->text == u"PRIOR";
+        e->comments = takeComments();
+        e->args.push_back(parseUnary());
+        return e;
+    }
     return parsePrimary();
 }
 
@@ -1429,8 +1456,13 @@ ExprPtr Parser::parseNameOrCall()
             e->comments = comments;
             return e;
         }
-        if (w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE")
-            unsupported(QStringLiteral("CONNECT BY (%1)").arg(w));
+        if (w == u"CONNECT_BY_ISLEAF" || w == u"CONNECT_BY_ISCYCLE") {
+            auto e = std::make_unique<Expr>(Expr::Kind::Column);
+            e->names = std::move(names);
+            e->hierarchy = w;
+            e->comments = comments;
+            return e;
+        }
     }
     if (names.size() >= 2 && !last.quoted) {
         if (last.value == u"NEXTVAL" || last.value == u"CURRVAL")

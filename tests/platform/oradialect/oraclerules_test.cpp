@@ -589,10 +589,151 @@ TEST_F(OracleRules, ConnectByLevelGeneratesRows)
     });
     EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM (SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= :N)"), {{"N", 250}}),
               QStringList{"250"});
+    expectErrors({{"LEVEL without CONNECT BY", "SELECT LEVEL FROM DUAL", "ORA-01788"}});
+}
+
+// Hierarchical queries on the shape of the reference's employees example: King manages
+// Kochhar and De Haan; De Haan > Hunold > Ernst; Kochhar > Greenberg > Faviet and
+// Kochhar > Higgins > Gietz. Stored out of the hierarchy's order so its order shows.
+class Hierarchies : public OracleRules
+{
+protected:
+    void SetUp() override
+    {
+        OracleRules::SetUp();
+        exec(R"(
+            CREATE TABLE "HR.EMP" (EMPLOYEE_ID NUMBER(6), LAST_NAME VARCHAR2(25), MANAGER_ID NUMBER(6),
+                DEPARTMENT_ID NUMBER(4));
+            INSERT INTO "HR.EMP" VALUES (206, 'Gietz', 205, 110), (104, 'Ernst', 103, 60),
+                (101, 'Kochhar', 100, 90), (109, 'Faviet', 108, 100), (205, 'Higgins', 101, 110),
+                (100, 'King', NULL, 90), (103, 'Hunold', 102, 60), (108, 'Greenberg', 101, 100),
+                (102, 'De Haan', 100, 90);
+            CREATE TABLE NOS (ID NUMBER(3), PAI NUMBER(3));
+            INSERT INTO NOS VALUES (1, 3), (2, 1), (3, 2), (4, 3), (7, 7), (8, NULL), (9, 8);
+        )");
+    }
+};
+
+// "START WITH specifies the root rows; CONNECT BY the relationship, PRIOR naming the parent
+// row; rows are returned in a depth-first order, children after their parent; ORDER
+// SIBLINGS BY orders the rows under each parent" (hierarchical queries, SQL Reference)
+TEST_F(Hierarchies, ReturnTheTreeDepthFirstWithItsPseudoColumns)
+{
+    expectRows({
+        {"the reference's example: LEVEL, ORDER SIBLINGS BY, SYS_CONNECT_BY_PATH, CONNECT_BY_ROOT, ISLEAF",
+         "SELECT LAST_NAME, LEVEL, SYS_CONNECT_BY_PATH(LAST_NAME, '/') PATH, CONNECT_BY_ROOT LAST_NAME, "
+         "CONNECT_BY_ISLEAF FROM HR.EMP START WITH EMPLOYEE_ID = 100 CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID "
+         "ORDER SIBLINGS BY LAST_NAME",
+         {"'King'|1|'/King'|'King'|0", "'De Haan'|2|'/King/De Haan'|'King'|0", "'Hunold'|3|'/King/De Haan/Hunold'|'King'|0",
+          "'Ernst'|4|'/King/De Haan/Hunold/Ernst'|'King'|1", "'Kochhar'|2|'/King/Kochhar'|'King'|0",
+          "'Greenberg'|3|'/King/Kochhar/Greenberg'|'King'|0", "'Faviet'|4|'/King/Kochhar/Greenberg/Faviet'|'King'|1",
+          "'Higgins'|3|'/King/Kochhar/Higgins'|'King'|0", "'Gietz'|4|'/King/Kochhar/Higgins/Gietz'|'King'|1"}},
+        {"siblings descending, an alias, a number in the path (Oracle's text of it)",
+         "SELECT E.LAST_NAME, SYS_CONNECT_BY_PATH(E.EMPLOYEE_ID, '>') FROM HR.EMP E START WITH E.MANAGER_ID = 100 "
+         "CONNECT BY PRIOR E.EMPLOYEE_ID = E.MANAGER_ID ORDER SIBLINGS BY E.LAST_NAME DESC",
+         {"'Kochhar'|'>101'", "'Higgins'|'>101>205'", "'Gietz'|'>101>205>206'", "'Greenberg'|'>101>108'",
+          "'Faviet'|'>101>108>109'", "'De Haan'|'>102'", "'Hunold'|'>102>103'", "'Ernst'|'>102>103>104'"}},
+        {"PRIOR on the other side walks up to the root",
+         "SELECT LAST_NAME, LEVEL FROM HR.EMP START WITH LAST_NAME = 'Gietz' CONNECT BY EMPLOYEE_ID = PRIOR "
+         "MANAGER_ID",
+         {"'Gietz'|1", "'Higgins'|2", "'Kochhar'|3", "'King'|4"}},
+        {"several roots, ordered as siblings; a row is under each of its roots",
+         "SELECT CONNECT_BY_ROOT LAST_NAME, LAST_NAME, LEVEL FROM HR.EMP START WITH DEPARTMENT_ID = 110 "
+         "CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID ORDER SIBLINGS BY LAST_NAME",
+         {"'Gietz'|'Gietz'|1", "'Higgins'|'Higgins'|1", "'Higgins'|'Gietz'|2"}},
+        {"WHERE after the hierarchy: a row left out keeps its children",
+         "SELECT LAST_NAME, LEVEL FROM HR.EMP WHERE LAST_NAME <> 'Kochhar' AND DEPARTMENT_ID <> 60 "
+         "START WITH MANAGER_ID IS NULL CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID ORDER SIBLINGS BY LAST_NAME",
+         {"'King'|1", "'De Haan'|2", "'Greenberg'|3", "'Faviet'|4", "'Higgins'|3", "'Gietz'|4"}},
+        {"a condition on LEVEL in CONNECT BY stops the descent; ISLEAF follows it",
+         "SELECT LAST_NAME, CONNECT_BY_ISLEAF FROM HR.EMP START WITH EMPLOYEE_ID = 100 "
+         "CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID AND LEVEL <= 2 ORDER SIBLINGS BY LAST_NAME",
+         {"'King'|0", "'De Haan'|1", "'Kochhar'|1"}},
+        {"ORDER BY sorts the hierarchy's rows; GROUP BY LEVEL counts them",
+         "SELECT LEVEL, COUNT(*) FROM HR.EMP START WITH MANAGER_ID IS NULL CONNECT BY PRIOR EMPLOYEE_ID = "
+         "MANAGER_ID GROUP BY LEVEL ORDER BY LEVEL DESC",
+         {"4|3", "3|3", "2|2", "1|1"}},
+        {"ROWNUM numbers the rows in the hierarchy's order",
+         "SELECT LAST_NAME FROM HR.EMP WHERE ROWNUM <= 3 START WITH EMPLOYEE_ID = 100 "
+         "CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID ORDER SIBLINGS BY LAST_NAME",
+         {"'King'", "'De Haan'", "'Hunold'"}},
+        {"a sub-query as the row source",
+         "SELECT ID, LEVEL FROM (SELECT EMPLOYEE_ID ID, MANAGER_ID MGR FROM HR.EMP WHERE DEPARTMENT_ID = 60 OR "
+         "EMPLOYEE_ID = 102) START WITH MGR = 100 CONNECT BY PRIOR ID = MGR",
+         {"102|1", "103|2", "104|3"}},
+    });
+    // "START WITH omitted: every row is a root": each row once per ancestor-or-self, so
+    // the rows per employee are its depth in the tree
+    EXPECT_EQ(run(QStringLiteral("SELECT LAST_NAME, COUNT(*) FROM HR.EMP CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID "
+                                 "GROUP BY LAST_NAME ORDER BY 1")),
+              (QStringList{"'De Haan'|2", "'Ernst'|4", "'Faviet'|4", "'Gietz'|4", "'Greenberg'|3", "'Higgins'|3",
+                           "'Hunold'|3", "'King'|1", "'Kochhar'|2"}));
+}
+
+// The same tree written another way: three levels as a chain of self-joins
+TEST_F(Hierarchies, AgreeWithTheTreeBuiltBySelfJoins)
+{
+    EXPECT_EQ(
+        run(QStringLiteral("SELECT LAST_NAME, LEVEL, CONNECT_BY_ROOT EMPLOYEE_ID FROM HR.EMP "
+                           "START WITH DEPARTMENT_ID = 90 CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID AND LEVEL <= 3 "
+                           "ORDER BY 1, 2, 3")),
+        run(QStringLiteral(
+            "SELECT * FROM (SELECT A.LAST_NAME, 1 L, A.EMPLOYEE_ID R FROM HR.EMP A WHERE A.DEPARTMENT_ID = 90 "
+            "UNION ALL SELECT B.LAST_NAME, 2, A.EMPLOYEE_ID FROM HR.EMP A JOIN HR.EMP B ON B.MANAGER_ID = "
+            "A.EMPLOYEE_ID WHERE A.DEPARTMENT_ID = 90 "
+            "UNION ALL SELECT C.LAST_NAME, 3, A.EMPLOYEE_ID FROM HR.EMP A JOIN HR.EMP B ON B.MANAGER_ID = "
+            "A.EMPLOYEE_ID JOIN HR.EMP C ON C.MANAGER_ID = B.EMPLOYEE_ID WHERE A.DEPARTMENT_ID = 90) "
+            "ORDER BY 1, 2, 3")));
+}
+
+// "A loop (a row both ancestor and descendant of another) is ORA-01436 unless NOCYCLE;
+// with NOCYCLE, CONNECT_BY_ISCYCLE is 1 for a row whose child is also its ancestor"
+TEST_F(Hierarchies, LoopsAreAnErrorOrCutWithNocycle)
+{
+    expectRows({
+        {"NOCYCLE: the child closing the loop is left out",
+         "SELECT ID, LEVEL, CONNECT_BY_ISCYCLE, CONNECT_BY_ISLEAF, SYS_CONNECT_BY_PATH(ID, '/') FROM NOS "
+         "START WITH ID = 1 CONNECT BY NOCYCLE PRIOR ID = PAI",
+         {"1|1|0|0|'/1'", "2|2|0|0|'/1/2'", "3|3|1|0|'/1/2/3'", "4|4|0|1|'/1/2/3/4'"}},
+        {"a row its own parent",
+         "SELECT ID, CONNECT_BY_ISCYCLE FROM NOS START WITH ID = 7 CONNECT BY NOCYCLE PRIOR ID = PAI",
+         {"7|1"}},
+        {"a loop the hierarchy never reaches is no error",
+         "SELECT ID, LEVEL FROM NOS START WITH ID = 8 CONNECT BY PRIOR ID = PAI",
+         {"8|1", "9|2"}},
+    });
     expectErrors({
-        {"LEVEL without CONNECT BY", "SELECT LEVEL FROM DUAL", "ORA-01788"},
-        {"a hierarchy", "SELECT ID FROM ITEM START WITH ID = 1 CONNECT BY PRIOR ID = VALOR",
-         "unsupported construct: CONNECT BY"},
+        {"a loop without NOCYCLE", "SELECT ID FROM NOS START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "ORA-01436"},
+        {"a row its own parent without NOCYCLE", "SELECT ID FROM NOS START WITH ID = 7 CONNECT BY PRIOR ID = PAI",
+         "ORA-01436"},
+        {"CONNECT_BY_ISCYCLE needs NOCYCLE",
+         "SELECT CONNECT_BY_ISCYCLE FROM NOS START WITH ID = 8 CONNECT BY PRIOR ID = PAI", "ORA-30930"},
+    });
+}
+
+// Oracle's errors and the forms refused by name
+TEST_F(Hierarchies, RefuseWhatOracleRefusesAndWhatIsNotBuilt)
+{
+    expectErrors({
+        {"the separator inside a value",
+         "SELECT SYS_CONNECT_BY_PATH(LAST_NAME, ' ') FROM HR.EMP START WITH EMPLOYEE_ID = 102 "
+         "CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID",
+         "ORA-30004"},
+        {"CONNECT_BY_ROOT in CONNECT BY",
+         "SELECT LAST_NAME FROM HR.EMP CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID AND CONNECT_BY_ROOT EMPLOYEE_ID = 100",
+         "ORA-30007"},
+        {"a sub-query in CONNECT BY",
+         "SELECT LAST_NAME FROM HR.EMP CONNECT BY PRIOR EMPLOYEE_ID = (SELECT MAX(ID) FROM NOS)", "ORA-01473"},
+        {"ORDER SIBLINGS BY without CONNECT BY", "SELECT LAST_NAME FROM HR.EMP ORDER SIBLINGS BY LAST_NAME", "ORA-30929"},
+        {"LEVEL in a sub-query without its own CONNECT BY",
+         "SELECT LAST_NAME, (SELECT LEVEL FROM DUAL) FROM HR.EMP CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID", "ORA-01788"},
+        {"over a join", "SELECT E.LAST_NAME FROM HR.EMP E, NOS N CONNECT BY PRIOR E.EMPLOYEE_ID = E.MANAGER_ID",
+         "unsupported construct: CONNECT BY over a join"},
+        {"SELECT *", "SELECT * FROM NOS CONNECT BY PRIOR ID = PAI", "unsupported construct: SELECT * in a hierarchical"},
+        {"no PRIOR on a table", "SELECT LEVEL FROM NOS CONNECT BY LEVEL <= 2 AND ID > 0",
+         "unsupported construct: CONNECT BY without PRIOR"},
+        {"PRIOR in the select list", "SELECT PRIOR ID FROM NOS CONNECT BY PRIOR ID = PAI",
+         "unsupported construct: PRIOR outside the CONNECT BY condition"},
     });
 }
 

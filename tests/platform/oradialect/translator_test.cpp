@@ -41,8 +41,7 @@ TEST_F(TranslatorTest, RefusesWhatItCannotRunFaithfully)
     } cases[] = {
         {"SELECT 1 FROM A, B WHERE X (+) = B.X", "unsupported construct: (+) condition with a column not qualified"},
         {"SELECT LEVEL FROM T CONNECT BY LEVEL < 3", "unsupported construct: CONNECT BY on other than DUAL"},
-        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3 AND 1 = 1", "unsupported construct: CONNECT BY"},
-        {"SELECT ID FROM T START WITH ID = 1 CONNECT BY PRIOR ID = PAI", "unsupported construct: CONNECT BY"},
+        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3 AND 1 = 1", "unsupported construct: CONNECT BY without PRIOR"},
         {"SELECT ROWNUM FROM DUAL", "unsupported construct: ROWNUM"},
         {"SELECT X FROM T WHERE ROWNUM <= 10 ORDER BY X", "unsupported construct: ROWNUM condition with ORDER BY"},
         {"SELECT COUNT(*) FROM T WHERE ROWNUM <= 10", "unsupported construct: ROWNUM condition with GROUP BY"},
