@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -396,6 +397,7 @@ Emitter::QueryOut Emitter::query(const Query &q)
     // "(SELECT ... ORDER BY x)" alone: the inner query is the statement, order included
     if (q.with.empty() && q.orderBy.empty() && !q.fetch && !q.offset && q.body->kind == QueryTerm::Kind::Nested)
         return query(*q.body->nested);
+    m_orderOfBlock = q.body->kind == QueryTerm::Kind::Block && !q.orderBy.empty() ? &q.orderBy : nullptr;
     QueryOut body = member(*q.body, false);
     // a hierarchical query returns its rows depth first unless ORDER BY sorts them
     if (!body.hierarchyOrder.isEmpty() && q.orderBy.empty())
@@ -524,6 +526,8 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
     m_grouping = nullptr; // a sub-query has its own GROUP BY and CONNECT BY
     m_inAggregate = 0;
     m_hierarchy = nullptr;
+    // the query's ORDER BY, when this block is the whole query
+    const std::vector<OrderItem> *const orderBy = std::exchange(m_orderOfBlock, nullptr);
     m_levels = b.connectByLevel != nullptr;
     // WHERE's conditions one by one: ROWNUM limits and (+) joins are taken out of them
     std::vector<const Expr *> conjuncts;
@@ -613,6 +617,16 @@ Emitter::QueryOut Emitter::blockMember(const QueryBlock &b, const std::vector<in
     // an aggregate beside a plain column needs GROUP BY
     if (b.groupBy.empty() && aggregate && bareColumn)
         error(QStringLiteral("ORA-00937: not a single-group group function"));
+    if (!b.groupBy.empty()) {
+        for (const SelectItem &item : b.items)
+            if (item.expr)
+                checkGrouped(*item.expr, b, nullptr);
+        if (b.having)
+            checkGrouped(*b.having, b, nullptr);
+        if (orderBy)
+            for (const OrderItem &o : *orderBy)
+                checkGrouped(*o.expr, b, &b.items);
+    }
     auto hasAggregate = [aggregate](const QueryBlock &) { return aggregate; };
     s += join(items);
     s += fromSql;
@@ -1531,6 +1545,85 @@ void Emitter::scanGrouping(const Expr &e, bool inAggregate, bool &aggregate, boo
     for (const ExprPtr &a : e.args)
         if (a)
             scanGrouping(*a, inAggregate || agg, aggregate, bareColumn);
+}
+
+namespace {
+const Expr &unparenthesised(const Expr &e)
+{
+    return e.kind == Expr::Kind::Paren && e.args.size() == 1 && e.args[0] ? unparenthesised(*e.args[0]) : e;
+}
+
+// Whether two expressions are the same for Oracle's GROUP BY match. Columns match by name
+// and by qualifier where both have one: "E.X" and "X" may be one column, and taking them as
+// one can only let a statement run, never refuse a valid one.
+bool sameExpr(const Expr &x, const Expr &y)
+{
+    const Expr &a = unparenthesised(x);
+    const Expr &b = unparenthesised(y);
+    if (a.kind != b.kind || a.query || b.query || a.over || b.over || a.args.size() != b.args.size())
+        return false;
+    if (a.kind == Expr::Kind::Column) {
+        if (a.level != b.level || a.rownum != b.rownum || a.hierarchy != b.hierarchy || a.names.empty()
+            || b.names.empty())
+            return false;
+        if (a.names.back().value != b.names.back().value)
+            return false;
+        return a.names.size() < 2 || b.names.size() < 2
+            || a.names[a.names.size() - 2].value == b.names[b.names.size() - 2].value;
+    }
+    if (a.text != b.text || a.value != b.value || a.isString != b.isString || a.isDate != b.isDate
+        || a.negated != b.negated || a.quantifier != b.quantifier || a.dottedName() != b.dottedName()
+        || a.distinct != b.distinct || a.star != b.star || a.trimMode != b.trimMode || a.keep != b.keep
+        || a.caseHasOperand != b.caseHasOperand || a.caseHasElse != b.caseHasElse || !a.withinOrder.empty()
+        || !b.withinOrder.empty() || a.conversionDefault || b.conversionDefault)
+        return false;
+    for (size_t i = 0; i < a.args.size(); ++i)
+        if (!a.args[i] || !b.args[i] ? a.args[i] != b.args[i] : !sameExpr(*a.args[i], *b.args[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+// ORA-00979: with GROUP BY, an expression of the select list, HAVING or ORDER BY is a
+// grouping expression, an aggregate, a constant, or built of those. Sub-queries and
+// analytic functions are left to run; a column of an outer query is a constant here.
+void Emitter::checkGrouped(const Expr &e, const QueryBlock &b, const std::vector<SelectItem> *aliases) const
+{
+    for (const ExprPtr &g : b.groupBy)
+        if (sameExpr(e, *g))
+            return;
+    if (isAggregate(e) || e.query || (e.kind == Expr::Kind::Call && e.over))
+        return;
+    if (e.kind == Expr::Kind::Column && !e.rownum) {
+        const QString &name = e.names.back().value;
+        const bool qualified = e.names.size() >= 2;
+        if (aliases && !qualified)
+            for (const SelectItem &item : *aliases)
+                if (item.expr && item.oracleName == name)
+                    return; // ORDER BY names a result column
+        if (isOwnColumn(e))
+            error(QStringLiteral("ORA-00979: not a GROUP BY expression"));
+        return;
+    }
+    for (const ExprPtr &a : e.args)
+        if (a)
+            checkGrouped(*a, b, aliases);
+}
+
+// A column of the block being written (not of an outer query). Unqualified, it is taken as
+// the block's own unless every row source is a sub-query without it.
+bool Emitter::isOwnColumn(const Expr &e) const
+{
+    if (m_scopes.empty())
+        return false;
+    const Scope &scope = m_scopes.back();
+    if (e.names.size() >= 2)
+        return scope.count(e.names[e.names.size() - 2].value) > 0;
+    bool anyTable = scope.empty();
+    for (const auto &[alias, src] : scope)
+        if (!src.derived || src.columns.count(e.names.back().value))
+            anyTable = true;
+    return anyTable;
 }
 
 // A query that cannot return two rows: one aggregate block without GROUP BY, or FETCH FIRST 1

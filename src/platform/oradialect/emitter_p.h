@@ -127,6 +127,7 @@ private:
     };
     std::vector<std::unique_ptr<Hierarchy>> m_hierarchies;
     Hierarchy *m_hierarchy = nullptr;
+    const std::vector<ast::OrderItem> *m_orderOfBlock = nullptr;
     std::vector<Scope> m_scopes;
     std::map<QString, Source> m_ctes;
 
@@ -152,6 +153,8 @@ private:
     Out quantified(const ast::Expr &e);
     void scanGrouping(const ast::Expr &e, bool inAggregate, bool &aggregate, bool &bareColumn) const;
     bool singleRow(const ast::Query &q) const;
+    void checkGrouped(const ast::Expr &e, const ast::QueryBlock &b, const std::vector<ast::SelectItem> *aliases) const;
+    bool isOwnColumn(const ast::Expr &e) const;
     Out greatestLeast(const ast::Expr &e, bool greatest);
     static Source sourceOf(const QueryOut &q, const std::vector<ast::Name> &names = {});
     QString dateLiteral(const ast::Expr &literal, const QString &literalSql, const ast::Expr &other, const Out &otherOut);

@@ -592,6 +592,46 @@ TEST_F(OracleRules, ConnectByLevelGeneratesRows)
     expectErrors({{"LEVEL without CONNECT BY", "SELECT LEVEL FROM DUAL", "ORA-01788"}});
 }
 
+// "ORA-00979: with GROUP BY, the select list, HAVING and ORDER BY may hold only grouping
+// expressions, aggregates, constants and expressions built of them; a column of an outer
+// query is a constant to a sub-query" (GROUP BY clause, SQL Reference). ITEM: 'a' 10 and 5,
+// 'b' 7, NULL 1.
+TEST_F(OracleRules, NotAGroupByExpression)
+{
+    expectRows({
+        {"an expression equal to a grouping one",
+         "SELECT UPPER(GRUPO), COUNT(*) FROM ITEM GROUP BY UPPER(GRUPO) ORDER BY 1",
+         {"'A'|2", "'B'|1", "NULL|1"}},
+        {"built of a grouping expression, an aggregate and constants",
+         "SELECT GRUPO || '-' || COUNT(*), 7 FROM ITEM WHERE GRUPO IS NOT NULL GROUP BY GRUPO ORDER BY 1",
+         {"'a-2'|7", "'b-1'|7"}},
+        {"a qualified column against the same unqualified, ORDER BY an alias",
+         "SELECT I.GRUPO, SUM(I.VALOR) S FROM ITEM I GROUP BY GRUPO ORDER BY S DESC",
+         {"'a'|15", "'b'|7", "NULL|1"}},
+        {"a correlated sub-query on a grouping column",
+         "SELECT (GRUPO), (SELECT COUNT(*) FROM ITEM J WHERE J.GRUPO = I.GRUPO) FROM ITEM I WHERE GRUPO IS NOT NULL "
+         "GROUP BY GRUPO ORDER BY 1",
+         {"'a'|2", "'b'|1"}},
+        {"an outer column in a grouped sub-query",
+         "SELECT ID FROM ITEM I WHERE VALOR >= (SELECT MAX(J.VALOR) - I.VALOR FROM ITEM J GROUP BY J.GRUPO "
+         "HAVING J.GRUPO = I.GRUPO) ORDER BY ID",
+         {"1", "2", "3"}},
+        {"an analytic function of an aggregate",
+         "SELECT GRUPO, RANK() OVER (ORDER BY SUM(VALOR) DESC) FROM ITEM GROUP BY GRUPO ORDER BY 2",
+         {"'a'|1", "'b'|2", "NULL|3"}},
+        {"ORDER BY a grouping expression left out of the select list",
+         "SELECT COUNT(*) FROM ITEM GROUP BY GRUPO ORDER BY GRUPO",
+         {"2", "1", "1"}},
+    });
+    expectErrors({
+        {"a plain column in the select list", "SELECT GRUPO, VALOR, COUNT(*) FROM ITEM GROUP BY GRUPO", "ORA-00979"},
+        {"inside an expression", "SELECT UPPER(GRUPO) || ID FROM ITEM GROUP BY UPPER(GRUPO)", "ORA-00979"},
+        {"in HAVING", "SELECT GRUPO FROM ITEM GROUP BY GRUPO HAVING VALOR > 1", "ORA-00979"},
+        {"in ORDER BY", "SELECT GRUPO, COUNT(*) FROM ITEM GROUP BY GRUPO ORDER BY VALOR", "ORA-00979"},
+        {"with ROLLUP", "SELECT GRUPO, ID FROM ITEM GROUP BY ROLLUP(GRUPO)", "ORA-00979"},
+    });
+}
+
 // Hierarchical queries on the shape of the reference's employees example: King manages
 // Kochhar and De Haan; De Haan > Hunold > Ernst; Kochhar > Greenberg > Faviet and
 // Kochhar > Higgins > Gietz. Stored out of the hierarchy's order so its order shows.
