@@ -1193,283 +1193,29 @@ Emitter::Out Emitter::expr(const Expr &e)
     Out out;
     const QString pre = comments(e.comments);
     switch (e.kind) {
-    case Expr::Kind::Literal:
-        if (e.isDate) {
-            static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
-            const auto m = re.match(e.value);
-            QDate d = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
-            if (!d.isValid())
-                error(QStringLiteral("invalid DATE literal %1").arg(e.text.left(40)));
-            out = {quoteLiteral(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")), Type::Date};
-        } else if (e.isString) {
-            if (e.value.isEmpty())
-                out = {QStringLiteral("NULL"), Type::Null}; // Oracle's '' is NULL
-            else if (e.text.startsWith(u'\''))
-                out = {e.text, Type::Text};
-            else
-                out = {quoteLiteral(e.value), Type::Text}; // N'..', q'[..]'
-        } else {
-            QString n = e.text;
-            if (n.endsWith(u'f') || n.endsWith(u'F') || n.endsWith(u'd') || n.endsWith(u'D'))
-                n.chop(1);
-            const bool integer = !n.contains(u'.') && !n.contains(u'e') && !n.contains(u'E') && n.size() <= 18;
-            out = {n, integer ? Type::Integer : Type::Number};
-        }
-        break;
+    case Expr::Kind::Literal: out = literal(e); break;
     case Expr::Kind::Null: out = {QStringLiteral("NULL"), Type::Null}; break;
     case Expr::Kind::Bind: out = {u':' + e.text, Type::Unknown}; break;
-    case Expr::Kind::Column:
-        if ((e.level && m_hierarchy) || !e.hierarchy.isEmpty()) {
-            out = hierarchyPseudo(e);
-            break;
-        }
-        if (e.level) {
-            if (!m_levels)
-                error(QStringLiteral("ORA-01788: CONNECT BY clause required in this query block"));
-            out = {QStringLiteral("\"$LEVEL\""), Type::Integer};
-            break;
-        }
-        if (e.rownum)
-            unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
-        if (e.outerJoin && !m_outerJoinAllowed)
-            error(QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
-        out = column(e);
-        break;
-    case Expr::Kind::Unary: {
-        if (e.text == u"PRIOR" || e.text == u"CONNECT_BY_ROOT") {
-            out = hierarchyPseudo(e);
-            break;
-        }
-        Out a = expr(*e.args[0]);
-        if (e.text == u"+")
-            out = a;
-        else if (isNumeric(a.type))
-            out = {QStringLiteral("(-") + a.sql + u')', a.type};
-        else
-            out = {function(QStringLiteral("$NEG")) + u'(' + a.sql + u')', Type::Number};
-        break;
-    }
-    case Expr::Kind::Binary: {
+    case Expr::Kind::Column: out = columnRef(e); break;
+    case Expr::Kind::Unary: out = unary(e); break;
+    case Expr::Kind::Binary:
         if (e.text == u"||")
             return {pre + concat(e).sql, Type::Text};
-        Out a = expr(*e.args[0]);
-        Out b = expr(*e.args[1]);
-        if (e.text == u"/") {
-            // never truncates; an exact quotient stays an integer; x/0 is ORA-01476
-            out = {function(QStringLiteral("$DIV")) + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')', Type::Number};
-        } else if (isNumeric(a.type) && isNumeric(b.type)) {
-            Type t = a.type == Type::Integer && b.type == Type::Integer ? Type::Integer : Type::Number;
-            out = {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', t};
-        } else {
-            // operands whose class shows only at run time: dates are day arithmetic there
-            QString fn = e.text == u"+" ? QStringLiteral("$ADD")
-                : e.text == u"-"        ? QStringLiteral("$SUB")
-                                        : QStringLiteral("$MUL");
-            Type t = Type::Unknown;
-            if (e.text == u"*")
-                t = Type::Number;
-            else if (a.type == Type::Date && b.type == Type::Date)
-                t = Type::Number;
-            else if (a.type == Type::Date || b.type == Type::Date)
-                t = Type::Date;
-            out = {function(fn) + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')', t};
-        }
+        out = arithmetic(e);
         break;
-    }
     case Expr::Kind::And:
-    case Expr::Kind::Or: {
-        Out a = expr(*e.args[0]);
-        Out b = expr(*e.args[1]);
-        out = {u'(' + a.sql + (e.kind == Expr::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b.sql
-                   + u')',
-               Type::Bool};
-        break;
-    }
+    case Expr::Kind::Or: out = logical(e); break;
     case Expr::Kind::Not: out = {QStringLiteral("(NOT ") + expr(*e.args[0]).sql + u')', Type::Bool}; break;
-    case Expr::Kind::Compare: {
-        if (!e.quantifier.isEmpty()) {
-            out = quantified(e);
-            break;
-        }
-        Out a = expr(*e.args[0]);
-        Out b = expr(*e.args[1]);
-        b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
-        a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
-        padLiterals(*e.args[0], a.sql, *e.args[1], b.sql);
-        padChar(*e.args[0], a, *e.args[1], b);
-        out = {comparison(*e.args[0], a, *e.args[1], b, e.text), Type::Bool};
-        break;
-    }
-    case Expr::Kind::IsNull:
-        out = {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
-               Type::Bool};
-        break;
-    case Expr::Kind::Like: {
-        QString s = u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
-            + expr(*e.args[1]).sql;
-        if (e.args.size() > 2)
-            s += QStringLiteral(" ESCAPE ") + expr(*e.args[2]).sql;
-        out = {s + u')', Type::Bool};
-        break;
-    }
-    case Expr::Kind::Between: {
-        Out v = expr(*e.args[0]);
-        Out low = expr(*e.args[1]);
-        Out high = expr(*e.args[2]);
-        low.sql = dateLiteral(*e.args[1], low.sql, *e.args[0], v);
-        high.sql = dateLiteral(*e.args[2], high.sql, *e.args[0], v);
-        const QString plainLow = comparison(*e.args[0], v, *e.args[1], low, QStringLiteral(">="));
-        const QString plainHigh = comparison(*e.args[0], v, *e.args[2], high, QStringLiteral("<="));
-        if (plainLow == u'(' + v.sql + QStringLiteral(" >= ") + low.sql + u')'
-            && plainHigh == u'(' + v.sql + QStringLiteral(" <= ") + high.sql + u')') {
-            out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + low.sql
-                       + QStringLiteral(" AND ") + high.sql + u')',
-                   Type::Bool};
-        } else {
-            // the bounds need Oracle's conversions: compared one by one
-            const QString both = u'(' + plainLow + QStringLiteral(" AND ") + plainHigh + u')';
-            out = {e.negated ? QStringLiteral("(NOT ") + both + u')' : both, Type::Bool};
-        }
-        break;
-    }
-    case Expr::Kind::InList: {
-        Out v = expr(*e.args[0]);
-        std::vector<Out> items;
-        bool plainList = true;
-        bool textLiterals = v.type == Type::Unknown && v.affinity;
-        bool anyNonNumeric = false;
-        const bool allTextLiterals =
-            std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
-        if (allTextLiterals)
-            v.sql = unpaddedLiteral(*e.args[0]);
-        const bool charList = v.charLength > 0
-            && std::all_of(e.args.begin() + 1, e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
-        if (charList) // CHAR(n) against CHAR literals: equal when equal without trailing blanks
-            v.sql = QStringLiteral("RTRIM(") + v.sql + QStringLiteral(", ' ')");
-        for (size_t i = 1; i < e.args.size(); ++i) {
-            Out item = expr(*e.args[i]);
-            // SQLite gives the list's values no affinity: only the value's own counts
-            item.affinity = false;
-            if (allTextLiterals || charList)
-                item.sql = unpaddedLiteral(*e.args[i]);
-            item.sql = dateLiteral(*e.args[i], item.sql, *e.args[0], v);
-            const QString cmp = comparison(*e.args[0], v, *e.args[i], item, QStringLiteral("="));
-            plainList = plainList && cmp == u'(' + v.sql + QStringLiteral(" = ") + item.sql + u')';
-            const Expr &x = *e.args[i];
-            textLiterals = textLiterals && isTextLiteral(x) && !isDecimalText(x.value);
-            anyNonNumeric = anyNonNumeric || (isTextLiteral(x) && !isIntegerText(x.value));
-            items.push_back(item);
-        }
-        const QString inWord = e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (");
-        QStringList list;
-        if (plainList || textLiterals) {
-            for (const Out &item : items)
-                list << item.sql;
-            const QString in = u'(' + v.sql + inWord + join(list) + QStringLiteral("))");
-            if (textLiterals && anyNonNumeric)
-                out = {u'(' + function(QStringLiteral("$TXTOK")) + u'(' + v.sql + QStringLiteral(") AND ") + in + u')',
-                       Type::Bool};
-            else
-                out = {in, Type::Bool};
-            break;
-        }
-        if (std::all_of(items.begin(), items.end(), [](const Out &o) { return isNumeric(o.type); })) {
-            // numbers on the right: the value becomes a number, as Oracle converts it
-            for (const Out &item : items)
-                list << item.sql;
-            v.sql = toNumber(*e.args[0], v);
-        } else if (isNumeric(v.type)) {
-            for (size_t i = 1; i < e.args.size(); ++i)
-                list << (isNumeric(items[i - 1].type) ? items[i - 1].sql : toNumber(*e.args[i], items[i - 1]));
-        } else {
-            // mixed classes: one comparison per item keeps Oracle's conversions and NULL logic
-            QStringList any;
-            for (size_t i = 1; i < e.args.size(); ++i)
-                any << comparison(*e.args[0], v, *e.args[i], items[i - 1], QStringLiteral("="));
-            const QString ors = u'(' + any.join(QStringLiteral(" OR ")) + u')';
-            out = {e.negated ? QStringLiteral("(NOT ") + ors + u')' : ors, Type::Bool};
-            break;
-        }
-        out = {u'(' + v.sql + inWord + join(list) + QStringLiteral("))"), Type::Bool};
-        break;
-    }
-    case Expr::Kind::InQuery: {
-        Out v = expr(*e.args[0]);
-        QueryOut q = query(*e.query);
-        QString rhs = q.sql;
-        if (!q.hasStar && q.columns.size() == 1) {
-            // a number against texts: the texts become numbers, whichever side they are on
-            const Cls cv = classOf(v.type, v.affinity);
-            const Cls cq = classOf(q.columns[0].type, q.columns[0].affinity);
-            if (cv == Cls::Num && (cq == Cls::Text || cq == Cls::Any))
-                rhs = QStringLiteral("SELECT ") + function(QStringLiteral("$NUM")) + u'(' + ident(q.names[0])
-                    + QStringLiteral(") FROM (") + q.sql + u')';
-            else if (cq == Cls::Num && (cv == Cls::Text || cv == Cls::Any || cv == Cls::Column))
-                v.sql = toNumber(*e.args[0], v);
-        }
-        out = {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + rhs
-                   + QStringLiteral("))"),
-               Type::Bool};
-        break;
-    }
+    case Expr::Kind::Compare: out = compare(e); break;
+    case Expr::Kind::IsNull: out = nullTest(e); break;
+    case Expr::Kind::Like: out = like(e); break;
+    case Expr::Kind::Between: out = between(e); break;
+    case Expr::Kind::InList: out = inList(e); break;
+    case Expr::Kind::InQuery: out = inQuery(e); break;
     case Expr::Kind::Exists: out = {QStringLiteral("EXISTS (") + query(*e.query).sql + u')', Type::Bool}; break;
-    case Expr::Kind::ScalarQuery: {
-        QueryOut q = query(*e.query);
-        QString sql = u'(' + q.sql + u')';
-        // SQLite takes the first row; Oracle refuses a second one (ORA-01427)
-        if (!q.hasStar && q.names.size() == 1 && !singleRow(*e.query))
-            sql = QStringLiteral("(SELECT ") + function(QStringLiteral("$ONEROW")) + u'(' + ident(q.names[0])
-                + QStringLiteral(") FROM ") + sql + u')';
-        out = {sql, q.hasStar ? Type::Unknown : q.firstType};
-        break;
-    }
-    case Expr::Kind::Paren: {
-        if (e.args.size() == 1) {
-            Out a = expr(*e.args[0]);
-            out = {u'(' + a.sql + u')', a.type, a.affinity};
-        } else {
-            QStringList list;
-            for (const ExprPtr &a : e.args)
-                list << expr(*a).sql;
-            out = {u'(' + join(list) + u')', Type::Unknown};
-        }
-        break;
-    }
-    case Expr::Kind::Case: {
-        QString s = QStringLiteral("CASE");
-        size_t i = 0;
-        Type operand = Type::Null;
-        if (e.caseHasOperand) {
-            Out o = expr(*e.args[i++]);
-            operand = o.type;
-            s += u' ' + o.sql;
-        }
-        const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
-        Type t = Type::Null;
-        for (; i < whenEnd; i += 2) {
-            Out r = expr(*e.args[i + 1]);
-            Out w = expr(*e.args[i]);
-            // a simple CASE does no conversion: Oracle refuses a number against a text
-            if ((isNumeric(operand) && w.type == Type::Text)
-                || (operand == Type::Text && isNumeric(w.type) && w.type != Type::Null))
-                if (operand != Type::Null)
-                    error(QStringLiteral("ORA-00932: inconsistent datatypes in CASE"));
-            s += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + r.sql;
-            // every result of a CASE is of one type family: no conversion
-            requireSameFamily(t, r.type);
-            if (t == Type::Null)
-                t = r.type;
-        }
-        if (e.caseHasElse) {
-            Out r = expr(*e.args.back());
-            s += QStringLiteral(" ELSE ") + r.sql;
-            requireSameFamily(t, r.type);
-            if (t == Type::Null)
-                t = r.type;
-        }
-        out = {s + QStringLiteral(" END"), t};
-        break;
-    }
+    case Expr::Kind::ScalarQuery: out = scalarQuery(e); break;
+    case Expr::Kind::Paren: out = paren(e); break;
+    case Expr::Kind::Case: out = caseExpr(e); break;
     case Expr::Kind::Call: out = call(e); break;
     }
     // a grouping expression the current grouping set leaves out is NULL in its rows
@@ -1477,6 +1223,297 @@ Emitter::Out Emitter::expr(const Expr &e)
         out = {QStringLiteral("NULL"), Type::Null};
     out.sql.prepend(pre);
     return out;
+}
+
+// A literal: text, number or DATE 'YYYY-MM-DD'
+Emitter::Out Emitter::literal(const Expr &e)
+{
+    if (e.isDate) {
+        static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+        const auto m = re.match(e.value);
+        QDate d = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
+        if (!d.isValid())
+            error(QStringLiteral("invalid DATE literal %1").arg(e.text.left(40)));
+        return {quoteLiteral(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")), Type::Date};
+    } else if (e.isString) {
+        if (e.value.isEmpty())
+            return {QStringLiteral("NULL"), Type::Null}; // Oracle's '' is NULL
+        else if (e.text.startsWith(u'\''))
+            return {e.text, Type::Text};
+        else
+            return {quoteLiteral(e.value), Type::Text}; // N'..', q'[..]'
+    } else {
+        QString n = e.text;
+        if (n.endsWith(u'f') || n.endsWith(u'F') || n.endsWith(u'd') || n.endsWith(u'D'))
+            n.chop(1);
+        const bool integer = !n.contains(u'.') && !n.contains(u'e') && !n.contains(u'E') && n.size() <= 18;
+        return {n, integer ? Type::Integer : Type::Number};
+    }
+}
+
+// A column, or the LEVEL / ROWNUM pseudo-columns
+Emitter::Out Emitter::columnRef(const Expr &e)
+{
+    if ((e.level && m_hierarchy) || !e.hierarchy.isEmpty())
+        return hierarchyPseudo(e);
+    if (e.level) {
+        if (!m_levels)
+            error(QStringLiteral("ORA-01788: CONNECT BY clause required in this query block"));
+        return {QStringLiteral("\"$LEVEL\""), Type::Integer};
+    }
+    if (e.rownum)
+        unsupported(QStringLiteral("ROWNUM other than in a condition ROWNUM < n, <= n, = n, > n of WHERE"));
+    if (e.outerJoin && !m_outerJoinAllowed)
+        error(QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
+    return column(e);
+}
+
+// Unary minus and plus; PRIOR and CONNECT_BY_ROOT of a hierarchy
+Emitter::Out Emitter::unary(const Expr &e)
+{
+    if (e.text == u"PRIOR" || e.text == u"CONNECT_BY_ROOT")
+        return hierarchyPseudo(e);
+    Out a = expr(*e.args[0]);
+    if (e.text == u"+")
+        return a;
+    if (isNumeric(a.type))
+        return {QStringLiteral("(-") + a.sql + u')', a.type};
+    return {function(QStringLiteral("$NEG")) + u'(' + a.sql + u')', Type::Number};
+}
+
+// + - * / (|| is written by concat)
+Emitter::Out Emitter::arithmetic(const Expr &e)
+{
+    Out a = expr(*e.args[0]);
+    Out b = expr(*e.args[1]);
+    if (e.text == u"/") {
+        // never truncates; an exact quotient stays an integer; x/0 is ORA-01476
+        return {function(QStringLiteral("$DIV")) + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')', Type::Number};
+    } else if (isNumeric(a.type) && isNumeric(b.type)) {
+        Type t = a.type == Type::Integer && b.type == Type::Integer ? Type::Integer : Type::Number;
+        return {u'(' + a.sql + u' ' + e.text + u' ' + b.sql + u')', t};
+    } else {
+        // operands whose class shows only at run time: dates are day arithmetic there
+        QString fn = e.text == u"+" ? QStringLiteral("$ADD")
+            : e.text == u"-"        ? QStringLiteral("$SUB")
+                                    : QStringLiteral("$MUL");
+        Type t = Type::Unknown;
+        if (e.text == u"*")
+            t = Type::Number;
+        else if (a.type == Type::Date && b.type == Type::Date)
+            t = Type::Number;
+        else if (a.type == Type::Date || b.type == Type::Date)
+            t = Type::Date;
+        return {function(fn) + u'(' + a.sql + QStringLiteral(", ") + b.sql + u')', t};
+    }
+}
+
+// AND / OR
+Emitter::Out Emitter::logical(const Expr &e)
+{
+    Out a = expr(*e.args[0]);
+    Out b = expr(*e.args[1]);
+    return {u'(' + a.sql + (e.kind == Expr::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b.sql + u')',
+            Type::Bool};
+}
+
+// = <> < > <= >=, with or without ANY / ALL
+Emitter::Out Emitter::compare(const Expr &e)
+{
+    if (!e.quantifier.isEmpty()) {
+        return quantified(e);
+    }
+    Out a = expr(*e.args[0]);
+    Out b = expr(*e.args[1]);
+    b.sql = dateLiteral(*e.args[1], b.sql, *e.args[0], a);
+    a.sql = dateLiteral(*e.args[0], a.sql, *e.args[1], b);
+    padLiterals(*e.args[0], a.sql, *e.args[1], b.sql);
+    padChar(*e.args[0], a, *e.args[1], b);
+    return {comparison(*e.args[0], a, *e.args[1], b, e.text), Type::Bool};
+}
+
+// IS [NOT] NULL
+Emitter::Out Emitter::nullTest(const Expr &e)
+{
+    return {u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
+            Type::Bool};
+}
+
+// [NOT] LIKE [ESCAPE]
+Emitter::Out Emitter::like(const Expr &e)
+{
+    QString s = u'(' + expr(*e.args[0]).sql + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
+        + expr(*e.args[1]).sql;
+    if (e.args.size() > 2)
+        s += QStringLiteral(" ESCAPE ") + expr(*e.args[2]).sql;
+    return {s + u')', Type::Bool};
+}
+
+// [NOT] BETWEEN
+Emitter::Out Emitter::between(const Expr &e)
+{
+    Out v = expr(*e.args[0]);
+    Out low = expr(*e.args[1]);
+    Out high = expr(*e.args[2]);
+    low.sql = dateLiteral(*e.args[1], low.sql, *e.args[0], v);
+    high.sql = dateLiteral(*e.args[2], high.sql, *e.args[0], v);
+    const QString plainLow = comparison(*e.args[0], v, *e.args[1], low, QStringLiteral(">="));
+    const QString plainHigh = comparison(*e.args[0], v, *e.args[2], high, QStringLiteral("<="));
+    if (plainLow == u'(' + v.sql + QStringLiteral(" >= ") + low.sql + u')'
+        && plainHigh == u'(' + v.sql + QStringLiteral(" <= ") + high.sql + u')') {
+        return {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + low.sql
+                    + QStringLiteral(" AND ") + high.sql + u')',
+                Type::Bool};
+    } else {
+        // the bounds need Oracle's conversions: compared one by one
+        const QString both = u'(' + plainLow + QStringLiteral(" AND ") + plainHigh + u')';
+        return {e.negated ? QStringLiteral("(NOT ") + both + u')' : both, Type::Bool};
+    }
+}
+
+// [NOT] IN (list)
+Emitter::Out Emitter::inList(const Expr &e)
+{
+    Out v = expr(*e.args[0]);
+    std::vector<Out> items;
+    bool plainList = true;
+    bool textLiterals = v.type == Type::Unknown && v.affinity;
+    bool anyNonNumeric = false;
+    const bool allTextLiterals =
+        std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
+    if (allTextLiterals)
+        v.sql = unpaddedLiteral(*e.args[0]);
+    const bool charList = v.charLength > 0
+        && std::all_of(e.args.begin() + 1, e.args.end(), [](const ExprPtr &x) { return isTextLiteral(*x); });
+    if (charList) // CHAR(n) against CHAR literals: equal when equal without trailing blanks
+        v.sql = QStringLiteral("RTRIM(") + v.sql + QStringLiteral(", ' ')");
+    for (size_t i = 1; i < e.args.size(); ++i) {
+        Out item = expr(*e.args[i]);
+        // SQLite gives the list's values no affinity: only the value's own counts
+        item.affinity = false;
+        if (allTextLiterals || charList)
+            item.sql = unpaddedLiteral(*e.args[i]);
+        item.sql = dateLiteral(*e.args[i], item.sql, *e.args[0], v);
+        const QString cmp = comparison(*e.args[0], v, *e.args[i], item, QStringLiteral("="));
+        plainList = plainList && cmp == u'(' + v.sql + QStringLiteral(" = ") + item.sql + u')';
+        const Expr &x = *e.args[i];
+        textLiterals = textLiterals && isTextLiteral(x) && !isDecimalText(x.value);
+        anyNonNumeric = anyNonNumeric || (isTextLiteral(x) && !isIntegerText(x.value));
+        items.push_back(item);
+    }
+    const QString inWord = e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (");
+    QStringList list;
+    if (plainList || textLiterals) {
+        for (const Out &item : items)
+            list << item.sql;
+        const QString in = u'(' + v.sql + inWord + join(list) + QStringLiteral("))");
+        if (textLiterals && anyNonNumeric)
+            return {u'(' + function(QStringLiteral("$TXTOK")) + u'(' + v.sql + QStringLiteral(") AND ") + in + u')',
+                    Type::Bool};
+        else
+            return {in, Type::Bool};
+    }
+    if (std::all_of(items.begin(), items.end(), [](const Out &o) { return isNumeric(o.type); })) {
+        // numbers on the right: the value becomes a number, as Oracle converts it
+        for (const Out &item : items)
+            list << item.sql;
+        v.sql = toNumber(*e.args[0], v);
+    } else if (isNumeric(v.type)) {
+        for (size_t i = 1; i < e.args.size(); ++i)
+            list << (isNumeric(items[i - 1].type) ? items[i - 1].sql : toNumber(*e.args[i], items[i - 1]));
+    } else {
+        // mixed classes: one comparison per item keeps Oracle's conversions and NULL logic
+        QStringList any;
+        for (size_t i = 1; i < e.args.size(); ++i)
+            any << comparison(*e.args[0], v, *e.args[i], items[i - 1], QStringLiteral("="));
+        const QString ors = u'(' + any.join(QStringLiteral(" OR ")) + u')';
+        return {e.negated ? QStringLiteral("(NOT ") + ors + u')' : ors, Type::Bool};
+    }
+    return {u'(' + v.sql + inWord + join(list) + QStringLiteral("))"), Type::Bool};
+}
+
+// [NOT] IN (sub-query)
+Emitter::Out Emitter::inQuery(const Expr &e)
+{
+    Out v = expr(*e.args[0]);
+    QueryOut q = query(*e.query);
+    QString rhs = q.sql;
+    if (!q.hasStar && q.columns.size() == 1) {
+        // a number against texts: the texts become numbers, whichever side they are on
+        const Cls cv = classOf(v.type, v.affinity);
+        const Cls cq = classOf(q.columns[0].type, q.columns[0].affinity);
+        if (cv == Cls::Num && (cq == Cls::Text || cq == Cls::Any))
+            rhs = QStringLiteral("SELECT ") + function(QStringLiteral("$NUM")) + u'(' + ident(q.names[0])
+                + QStringLiteral(") FROM (") + q.sql + u')';
+        else if (cq == Cls::Num && (cv == Cls::Text || cv == Cls::Any || cv == Cls::Column))
+            v.sql = toNumber(*e.args[0], v);
+    }
+    return {u'(' + v.sql + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + rhs
+                + QStringLiteral("))"),
+            Type::Bool};
+}
+
+// A scalar sub-query
+Emitter::Out Emitter::scalarQuery(const Expr &e)
+{
+    QueryOut q = query(*e.query);
+    QString sql = u'(' + q.sql + u')';
+    // SQLite takes the first row; Oracle refuses a second one (ORA-01427)
+    if (!q.hasStar && q.names.size() == 1 && !singleRow(*e.query))
+        sql = QStringLiteral("(SELECT ") + function(QStringLiteral("$ONEROW")) + u'(' + ident(q.names[0])
+            + QStringLiteral(") FROM ") + sql + u')';
+    return {sql, q.hasStar ? Type::Unknown : q.firstType};
+}
+
+// A parenthesised expression or row value
+Emitter::Out Emitter::paren(const Expr &e)
+{
+    if (e.args.size() == 1) {
+        Out a = expr(*e.args[0]);
+        return {u'(' + a.sql + u')', a.type, a.affinity};
+    } else {
+        QStringList list;
+        for (const ExprPtr &a : e.args)
+            list << expr(*a).sql;
+        return {u'(' + join(list) + u')', Type::Unknown};
+    }
+}
+
+// CASE, simple or searched
+Emitter::Out Emitter::caseExpr(const Expr &e)
+{
+    QString s = QStringLiteral("CASE");
+    size_t i = 0;
+    Type operand = Type::Null;
+    if (e.caseHasOperand) {
+        Out o = expr(*e.args[i++]);
+        operand = o.type;
+        s += u' ' + o.sql;
+    }
+    const size_t whenEnd = e.args.size() - (e.caseHasElse ? 1 : 0);
+    Type t = Type::Null;
+    for (; i < whenEnd; i += 2) {
+        Out r = expr(*e.args[i + 1]);
+        Out w = expr(*e.args[i]);
+        // a simple CASE does no conversion: Oracle refuses a number against a text
+        if ((isNumeric(operand) && w.type == Type::Text)
+            || (operand == Type::Text && isNumeric(w.type) && w.type != Type::Null))
+            if (operand != Type::Null)
+                error(QStringLiteral("ORA-00932: inconsistent datatypes in CASE"));
+        s += QStringLiteral(" WHEN ") + w.sql + QStringLiteral(" THEN ") + r.sql;
+        // every result of a CASE is of one type family: no conversion
+        requireSameFamily(t, r.type);
+        if (t == Type::Null)
+            t = r.type;
+    }
+    if (e.caseHasElse) {
+        Out r = expr(*e.args.back());
+        s += QStringLiteral(" ELSE ") + r.sql;
+        requireSameFamily(t, r.type);
+        if (t == Type::Null)
+            t = r.type;
+    }
+    return {s + QStringLiteral(" END"), t};
 }
 
 // x op ANY (...) holds when x op v holds for some v, x op ALL (...) when it holds for every v;

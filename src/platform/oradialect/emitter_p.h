@@ -136,6 +136,20 @@ private:
 
     Out expr(const ast::Expr &e);
     Out exprNoComments(const ast::Expr &e);
+    Out literal(const ast::Expr &e);
+    Out columnRef(const ast::Expr &e);
+    Out unary(const ast::Expr &e);
+    Out arithmetic(const ast::Expr &e);
+    Out logical(const ast::Expr &e);
+    Out compare(const ast::Expr &e);
+    Out nullTest(const ast::Expr &e);
+    Out like(const ast::Expr &e);
+    Out between(const ast::Expr &e);
+    Out inList(const ast::Expr &e);
+    Out inQuery(const ast::Expr &e);
+    Out scalarQuery(const ast::Expr &e);
+    Out paren(const ast::Expr &e);
+    Out caseExpr(const ast::Expr &e);
     Out call(const ast::Expr &e);
     Out catalogCall(const ast::Expr &e);
     void checkArity(const ast::Expr &e, const FunctionDef &def) const;
