@@ -35,37 +35,37 @@ SELECT T.SIF,
                       FROM VORAN.CLAUSULA_IN CI
                      WHERE CI.CHAVE = 1), '<Todas>') DESCRICAOFILTROCAMARA
           /* chambers and their openings first: the opening is then looked up once a chamber, not once a half */
-          FROM VORAN_MAT.CAMARA C
-          /* the chamber's opening by the report's line, its latest when it has several: one section row a chamber */
-          LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA,
-                            HH.MATURACAO,
-                            HH.ID_HISTORICO_ABERTURA_CAMARA,
-                            HH.ID_CAMARA
-                       FROM (SELECT HO.*,
-                                    ROW_NUMBER() OVER (PARTITION BY HO.ID_CAMARA
-                                                       ORDER BY HO.DATA_ABERTURA_CAMARA DESC NULLS LAST,
-                                                                HO.ID_HISTORICO_ABERTURA_CAMARA DESC) ULTIMA
-                               FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HO
-                              WHERE HO.DATA_ABATE = :DATA_ABATE
-                                AND HO.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) HH
-                      WHERE HH.ULTIMA = 1) H
-            ON C.ID_CAMARA = H.ID_CAMARA
-          JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E
-            ON E.ID_CAMARA = C.ID_CAMARA
-          JOIN VORAN_PEC.REGISTRO_ABATE R
-            ON R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO
-          JOIN VORAN_PEC.LOTE_ABATE L
-            ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
-          JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC
-            ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
-          JOIN VORAN_PCP.LINHA_PRODUCAO LP
-            ON OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+          FROM VORAN_MAT.CAMARA C,
+               /* the chamber's opening by the report's line, its latest when it has several: one section row a chamber */
+               (SELECT HH.DATA_FECHAMENTO_CAMARA,
+                       HH.MATURACAO,
+                       HH.ID_HISTORICO_ABERTURA_CAMARA,
+                       HH.ID_CAMARA
+                  FROM (SELECT HO.*,
+                               ROW_NUMBER() OVER (PARTITION BY HO.ID_CAMARA
+                                                  ORDER BY HO.DATA_ABERTURA_CAMARA DESC NULLS LAST,
+                                                           HO.ID_HISTORICO_ABERTURA_CAMARA DESC) ULTIMA
+                          FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HO
+                         WHERE HO.DATA_ABATE = :DATA_ABATE
+                           AND HO.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) HH
+                 WHERE HH.ULTIMA = 1) H,
+               VORAN_MAT.ENDERECO_ALMOXARIFADO E,
+               VORAN_PEC.REGISTRO_ABATE R,
+               VORAN_PEC.LOTE_ABATE L,
+               VORAN_PEC.ORDEM_COMPRA_GADO OC,
+               VORAN_PCP.LINHA_PRODUCAO LP,
+               VORAN_FIS.EMPRESA EMP,
+               VORAN_PEC.DESTINO_ABATE DA
+         WHERE C.ID_CAMARA = H.ID_CAMARA(+)
+           AND E.ID_CAMARA = C.ID_CAMARA
+           AND R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO
+           AND L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+           AND OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+           AND OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
            AND OC.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO
-          JOIN VORAN_FIS.EMPRESA EMP
-            ON EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
-          JOIN VORAN_PEC.DESTINO_ABATE DA
-            ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
-         WHERE C.ATIVO = 1
+           AND EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+           AND C.ATIVO = 1
            AND C.TIPO_CAMARA = 'C'
            AND C.CODIGO_CAMARA IN (SELECT CI.NUMERO
                                      FROM VORAN.CLAUSULA_IN CI
@@ -102,38 +102,38 @@ SELECT T.SIF,
                       FROM VORAN.CLAUSULA_IN CI
                      WHERE CI.CHAVE = 1), '<Todas>') DESCRICAOFILTROCAMARA
           /* chambers and their openings first: the opening is then looked up once a chamber, not once a half */
-          FROM VORAN_MAT.CAMARA C
-          LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA,
-                            HH.MATURACAO,
-                            HH.ID_HISTORICO_ABERTURA_CAMARA,
-                            HH.ID_CAMARA
-                       FROM (SELECT HO.*,
-                                    ROW_NUMBER() OVER (PARTITION BY HO.ID_CAMARA
-                                                       ORDER BY HO.DATA_ABERTURA_CAMARA DESC NULLS LAST,
-                                                                HO.ID_HISTORICO_ABERTURA_CAMARA DESC) ULTIMA
-                               FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HO
-                              WHERE HO.DATA_ABATE = :DATA_ABATE
-                                AND HO.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) HH
-                      WHERE HH.ULTIMA = 1) H
-            ON C.ID_CAMARA = H.ID_CAMARA
-          JOIN VORAN_MAT.ENDERECO_ALMOXARIFADO E
-            ON E.ID_CAMARA = C.ID_CAMARA
-          JOIN VORAN_PEC.REGISTRO_ABATE R
-            /* side B's chamber, spelt out so the address indexes serve it (NVL(...) = E.ID cannot use one) */
-            ON (E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B
+          FROM VORAN_MAT.CAMARA C,
+               (SELECT HH.DATA_FECHAMENTO_CAMARA,
+                       HH.MATURACAO,
+                       HH.ID_HISTORICO_ABERTURA_CAMARA,
+                       HH.ID_CAMARA
+                  FROM (SELECT HO.*,
+                               ROW_NUMBER() OVER (PARTITION BY HO.ID_CAMARA
+                                                  ORDER BY HO.DATA_ABERTURA_CAMARA DESC NULLS LAST,
+                                                           HO.ID_HISTORICO_ABERTURA_CAMARA DESC) ULTIMA
+                          FROM VORAN_PEC.HISTORICO_ABERTURA_CAMARA HO
+                         WHERE HO.DATA_ABATE = :DATA_ABATE
+                           AND HO.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO) HH
+                 WHERE HH.ULTIMA = 1) H,
+               VORAN_MAT.ENDERECO_ALMOXARIFADO E,
+               VORAN_PEC.REGISTRO_ABATE R,
+               VORAN_PEC.LOTE_ABATE L,
+               VORAN_PEC.ORDEM_COMPRA_GADO OC,
+               VORAN_PCP.LINHA_PRODUCAO LP,
+               VORAN_FIS.EMPRESA EMP,
+               VORAN_PEC.DESTINO_ABATE DA
+         WHERE C.ID_CAMARA = H.ID_CAMARA(+)
+           AND E.ID_CAMARA = C.ID_CAMARA
+           /* side B's chamber, spelt out so the address indexes serve it (NVL(...) = E.ID cannot use one) */
+           AND (E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B
                 OR (R.ID_ENDERECO_ALMOXARIFADO_B IS NULL AND E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO))
-          JOIN VORAN_PEC.LOTE_ABATE L
-            ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
-          JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC
-            ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
-          JOIN VORAN_PCP.LINHA_PRODUCAO LP
-            ON OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+           AND OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+           AND OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
            AND OC.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO
-          JOIN VORAN_FIS.EMPRESA EMP
-            ON EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
-          JOIN VORAN_PEC.DESTINO_ABATE DA
-            ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
-         WHERE C.ATIVO = 1
+           AND EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+           AND C.ATIVO = 1
            AND C.TIPO_CAMARA = 'C'
            AND C.CODIGO_CAMARA IN (SELECT CI.NUMERO
                                      FROM VORAN.CLAUSULA_IN CI
