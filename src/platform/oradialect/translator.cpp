@@ -61,6 +61,11 @@ std::shared_ptr<const Translation> Translator::translate(const QString &oracleSq
     if (auto it = d->cache.constFind(oracleSql); it != d->cache.constEnd())
         return it.value();
 
+    // the emitter marks the place of a hierarchy's rows with this noncharacter: text that
+    // holds it could be taken for one
+    if (oracleSql.contains(QChar(0xFDD0)))
+        throw TranslationError("invalid character U+FDD0 in the statement");
+
     std::vector<Token> tokens;
     try {
         tokens = tokenize(oracleSql);

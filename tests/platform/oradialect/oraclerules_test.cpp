@@ -774,6 +774,11 @@ TEST_F(Hierarchies, RefuseWhatOracleRefusesAndWhatIsNotBuilt)
          "unsupported construct: CONNECT BY without PRIOR"},
         {"PRIOR in the select list", "SELECT PRIOR ID FROM NOS CONNECT BY PRIOR ID = PAI",
          "unsupported construct: PRIOR outside the CONNECT BY condition"},
+        // a literal holding the mark of a hierarchy's rows must not become one
+        {"the mark in a literal",
+         "SELECT '\xef\xb7\x90"
+         "0\xef\xb7\x91' FROM NOS CONNECT BY PRIOR ID = PAI",
+         "invalid character U+FDD0"},
     });
 }
 
