@@ -689,6 +689,10 @@ TEST_F(Hierarchies, ReturnTheTreeDepthFirstWithItsPseudoColumns)
          "SELECT LAST_NAME, CONNECT_BY_ISLEAF FROM HR.EMP START WITH EMPLOYEE_ID = 100 "
          "CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID AND LEVEL <= 2 ORDER SIBLINGS BY LAST_NAME",
          {"'King'|0", "'De Haan'|1", "'Kochhar'|1"}},
+        {"ISLEAF follows CONNECT BY, not WHERE (the reference's ISLEAF example with LEVEL <= 3 in WHERE)",
+         "SELECT LAST_NAME, CONNECT_BY_ISLEAF FROM HR.EMP WHERE LEVEL <= 2 START WITH EMPLOYEE_ID = 100 "
+         "CONNECT BY PRIOR EMPLOYEE_ID = MANAGER_ID ORDER SIBLINGS BY LAST_NAME",
+         {"'King'|0", "'De Haan'|0", "'Kochhar'|0"}},
         {"ORDER BY sorts the hierarchy's rows; GROUP BY LEVEL counts them",
          "SELECT LEVEL, COUNT(*) FROM HR.EMP START WITH MANAGER_ID IS NULL CONNECT BY PRIOR EMPLOYEE_ID = "
          "MANAGER_ID GROUP BY LEVEL ORDER BY LEVEL DESC",
