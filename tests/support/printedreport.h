@@ -1,14 +1,17 @@
 #pragma once
 
-#include "printers.h"
-
+#include <QLatin1StringView>
 #include <QList>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Element names in failure messages.
+inline std::ostream &operator<<(std::ostream &os, QLatin1StringView s) { return os.write(s.data(), s.size()); }
 
 namespace voran::engine {
 class Document;

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +13,5 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 {
     *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
 }
-// Element names and other Latin-1 constants in failure messages.
-inline std::ostream &operator<<(std::ostream &os, QLatin1StringView s) { return os.write(s.data(), s.size()); }
 inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(Qt::ISODate).toStdString(); }
 inline void PrintTo(const QDateTime &t, std::ostream *os) { *os << t.toString(Qt::ISODateWithMs).toStdString(); }

@@ -3,6 +3,7 @@
 #include "platform/engine/element.h"
 #include "platform/engine/report.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -98,6 +99,32 @@ QStringList templateNameFaults(const std::vector<TemplateName> &names, const eng
         }
     }
     return faults;
+}
+
+QStringList statementTexts(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sql")})) {
+        QFile f(QDir(dir).filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + f.fileName().toStdString());
+        out << QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+QStringList reportNameFaults(const QString &id)
+{
+    const QString header =
+        QDir(qEnvironmentVariable("VORAN_SOURCE_DIR")).filePath(QStringLiteral("src/reports/%1/%1elements.h").arg(id));
+    const std::vector<TemplateName> names = readTemplateNames(header);
+    if (names.empty())
+        return {QLatin1String("no constants in ") + header};
+    const QStringList statements = statementTexts(QStringLiteral(":/%1/sql").arg(id));
+    if (statements.isEmpty())
+        return {QStringLiteral("no statements for %1").arg(id)};
+    const auto report = engine::Report::load(QStringLiteral(":/%1/template/%1.json").arg(id));
+    return templateNameFaults(names, *report, statements);
 }
 
 } // namespace voran::test

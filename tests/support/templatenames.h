@@ -30,4 +30,12 @@ std::vector<TemplateName> readTemplateNames(const QString &path);
 QStringList templateNameFaults(const std::vector<TemplateName> &names, const engine::Report &report,
                                const QStringList &statements);
 
+// The texts of the statements (*.sql) in a resource folder such as ":/r08/sql".
+QStringList statementTexts(const QString &dir);
+
+// The check for report `id` ("r08"): src/reports/<id>/<id>elements.h (under
+// VORAN_SOURCE_DIR) against :/<id>/template/<id>.json and :/<id>/sql. Faults as above,
+// or why the check could not run (no constants, no statements).
+QStringList reportNameFaults(const QString &id);
+
 } // namespace voran::test

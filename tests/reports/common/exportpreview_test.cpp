@@ -14,6 +14,7 @@
 #include "framework/U_Preview7.h"
 #include "framework/dateedit.h"
 #include "framework/C_Print_Form7.h"
+#include "reports/r08/r08elements.h"
 #include "platform/uiseam/uiseam.h"
 #include "app/lifecycle.h"
 #include "app/windowfactories.h"
@@ -121,7 +122,8 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
                                                exporta->trigger();
                                                seam.setSaveFileAnswer({bad, 0});
                                                exporta->trigger();
-                                               printedRows = itemsNamed(*preview->viewer()->document(), "ppDBText25");
+                                               printedRows = itemsNamed(*preview->viewer()->document(),
+                                                                        voran::reports::r08::kSlaughterSequenceText);
                                                preview->findChild<QAction *>("Imprime1")->trigger();
                                                preview->B_SairClick();
                                            });

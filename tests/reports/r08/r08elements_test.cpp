@@ -4,48 +4,20 @@
 
 #include "platform/engine/report.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace voran;
 
-namespace {
-
-QStringList statements(const QString &dir)
-{
-    QStringList out;
-    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sql")})) {
-        QFile f(QDir(dir).filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            out << QString::fromUtf8(f.readAll());
-    }
-    return out;
-}
-
-QString header()
-{
-    return QDir(qEnvironmentVariable("VORAN_SOURCE_DIR")).filePath(QStringLiteral("src/reports/r08/r08elements.h"));
-}
-
-} // namespace
-
 TEST(R08Elements, EveryConstantNamesWhatItsSuffixSaysInTheTemplate)
 {
-    const std::vector<test::TemplateName> names = test::readTemplateNames(header());
-    ASSERT_FALSE(names.empty());
-    const QStringList sql = statements(QStringLiteral(":/r08/sql"));
-    ASSERT_FALSE(sql.isEmpty());
-    const auto report = engine::Report::load(QStringLiteral(":/r08/template/r08.json"));
-    EXPECT_EQ(test::templateNameFaults(names, *report, sql), QStringList());
+    EXPECT_EQ(test::reportNameFaults(QStringLiteral("r08")), QStringList());
 }
 
 // The check itself: each kind of drift is named (names of the real template).
 TEST(R08Elements, DriftIsNamed)
 {
     const auto report = engine::Report::load(QStringLiteral(":/r08/template/r08.json"));
-    const QStringList sql = statements(QStringLiteral(":/r08/sql"));
+    const QStringList sql = test::statementTexts(QStringLiteral(":/r08/sql"));
     struct Case
     {
         test::TemplateName name;

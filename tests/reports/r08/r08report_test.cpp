@@ -277,7 +277,7 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
         QLatin1StringView cell;
         int longer; // a value longer than this is wider than the frame
     };
-    const Column columns[] = {{kClassificationText, "CLASSIFICACAO", kClassificationCellShape, 20},
+    const Column columns[] = {{kHabilitacaoText, "CLASSIFICACAO", kHabilitacaoCellShape, 20},
                               {kHalfAnomaliesText, "ANOMALIAS", kAnomaliesCellShape, 20},
                               {kSisbovText, "NUMERO_DIA", kSisbovCellShape, 14}};
     db::DataSet s = sections(kLine1);
@@ -512,7 +512,7 @@ TEST_F(R08Report, HeaderShowsTheChosenFilters)
         EXPECT_EQ(texts(*filtered, p, kDestinosFilterLabel), QStringList({"UE, MI"}));
         EXPECT_EQ(texts(*filtered, p, kLotsFilterLabel), QStringList({lot}));
         EXPECT_EQ(texts(*filtered, p, kChambersFilterText), QStringList({"1001,1004"}));
-        for (const QString &h : texts(*filtered, p, kClassificationText))
+        for (const QString &h : texts(*filtered, p, kHabilitacaoText))
             EXPECT_TRUE(h == "UE" || h == "MI") << h.toStdString();
         for (const QString &l : texts(*filtered, p, kLotSequenceText))
             EXPECT_EQ(l, lot);
@@ -1197,8 +1197,8 @@ TEST(R08LotNumbers, PrintEightToALineAndZeroBlank)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray json = file.readAll();
     // Printed on its own: the template declares the pipeline the main report owns.
-    json.replace("\"pipeline\": \"ppBDEPipeline5\"",
-                 "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    const QByteArray pipeline = "\"pipeline\": \"" + QByteArray(kLotsPipeline.data()) + '"';
+    json.replace(pipeline, pipeline + ", \"pipelines\": [\"" + kLotsPipeline.data() + "\"]");
     auto lots = engine::Report::fromJson(json);
     db::DataSet data;
     std::vector<db::FieldDef> fields(1);

@@ -945,8 +945,8 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray json = file.readAll();
     // Printed on its own: the template declares the pipeline the main report owns.
-    json.replace("\"pipeline\": \"ppBDEPipeline5\"",
-                 "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    const QByteArray pipeline = "\"pipeline\": \"" + QByteArray(kLotsPipeline.data()) + '"';
+    json.replace(pipeline, pipeline + ", \"pipelines\": [\"" + kLotsPipeline.data() + "\"]");
     auto lots = engine::Report::fromJson(json);
     db::DataSet data;
     std::vector<db::FieldDef> fields(1);
