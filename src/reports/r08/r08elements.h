@@ -60,9 +60,9 @@ inline constexpr QLatin1StringView kLotColumnLabel{"ppLabel27"};
 inline constexpr QLatin1StringView kConformeParaColumnLabel{"ppLabel17"};
 inline constexpr QLatin1StringView kLotSequenceText{"ppDBText23"}; // SEQ_LOTE
 inline constexpr QLatin1StringView kSlaughterSequenceText{"ppDBText25"};
-inline constexpr QLatin1StringView kSideText{"ppDBText7"}; // BANDA
+inline constexpr QLatin1StringView kSideText{"ppDBText7"};         // BANDA
 inline constexpr QLatin1StringView kHabilitacaoText{"ppDBText28"}; // CLASSIFICACAO
-inline constexpr QLatin1StringView kSisbovText{"ppDBText29"}; // NUMERO_DIA
+inline constexpr QLatin1StringView kSisbovText{"ppDBText29"};      // NUMERO_DIA
 inline constexpr QLatin1StringView kHalfAnomaliesText{"ppDBText6"};
 inline constexpr QLatin1StringView kHalfConformeParaText{"ppDBText4"};  // STATUS; white on red for rendering
 inline constexpr QLatin1StringView kHalfConformeParaShape{"ppShape45"}; // the cell behind it
