@@ -8,6 +8,8 @@
 #include "xlsxreader.h"
 
 #include "platform/suitedb/sampleplant.h"
+#include "reports/r08/r08elements.h"
+#include "reports/r10/r10elements.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +34,8 @@ using xlsxtest::Cell;
 using xlsxtest::printedNumber;
 using xlsxtest::Sheet;
 using xlsxtest::Workbook;
+namespace r08 = voran::reports::r08;
+namespace r10 = voran::reports::r10;
 
 struct Result
 {
@@ -222,11 +226,11 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     QStringList printedChambers, exportedChambers;
     int statusChecked = 0;
     for (const Item &seq : items) {
-        if (seq.name != "ppDBText25")
+        if (seq.name != r08::kSlaughterSequenceText)
             continue;
-        const QString chamber = onPage(items, seq.page, "ppDBText20");
-        printed.emplace_back(chamber, sameRow(items, seq, "ppDBText23"), seq.text, sameRow(items, seq, "ppDBText7"),
-                             sameRow(items, seq, "ppDBText28"));
+        const QString chamber = onPage(items, seq.page, r08::kChamberText);
+        printed.emplace_back(chamber, sameRow(items, seq, r08::kLotSequenceText), seq.text,
+                             sameRow(items, seq, r08::kSideText), sameRow(items, seq, r08::kHabilitacaoText));
         if (printedChambers.isEmpty() || printedChambers.last() != chamber)
             printedChambers << chamber;
     }
@@ -260,13 +264,13 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
 
     // "Conforme Para" holds the whole text: the printed cell's first line starts it.
     for (const Item &seq : items) {
-        if (seq.name != "ppDBText25")
+        if (seq.name != r08::kSlaughterSequenceText)
             continue;
-        const QString shown = sameRow(items, seq, "ppDBText4").trimmed();
+        const QString shown = sameRow(items, seq, r08::kHalfConformeParaText).trimmed();
         for (int row = 1; row <= n && !shown.isEmpty(); ++row) {
             if (at(halves.rows[row], 5).value == seq.text
-                && at(halves.rows[row], 4).value == sameRow(items, seq, "ppDBText23")
-                && at(halves.rows[row], 6).value == sameRow(items, seq, "ppDBText7")) {
+                && at(halves.rows[row], 4).value == sameRow(items, seq, r08::kLotSequenceText)
+                && at(halves.rows[row], 6).value == sameRow(items, seq, r08::kSideText)) {
                 EXPECT_TRUE(at(halves.rows[row], 10).value.startsWith(shown)) << shown.toStdString();
                 ++statusChecked;
                 break;
@@ -292,7 +296,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
               (QStringList{"Câmara", "Descrição da Câmara", "Habilitação", "Conforme Para", "Motivo Desclassificação",
                            "Total", "Desclassificadas Abate", "Habilitadas p/ Exportação"}));
     const int summaryRows = dataRows(summary);
-    EXPECT_EQ(summaryRows, textsOf(items, "ppDBText33").size());
+    EXPECT_EQ(summaryRows, textsOf(items, r08::kSummaryTotalText).size());
     EXPECT_EQ(at(summary.rows[1], 5).type, "n");
     QStringList halvesChambers, summaryChambers;
     for (int row = 1; row <= n; ++row)
@@ -307,9 +311,9 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     const QVector<Cell> &totals = summary.rows.value(summaryRows + 2);
     ASSERT_GE(totals.size(), 8);
     EXPECT_EQ(at(totals, 0).value, "Total");
-    EXPECT_EQ(at(totals, 5).number(), printedNumber(textsOf(items, "ppDBCalc4").value(0)));
-    EXPECT_EQ(at(totals, 6).number(), printedNumber(textsOf(items, "ppDBCalc5").value(0)));
-    EXPECT_EQ(at(totals, 7).number(), printedNumber(textsOf(items, "ppDBCalc6").value(0)));
+    EXPECT_EQ(at(totals, 5).number(), printedNumber(textsOf(items, r08::kGrandTotalCalc).value(0)));
+    EXPECT_EQ(at(totals, 6).number(), printedNumber(textsOf(items, r08::kGrandDeclassifiedCalc).value(0)));
+    EXPECT_EQ(at(totals, 7).number(), printedNumber(textsOf(items, r08::kGrandClassifiedCalc).value(0)));
 
     // Printing: landscape, one page wide, the header row on every page, the run stated.
     for (const Sheet &sheet : book.sheets) {
@@ -317,7 +321,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
         EXPECT_TRUE(sheet.xml.contains("orientation=\"landscape\"")) << sheet.xml.right(800).toStdString();
         EXPECT_TRUE(sheet.xml.contains("<pageSetUpPr fitToPage=\"1\"/>"));
         EXPECT_TRUE(sheet.xml.contains("fitToHeight=\"0\""));
-        EXPECT_TRUE(sheet.xml.contains("Data do Abate: " + textsOf(items, "ppDBText8").value(0).left(10)))
+        EXPECT_TRUE(sheet.xml.contains("Data do Abate: " + textsOf(items, r08::kSlaughterDateText).value(0).left(10)))
             << sheet.xml.right(800).toStdString();
         EXPECT_TRUE(sheet.xml.contains("Habilitação: &lt;Todas&gt;; Lote: &lt;Todas&gt;; Câmara: &lt;Todas&gt;"))
             << sheet.xml.right(800).toStdString();
@@ -330,7 +334,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     // Legends: the three printed legends, in order.
     const Sheet &legends = book.sheets[2];
     QStringList printedLegends, exportedLegends;
-    for (const char *name : {"ppDBText36", "ppDBText1", "ppDBText10"})
+    for (QLatin1StringView name : {r08::kHabilitacoesLegendText, r08::kConformeParaLegendText, r08::kAnomaliesLegendText})
         printedLegends += legendRowsOf(items, name);
     for (int row = 1; row <= dataRows(legends); ++row)
         exportedLegends << text(legends, row, 1);
@@ -360,8 +364,9 @@ TEST_F(ExportRender, R08WithoutConformeParaLeavesItOutOfSummaryAndLegends)
     QStringList exportedLegends;
     for (int row = 1; row <= dataRows(book.sheets[2]); ++row)
         exportedLegends << text(book.sheets[2], row, 1);
-    EXPECT_EQ(exportedLegends, legendRowsOf(items, "ppDBText36") + legendRowsOf(items, "ppDBText10"));
-    EXPECT_TRUE(textsOf(items, "ppDBText1").isEmpty());
+    EXPECT_EQ(exportedLegends,
+              legendRowsOf(items, r08::kHabilitacoesLegendText) + legendRowsOf(items, r08::kAnomaliesLegendText));
+    EXPECT_TRUE(textsOf(items, r08::kConformeParaLegendText).isEmpty());
 }
 
 TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
@@ -385,9 +390,9 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     using Row = std::tuple<QString, QString, QString, QString, QString>;
     std::vector<Row> printed, exported;
     for (const Item &seq : items)
-        if (seq.name == "ppDBText9")
-            printed.emplace_back(onPage(items, seq.page, "ppDBText8"), sameRow(items, seq, "ppDBText27"), seq.text,
-                                 sameRow(items, seq, "ppDBText23"), sameRow(items, seq, "ppDBText25"));
+        if (seq.name == r10::kHalfSequenceText)
+            printed.emplace_back(onPage(items, seq.page, r10::kChamberText), sameRow(items, seq, r10::kHalfLotText),
+                                 seq.text, sameRow(items, seq, r10::kSideText), sameRow(items, seq, r10::kPhText));
     const int n = dataRows(ph);
     ASSERT_GT(n, 20);
     int measured = 0;
@@ -415,7 +420,7 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
         }
     }
     EXPECT_GT(measured, 0);
-    const QStringList printedTimes = textsOf(items, "ppDBText19") + textsOf(items, "ppDBText20");
+    const QStringList printedTimes = textsOf(items, r10::kReadingStartText) + textsOf(items, r10::kReadingEndText);
     EXPECT_FALSE(exportedTimes.isEmpty());
     for (const QString &time : exportedTimes)
         EXPECT_TRUE(printedTimes.contains(time)) << time.toStdString();
@@ -428,8 +433,8 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     // is cut to its cell, the sheet holds the whole text.
     std::vector<std::pair<int, QString>> printedTotals, exportedTotals;
     for (const Item &quantity : items)
-        if (quantity.name == "ppDBText4")
-            printedTotals.emplace_back(quantity.text.toInt(), sameRow(items, quantity, "ppDBText1"));
+        if (quantity.name == r10::kTotalQuantityText)
+            printedTotals.emplace_back(quantity.text.toInt(), sameRow(items, quantity, r10::kTotalDestinationText));
     const Sheet &totals = book.sheets[1];
     for (int row = 1; row <= dataRows(totals); ++row)
         exportedTotals.emplace_back(text(totals, row, 2).toInt(), text(totals, row, 1));
@@ -447,9 +452,9 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     const Sheet &reasons = book.sheets[2];
     QStringList printedReasons, exportedReasons;
     for (const Item &code : items)
-        if (code.name == "ppDBText30")
-            printedReasons << code.text + "|" + sameRow(items, code, "ppDBText29", false) + "|"
-                    + sameRow(items, code, "ppDBText28", false);
+        if (code.name == r10::kReasonCodeText)
+            printedReasons << code.text + "|" + sameRow(items, code, r10::kReasonText, false) + "|"
+                    + sameRow(items, code, r10::kReasonQuantityText, false);
     const int reasonRows = dataRows(reasons);
     for (int row = 1; row <= reasonRows; ++row) {
         EXPECT_EQ(at(reasons.rows[row], 0).type, "n") << "reason codes are numbers";
@@ -458,7 +463,7 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     EXPECT_EQ(exportedReasons, printedReasons);
     if (reasonRows > 0) {
         EXPECT_EQ(reasons.rows.value(reasonRows + 2).value(2).number(),
-                  printedNumber(textsOf(items, "ppDBCalc2").value(0)));
+                  printedNumber(textsOf(items, r10::kReasonsSumCalc).value(0)));
     }
 }
 
@@ -469,14 +474,21 @@ TEST_F(ExportRender, FilteredRunsExportExactlyThePrintedHalves)
     {
         const char *report;
         QStringList filters;
-        const char *seqElement, *lotElement, *bandElement;
+        QLatin1StringView seqElement, lotElement, bandElement;
         int lotColumn, seqColumn, bandColumn;
     };
     const Case cases[] = {
-        {"r08", {"--destinos", "UE"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
-        {"r08", {"--lotes", "902", "--sem-conforme-para"}, "ppDBText25", "ppDBText23", "ppDBText7", 4, 5, 6},
-        {"r10", {"--situacao", "1"}, "ppDBText9", "ppDBText27", "ppDBText23", 1, 2, 3},
-        {"r10", {"--destinos", "UE", "--situacao", "0"}, "ppDBText9", "ppDBText27", "ppDBText23", 1, 2, 3},
+        {"r08", {"--destinos", "UE"}, r08::kSlaughterSequenceText, r08::kLotSequenceText, r08::kSideText, 4, 5, 6},
+        {"r08",
+         {"--lotes", "902", "--sem-conforme-para"},
+         r08::kSlaughterSequenceText,
+         r08::kLotSequenceText,
+         r08::kSideText,
+         4,
+         5,
+         6},
+        {"r10", {"--situacao", "1"}, r10::kHalfSequenceText, r10::kHalfLotText, r10::kSideText, 1, 2, 3},
+        {"r10", {"--destinos", "UE", "--situacao", "0"}, r10::kHalfSequenceText, r10::kHalfLotText, r10::kSideText, 1, 2, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((QString(c.report) + " " + c.filters.join(' ')).toStdString());

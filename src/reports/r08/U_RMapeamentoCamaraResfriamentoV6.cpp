@@ -1,5 +1,6 @@
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
+#include "r08elements.h"
 #include "ui_U_RMapeamentoCamaraResfriamentoV6.h"
 #include "xlsxexport.h"
 
@@ -82,6 +83,16 @@ struct TF_RMapeamentoCamaraResfriamentoV6::Private
     qint16 filtrarLote = 0;
     QString listaProcedenciaFiltro;
     QString listaLoteFiltro;
+
+    // The binds every statement of a run takes: line, slaughter date (from the window or
+    // from the chamber's row) and the two filter switches the click computed.
+    void setRunParams(db::Query &q, const db::Value &line, const db::Value &date) const
+    {
+        q.setParam(kLineBind, line);
+        q.setParam(kSlaughterDateBind, date);
+        q.setParam(kFilterDestinosBind, asFloat(filtrarProcedencia));
+        q.setParam(kFilterLotsBind, asFloat(filtrarLote));
+    }
 };
 
 TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *owner, db::Connection *connection)
@@ -102,19 +113,19 @@ TF_RMapeamentoCamaraResfriamentoV6::TF_RMapeamentoCamaraResfriamentoV6(QWidget *
     bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
 
     engine::Report &rel = *d->ppRel;
-    rel.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->Relatorio.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->Classificado.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline3"), &d->Legenda.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline4"), &d->Resumo.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline5"), &d->Lotes.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline6"), &d->LegendaAnomallias.data);
-    rel.setPipeline(QStringLiteral("ppResumoConformePara"), &d->ConformePara.data);
+    rel.setPipeline(kChambersPipeline, &d->Relatorio.data);
+    rel.setPipeline(kHalvesPipeline, &d->Classificado.data);
+    rel.setPipeline(kHabilitacoesPipeline, &d->Legenda.data);
+    rel.setPipeline(kSummaryPipeline, &d->Resumo.data);
+    rel.setPipeline(kLotsPipeline, &d->Lotes.data);
+    rel.setPipeline(kAnomaliesPipeline, &d->LegendaAnomallias.data);
+    rel.setPipeline(kConformeParaPipeline, &d->ConformePara.data);
     rel.setBeforePrint([this] { ppRelBeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppHeaderBand2"), [this] { ppHeaderBand2BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppGroupHeaderBand2"), [this] { ppGroupHeaderBand2BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppDetailBand6"), [this] { ppDetailBand6BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand4"), [this] { ppSummaryBand4BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand5"), [this] { ppSummaryBand5BeforePrint(); });
+    rel.setBandBeforePrint(kPageHeaderBand, [this] { ppHeaderBand2BeforePrint(); });
+    rel.setBandBeforePrint(kChamberHeaderBand, [this] { ppGroupHeaderBand2BeforePrint(); });
+    rel.setBandBeforePrint(kHalfBand, [this] { ppDetailBand6BeforePrint(); });
+    rel.setBandBeforePrint(kReportSummaryBand, [this] { ppSummaryBand4BeforePrint(); });
+    rel.setBandBeforePrint(kLegendsBand, [this] { ppSummaryBand5BeforePrint(); });
 }
 
 TF_RMapeamentoCamaraResfriamentoV6::~TF_RMapeamentoCamaraResfriamentoV6()
@@ -175,7 +186,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     PreencheFiltroProcedencia();
     PreencheFiltroLote();
     session::DeleteClausulaIn(d->connection, kChaveCamaras);
-    rel.element(QStringLiteral("ppRegionAssinatura")).setVisible(d->ui.chkExibirAssinatura->isChecked());
+    rel.element(kSignaturesRegion).setVisible(d->ui.chkExibirAssinatura->isChecked());
     for (const QString &line : d->ui.edtCamara->toPlainText().split(QLatin1Char('\n'))) {
         if (line.trimmed().isEmpty())
             continue;
@@ -185,10 +196,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     db::DataSet &relatorio = d->Relatorio.data;
     relatorio.close();
     db::Query &q = d->Relatorio.query;
-    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
-    q.setParam(QStringLiteral("DATA_ABATE"), asDate(d->ui.cxDateEditDataAbate->date()));
-    q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
-    q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
+    d->setRunParams(q, asFloat(d->ui.DBLookupComboBoxLinha->keyValue()), asDate(d->ui.cxDateEditDataAbate->date()));
     reopenDataSet(relatorio);
 
     if (relatorio.isEmpty()) {
@@ -197,9 +205,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     }
 
     const bool conformePara = d->ui.chkExibirConformePara->isChecked();
-    for (const char *name : {"ppRegionTotalPorLote", "ppRegionResumoConformePara", "ppRegionResumoDadosConformePara",
-                             "ppRegionResumoTotalConformePara", "ppSubReport3"})
-        rel.element(QLatin1String(name)).setVisible(conformePara);
+    for (QLatin1StringView name : {kLotTotalRegion, kSummaryConformeParaRegion, kSummaryConformeParaDataRegion,
+                                   kSummaryConformeParaTotalRegion, kConformeParaLegendSubReport})
+        rel.element(name).setVisible(conformePara);
 
     PreviewOptions preview;
     preview.exportWorkbook = [this](const QString &path) { exportWorkbook(*this, path); };
@@ -214,15 +222,15 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppRelBeforePrint()
     // A new run reads the database afresh (the filters may have been written since).
     d->Lotes.forget();
     d->Classificado.forget();
-    readLogoOnce(d->ppRel->element(QStringLiteral("ppImage2")), d->connection);
-    d->ppRel->element(QStringLiteral("pplblProcedencia")).setCaption(d->listaProcedenciaFiltro);
-    d->ppRel->element(QStringLiteral("pplblLote")).setCaption(d->listaLoteFiltro);
+    readLogoOnce(d->ppRel->element(kLogoImage), d->connection);
+    d->ppRel->element(kDestinosFilterLabel).setCaption(d->listaProcedenciaFiltro);
+    d->ppRel->element(kLotsFilterLabel).setCaption(d->listaLoteFiltro);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::ppHeaderBand2BeforePrint()
 {
-    d->ppRel->element(QStringLiteral("ppLabel40")).setVisible(d->ImprimiDataEmissao);
-    d->ppRel->element(QStringLiteral("ppSystemVariable2")).setVisible(d->ImprimiDataEmissao);
+    d->ppRel->element(kIssuedCaptionLabel).setVisible(d->ImprimiDataEmissao);
+    d->ppRel->element(kIssuedVariable).setVisible(d->ImprimiDataEmissao);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::ppGroupHeaderBand2BeforePrint()
@@ -230,11 +238,9 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppGroupHeaderBand2BeforePrint()
     const db::DataSet &row = d->Relatorio.data;
     for (Chain *chain : {&d->Lotes, &d->Classificado}) {
         db::Query &q = chain->query;
-        q.setParam(QStringLiteral("ID_CAMARA"), asFloat(row.value(QStringLiteral("ID_CAMARA"))));
-        q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(row.value(QStringLiteral("ID_LINHA_PRODUCAO"))));
-        q.setParam(QStringLiteral("DATA_ABATE"), asDate(row.value(QStringLiteral("DATA_ABATE"))));
-        q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
-        q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
+        q.setParam(kChamberBind, asFloat(row.value(QStringLiteral("ID_CAMARA"))));
+        d->setRunParams(q, asFloat(row.value(QStringLiteral("ID_LINHA_PRODUCAO"))),
+                        asDate(row.value(QStringLiteral("DATA_ABATE"))));
         // The header comes again on each page of the chamber, with the same chamber.
         chain->reopenUnlessSame();
     }
@@ -243,8 +249,8 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppGroupHeaderBand2BeforePrint()
 void TF_RMapeamentoCamaraResfriamentoV6::ppDetailBand6BeforePrint()
 {
     const bool graxaria = d->Classificado.data.value(QStringLiteral("GRAXARIA")).toDouble() == 1.0;
-    d->ppRel->element(QStringLiteral("ppShape45")).setFillColor(graxaria ? QColor(Qt::red) : QColor(Qt::white));
-    d->ppRel->element(QStringLiteral("ppDBText4")).setFontColor(graxaria ? QColor(Qt::white) : QColor(Qt::black));
+    d->ppRel->element(kHalfConformeParaShape).setFillColor(graxaria ? QColor(Qt::red) : QColor(Qt::white));
+    d->ppRel->element(kHalfConformeParaText).setFontColor(graxaria ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::ppSummaryBand4BeforePrint()
@@ -252,10 +258,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::ppSummaryBand4BeforePrint()
     db::DataSet &resumo = d->Resumo.data;
     resumo.close();
     db::Query &q = d->Resumo.query;
-    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
-    q.setParam(QStringLiteral("DATA_ABATE"), asDate(d->ui.cxDateEditDataAbate->date()));
-    q.setParam(QStringLiteral("filtrarProcedencia"), asFloat(d->filtrarProcedencia));
-    q.setParam(QStringLiteral("filtrarLote"), asFloat(d->filtrarLote));
+    d->setRunParams(q, asFloat(d->ui.DBLookupComboBoxLinha->keyValue()), asDate(d->ui.cxDateEditDataAbate->date()));
     reopenDataSet(resumo);
 }
 

@@ -1,4 +1,5 @@
 #include "xlsxexport.h"
+#include "r08elements.h"
 
 #include "U_RMapeamentoCamaraResfriamentoV6.h"
 
@@ -72,7 +73,7 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
     db::Connection &connection = relatorio.provider()->connection();
     const db::Value filtrarProcedencia = db::Value::fromDouble(window.filtrarProcedencia());
     const db::Value filtrarLote = db::Value::fromDouble(window.filtrarLote());
-    const bool conformePara = window.ppRel().element(QStringLiteral("ppRegionResumoConformePara")).isVisible();
+    const bool conformePara = window.ppRel().element(kSummaryConformeParaRegion).isVisible();
 
     xlsx::Sheet halves;
     halves.name = QStringLiteral("Meias Carcaças");
@@ -101,11 +102,11 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapeamentoCamaraResfriamentoV6 &wind
             const int idLinha = relatorio.fieldIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
             const int dataAbate = relatorio.fieldIndex(QStringLiteral("DATA_ABATE"));
             const db::Value date = relatorio.valueAt(first, dataAbate);
-            q.setParam(QStringLiteral("ID_CAMARA"), asFloat(relatorio.valueAt(first, idCamara)));
-            q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(relatorio.valueAt(first, idLinha)));
-            q.setParam(QStringLiteral("DATA_ABATE"), asDate(date));
-            q.setParam(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
-            q.setParam(QStringLiteral("filtrarLote"), filtrarLote);
+            q.setParam(kChamberBind, asFloat(relatorio.valueAt(first, idCamara)));
+            q.setParam(kLineBind, asFloat(relatorio.valueAt(first, idLinha)));
+            q.setParam(kSlaughterDateBind, asDate(date));
+            q.setParam(kFilterDestinosBind, filtrarProcedencia);
+            q.setParam(kFilterLotsBind, filtrarLote);
         });
         for (int section = first; section < end; ++section) {
             const QVariant numero = cell(relatorio, section, QStringLiteral("NUMERO_CAMARA"));

@@ -1,6 +1,7 @@
 #include "U_RMapaRegistroPHV6.h"
 
 #include "legendlists.h"
+#include "r10elements.h"
 #include "ui_U_RMapaRegistroPHV6.h"
 #include "xlsxexport.h"
 
@@ -100,12 +101,11 @@ struct TF_RMapaRegistroPHV6::Private
     void setOpeningParams(db::Query &q, int situacao) const
     {
         const db::DataSet &row = Relatorio.data;
-        q.setParam(QStringLiteral("Id_Historico_Abertura_Camara"),
-                   asFloat(row.value(QStringLiteral("id_historico_abertura_camara"))));
-        q.setParam(QStringLiteral("id_camara"), asFloat(row.value(QStringLiteral("id_camara"))));
-        q.setParam(QStringLiteral("SITUACAO"), asInteger(situacao));
-        q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), asInteger(filtrarProcedencia));
-        q.setParam(QStringLiteral("FILTRARLOTE"), asInteger(filtrarLote));
+        q.setParam(kChamberOpeningBind, asFloat(row.value(QStringLiteral("id_historico_abertura_camara"))));
+        q.setParam(kChamberBind, asFloat(row.value(QStringLiteral("id_camara"))));
+        q.setParam(kSituacaoBind, asInteger(situacao));
+        q.setParam(kFilterDestinosBind, asInteger(filtrarProcedencia));
+        q.setParam(kFilterLotsBind, asInteger(filtrarLote));
     }
 };
 
@@ -128,19 +128,19 @@ TF_RMapaRegistroPHV6::TF_RMapaRegistroPHV6(QWidget *owner, db::Connection *conne
     bindImprimeClick([this](QObject *sender) { B_VisualizaClick(sender); });
 
     engine::Report &rel = *d->ppRelatorio;
-    rel.setPipeline(QStringLiteral("ppBDEPipeline1"), &d->Relatorio.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline2"), &d->RelatorioItem.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline3"), &d->Total.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline4"), &d->Legenda.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline5"), &d->Lotes.data);
-    rel.setPipeline(QStringLiteral("ppBDEPipeline6"), &d->LegendaAnomalias.data);
+    rel.setPipeline(kChamberOpeningsPipeline, &d->Relatorio.data);
+    rel.setPipeline(kHalvesPipeline, &d->RelatorioItem.data);
+    rel.setPipeline(kTotalsPipeline, &d->Total.data);
+    rel.setPipeline(kPhLegendPipeline, &d->Legenda.data);
+    rel.setPipeline(kLotsPipeline, &d->Lotes.data);
+    rel.setPipeline(kReasonsPipeline, &d->LegendaAnomalias.data);
     rel.setBeforePrint([this] { ppRelatorioBeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppHeaderBand1"), [this] { ppHeaderBand1BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppGroupHeaderBand1"), [this] { ppGroupHeaderBand1BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppDetailBand1"), [this] { ppDetailBand1BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppDetailBand5"), [this] { ppDetailBand5BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand2"), [this] { ppSummaryBand2BeforePrint(); });
-    rel.setBandBeforePrint(QStringLiteral("ppSummaryBand1"), [this] { ppSummaryBand1BeforePrint(); });
+    rel.setBandBeforePrint(kPageHeaderBand, [this] { ppHeaderBand1BeforePrint(); });
+    rel.setBandBeforePrint(kChamberHeaderBand, [this] { ppGroupHeaderBand1BeforePrint(); });
+    rel.setBandBeforePrint(kChamberBand, [this] { ppDetailBand1BeforePrint(); });
+    rel.setBandBeforePrint(kHalfBand, [this] { ppDetailBand5BeforePrint(); });
+    rel.setBandBeforePrint(kTotalsSummaryBand, [this] { ppSummaryBand2BeforePrint(); });
+    rel.setBandBeforePrint(kReportSummaryBand, [this] { ppSummaryBand1BeforePrint(); });
 }
 
 TF_RMapaRegistroPHV6::~TF_RMapaRegistroPHV6()
@@ -224,12 +224,12 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
     db::DataSet &relatorio = d->Relatorio.data;
     relatorio.close();
     db::Query &q = d->Relatorio.query;
-    q.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
-    q.setParam(QStringLiteral("DATA_ABATE"), asDate(d->ui.cxDateEditDataAbate->date()));
-    q.setParam(QStringLiteral("SITUACAO"), asInteger(rgSituacaoItemIndex()));
-    q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), asInteger(d->filtrarProcedencia));
-    q.setParam(QStringLiteral("FILTRARLOTE"), asInteger(d->filtrarLote));
-    q.setParam(QStringLiteral("FILTRARCAMARA"), asInteger(d->filtrarCamara));
+    q.setParam(kLineBind, asFloat(d->ui.DBLookupComboBoxLinha->keyValue()));
+    q.setParam(kSlaughterDateBind, asDate(d->ui.cxDateEditDataAbate->date()));
+    q.setParam(kSituacaoBind, asInteger(rgSituacaoItemIndex()));
+    q.setParam(kFilterDestinosBind, asInteger(d->filtrarProcedencia));
+    q.setParam(kFilterLotsBind, asInteger(d->filtrarLote));
+    q.setParam(kFilterChambersBind, asInteger(d->filtrarCamara));
     reopenDataSet(relatorio);
 
     // No check of the result: an empty report previews and prints as one blank page.
@@ -245,17 +245,17 @@ void TF_RMapaRegistroPHV6::B_VisualizaClick(QObject *sender)
 
 void TF_RMapaRegistroPHV6::ppRelatorioBeforePrint()
 {
-    readLogoOnce(d->ppRelatorio->element(QStringLiteral("ppImage1")), d->connection);
-    d->ppRelatorio->element(QStringLiteral("ppLblCamara")).setCaption(d->listaCamaraFiltro);
-    d->ppRelatorio->element(QStringLiteral("ppLblLote")).setCaption(d->listaLoteFiltro);
-    d->ppRelatorio->element(QStringLiteral("ppLblProcedencia")).setCaption(d->listaProcedenciaFiltro);
+    readLogoOnce(d->ppRelatorio->element(kLogoImage), d->connection);
+    d->ppRelatorio->element(kChambersFilterLabel).setCaption(d->listaCamaraFiltro);
+    d->ppRelatorio->element(kLotsFilterLabel).setCaption(d->listaLoteFiltro);
+    d->ppRelatorio->element(kDestinosFilterLabel).setCaption(d->listaProcedenciaFiltro);
     d->legendas.startRun();
 }
 
 void TF_RMapaRegistroPHV6::ppHeaderBand1BeforePrint()
 {
-    d->ppRelatorio->element(QStringLiteral("ppSystemVariable1")).setVisible(d->ImprimiDataEmissao);
-    d->ppRelatorio->element(QStringLiteral("ppLabel7")).setVisible(d->ImprimiDataEmissao);
+    d->ppRelatorio->element(kIssuedVariable).setVisible(d->ImprimiDataEmissao);
+    d->ppRelatorio->element(kIssuedCaptionLabel).setVisible(d->ImprimiDataEmissao);
 }
 
 void TF_RMapaRegistroPHV6::ppGroupHeaderBand1BeforePrint()
@@ -280,8 +280,8 @@ void TF_RMapaRegistroPHV6::ppDetailBand1BeforePrint()
 void TF_RMapaRegistroPHV6::ppDetailBand5BeforePrint()
 {
     const bool anomalia = hasTextBesidesBlanks(d->RelatorioItem.data.value(QStringLiteral("ANOMALIAS")).toString());
-    d->ppRelatorio->element(QStringLiteral("ppShape18")).setFillColor(anomalia ? QColor(Qt::red) : QColor(Qt::white));
-    d->ppRelatorio->element(QStringLiteral("ppDBText24")).setFontColor(anomalia ? QColor(Qt::white) : QColor(Qt::black));
+    d->ppRelatorio->element(kHalfConformeParaShape).setFillColor(anomalia ? QColor(Qt::red) : QColor(Qt::white));
+    d->ppRelatorio->element(kHalfConformeParaText).setFontColor(anomalia ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 void TF_RMapaRegistroPHV6::ppSummaryBand2BeforePrint()
@@ -289,9 +289,8 @@ void TF_RMapaRegistroPHV6::ppSummaryBand2BeforePrint()
     PreencheLegendas();
     d->Legenda.data.close();
     const db::DataSet &row = d->Relatorio.data;
-    d->Legenda.query.setParam(QStringLiteral("Id_Historico_Abertura_Camara"),
-                              asFloat(row.value(QStringLiteral("Id_Historico_Abertura_Camara"))));
-    d->Legenda.query.setParam(QStringLiteral("id_camara"), asFloat(row.value(QStringLiteral("id_camara"))));
+    d->Legenda.query.setParam(kChamberOpeningBind, asFloat(row.value(QStringLiteral("Id_Historico_Abertura_Camara"))));
+    d->Legenda.query.setParam(kChamberBind, asFloat(row.value(QStringLiteral("id_camara"))));
     reopenDataSet(d->Legenda.data);
 }
 
@@ -302,7 +301,7 @@ void TF_RMapaRegistroPHV6::ppSummaryBand1BeforePrint()
     // destination) would otherwise read what an earlier run left. Free when written.
     PreencheLegendas();
     reopenDataSet(d->LegendaAnomalias.data);
-    d->ppRelatorio->element(QStringLiteral("ppSubReport5")).setVisible(!d->LegendaAnomalias.data.isEmpty());
+    d->ppRelatorio->element(kReasonsSubReport).setVisible(!d->LegendaAnomalias.data.isEmpty());
 }
 
 void TF_RMapaRegistroPHV6::PreencheLegendas()

@@ -1,4 +1,5 @@
 #include "legendlists.h"
+#include "r10elements.h"
 
 #include "session/U_VORAN7.h"
 #include "platform/db/connection.h"
@@ -49,13 +50,13 @@ struct LegendLists::Private
     {
         db::Query query(*connection);
         query.setSql(sqlLines(QStringLiteral(":/r10/sql/Q_Anomalias.sql")));
-        query.setParam(QStringLiteral("ID_LINHA_PRODUCAO"), db::Value::fromDouble(filter.idLinhaProducao));
-        query.setParam(QStringLiteral("DATA_ABATE"),
+        query.setParam(kLineBind, db::Value::fromDouble(filter.idLinhaProducao));
+        query.setParam(kSlaughterDateBind,
                        filter.dataAbate.isValid() ? db::Value::fromDate(filter.dataAbate) : db::Value());
-        query.setParam(QStringLiteral("SITUACAO"), db::Value::fromInt32(filter.situacao));
-        query.setParam(QStringLiteral("FILTRARPROCEDENCIA"), db::Value::fromInt32(filter.filtrarProcedencia));
-        query.setParam(QStringLiteral("FILTRARLOTE"), db::Value::fromInt32(filter.filtrarLote));
-        query.setParam(QStringLiteral("FILTRARCAMARA"), db::Value::fromInt32(filter.filtrarCamara));
+        query.setParam(kSituacaoBind, db::Value::fromInt32(filter.situacao));
+        query.setParam(kFilterDestinosBind, db::Value::fromInt32(filter.filtrarProcedencia));
+        query.setParam(kFilterLotsBind, db::Value::fromInt32(filter.filtrarLote));
+        query.setParam(kFilterChambersBind, db::Value::fromInt32(filter.filtrarCamara));
         StatementLog::record(query);
         db::DataSet rows = query.open();
         ++statements;

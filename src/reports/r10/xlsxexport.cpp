@@ -1,4 +1,5 @@
 #include "xlsxexport.h"
+#include "r10elements.h"
 
 #include "U_RMapaRegistroPHV6.h"
 
@@ -47,14 +48,14 @@ QList<xlsx::Sheet> workbookSheets(const TF_RMapaRegistroPHV6 &window)
 
     auto openingStatement = [&](const char *statement, int opening) {
         return openStatement(connection, statement, [&](db::Query &q) {
-            q.setParam(QStringLiteral("Id_Historico_Abertura_Camara"),
+            q.setParam(kChamberOpeningBind,
                        asFloat(relatorio.valueAt(
                            opening, relatorio.fieldIndex(QStringLiteral("id_historico_abertura_camara")))));
-            q.setParam(QStringLiteral("id_camara"),
+            q.setParam(kChamberBind,
                        asFloat(relatorio.valueAt(opening, relatorio.fieldIndex(QStringLiteral("id_camara")))));
-            q.setParam(QStringLiteral("SITUACAO"), situacao);
-            q.setParam(QStringLiteral("FILTRARPROCEDENCIA"), filtrarProcedencia);
-            q.setParam(QStringLiteral("FILTRARLOTE"), filtrarLote);
+            q.setParam(kSituacaoBind, situacao);
+            q.setParam(kFilterDestinosBind, filtrarProcedencia);
+            q.setParam(kFilterLotsBind, filtrarLote);
         });
     };
 

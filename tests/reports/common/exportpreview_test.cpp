@@ -1,6 +1,7 @@
 // The preview's "Exporta" (Ctrl+E): the file name comes through the UI seam; the
 // workbook of the run shown, a PDF/A, and a path that cannot be written.
 #include "filesizelimit.h"
+#include "printedreport.h"
 #include "runprogram.h"
 #include "suitefixture.h"
 #include "tools.h"
@@ -14,6 +15,7 @@
 #include "framework/U_Preview7.h"
 #include "framework/dateedit.h"
 #include "framework/C_Print_Form7.h"
+#include "reports/r08/r08elements.h"
 #include "platform/uiseam/uiseam.h"
 #include "app/lifecycle.h"
 #include "app/windowfactories.h"
@@ -45,18 +47,6 @@
 #include <csignal>
 
 namespace {
-
-int itemsNamed(const voran::engine::Document &document, const QString &name)
-{
-    int n = 0;
-    const QJsonArray pages =
-        QJsonDocument::fromJson(voran::engine::PageDump::toJson(document)).object()["pages"].toArray();
-    for (const QJsonValue &page : pages)
-        for (const QJsonValue &item : page.toObject()["items"].toArray())
-            if (item.toObject()["name"].toString() == name)
-                ++n;
-    return n;
-}
 
 QString pdfInfo(const QString &path, const QStringList &flags = {})
 {
@@ -121,7 +111,10 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
                                                exporta->trigger();
                                                seam.setSaveFileAnswer({bad, 0});
                                                exporta->trigger();
-                                               printedRows = itemsNamed(*preview->viewer()->document(), "ppDBText25");
+                                               printedRows =
+                                                   int(voran::test::allTexts(*preview->viewer()->document(),
+                                                                             voran::reports::r08::kSlaughterSequenceText)
+                                                           .size());
                                                preview->findChild<QAction *>("Imprime1")->trigger();
                                                preview->B_SairClick();
                                            });

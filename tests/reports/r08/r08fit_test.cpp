@@ -1,6 +1,7 @@
 // R08 on the sample plant's wide values: every half's status and anomaly codes read
 // whole on the page, as the records give them, and the fit audit finds no fault.
 #include "r08fixture.h"
+#include "reports/r08/r08elements.h"
 
 #include "platform/db/dataset.h"
 #include "platform/engine/fitaudit.h"
@@ -8,6 +9,7 @@
 #include <map>
 
 using namespace voran;
+using namespace voran::reports::r08;
 using engine::Item;
 
 namespace {
@@ -112,12 +114,13 @@ std::vector<PrintedRow> printedRows(const engine::Document &doc)
     for (int p = 0; p < doc.pageCount(); ++p) {
         std::map<std::pair<int, int>, size_t> rowAt; // (column, y in 1/100 mm) -> row
         std::vector<std::map<QString, QStringList>> cells;
-        for (const Item *item : R08Sample::items(doc, p, "ppDBText7")) {
+        for (const Item *item : test::items(doc, p, kSideText)) {
             rowAt[{item->x >= kSecondColumnX ? 1 : 0, qRound(item->y * 100)}] = cells.size();
-            cells.push_back({{"ppDBText7", {item->text}}});
+            cells.push_back({{kSideText, {item->text}}});
         }
-        for (const char *element : {"ppDBText23", "ppDBText25", "ppDBText4", "ppDBText6"}) {
-            for (const Item *item : R08Sample::items(doc, p, element)) {
+        for (QLatin1StringView element :
+             {kLotSequenceText, kSlaughterSequenceText, kHalfConformeParaText, kHalfAnomaliesText}) {
+            for (const Item *item : test::items(doc, p, element)) {
                 const int column = item->x >= kSecondColumnX ? 1 : 0;
                 auto it = rowAt.upper_bound({column, qRound(item->y * 100)});
                 if (it == rowAt.begin() || std::prev(it)->first.first != column) {
@@ -129,8 +132,9 @@ std::vector<PrintedRow> printedRows(const engine::Document &doc)
         }
         for (const auto &[at, index] : rowAt) {
             std::map<QString, QStringList> &c = cells[index];
-            rows.push_back({c["ppDBText23"].join('|') + '/' + c["ppDBText25"].join('|') + '/' + c["ppDBText7"].join('|'),
-                            c["ppDBText4"], c["ppDBText6"]});
+            rows.push_back({c[kLotSequenceText].join('|') + '/' + c[kSlaughterSequenceText].join('|') + '/'
+                                + c[kSideText].join('|'),
+                            c[kHalfConformeParaText], c[kHalfAnomaliesText]});
         }
     }
     return rows;
@@ -198,7 +202,7 @@ TEST_F(R08Fit, WideNumbersPrintWholeInTheirCells)
                                     {{"L", db::Value::fromDouble(kLine1)}, {"D", db::Value::fromDate(kDay)}});
     int wideHeaderLots = 0;
     for (int p = 0; p < line1->pageCount(); ++p)
-        for (const QString &lot : texts(*line1, p, "ppDBText3")) {
+        for (const QString &lot : texts(*line1, p, kLotText)) {
             EXPECT_TRUE(lots.contains(lot)) << "lot '" << lot.toStdString() << "' page " << p + 1;
             wideHeaderLots += lot.toInt() >= 100;
         }
@@ -215,8 +219,10 @@ TEST_F(R08Fit, AuditFindsNoNumberCutNoUnmarkedCutNoSplitCode)
             EXPECT_FALSE(f.fault) << engine::describe(f).toStdString();
         // Independently of the audit's notes: no number on a page lost a digit to "…".
         for (int p = 0; p < doc->pageCount(); ++p)
-            for (const char *element : {"ppDBText23", "ppDBText25", "ppDBText3", "ppDBCalc1", "ppDBText17",
-                                        "ppDBText33", "ppDBText34", "ppDBText35", "ppDBCalc4", "ppDBCalc5", "ppDBCalc6"})
+            for (QLatin1StringView element :
+                 {kLotSequenceText, kSlaughterSequenceText, kLotText, kLotTotalCalc, kChamberHalvesText,
+                  kSummaryTotalText, kSummaryDeclassifiedText, kSummaryClassifiedText, kGrandTotalCalc,
+                  kGrandDeclassifiedCalc, kGrandClassifiedCalc})
                 for (const Item *item : items(*doc, p, element))
                     EXPECT_FALSE(item->text.contains(kEllipsis) || item->text.contains('#'))
                         << element << " '" << item->text.toStdString() << "' page " << p + 1;
@@ -231,27 +237,28 @@ TEST_F(R08Fit, LongTitlesAndSummaryTextsReadWholeInsideTheirColumns)
     ASSERT_FALSE(title.isEmpty()) << "the sample has no long chamber title";
     const Document &doc = *line1;
     // The chamber header prints it whole, smaller if need be.
-    EXPECT_NE(firstPageWith(doc, "ppDBText20"), -1);
+    EXPECT_NE(firstPageWith(doc, kChamberText), -1);
     bool header = false;
     for (int p = 0; p < doc.pageCount(); ++p)
-        header = header || texts(doc, p, "ppDBText20").contains(title);
+        header = header || texts(doc, p, kChamberText).contains(title);
     EXPECT_TRUE(header) << title.toStdString();
     // The summary: each text stays left of its column's rule, the title reads whole.
-    const int summary = firstPageWith(doc, "ppLabel41");
+    const int summary = firstPageWith(doc, kSummaryChamberLabel);
     ASSERT_GE(summary, 0);
     struct Column
     {
-        const char *element;
+        QLatin1StringView element;
         double rightRule; // mm from the page's left edge
     };
-    const Column columns[] = {
-        {"ppDBText32", 6.35 + 55.0}, {"ppDbmStatus", 6.35 + 147.4}, {"ppDbmAnomalias", 6.35 + 188.6}};
+    const Column columns[] = {{kSummaryChamberText, 6.35 + 55.0},
+                              {kSummaryConformeParaMemo, 6.35 + 147.4},
+                              {kSummaryAnomaliesMemo, 6.35 + 188.6}};
     QString summaryTitle;
     for (int p = summary; p < doc.pageCount(); ++p) {
         for (const Column &c : columns)
             for (const Item *item : items(doc, p, c.element))
                 EXPECT_LE(item->x + item->w, c.rightRule + 0.01) << c.element << " '" << item->text.toStdString() << "'";
-        for (const Item *item : items(doc, p, "ppDBText32"))
+        for (const Item *item : items(doc, p, kSummaryChamberText))
             summaryTitle += item->text + ' ';
     }
     EXPECT_NE(summaryTitle.indexOf(title), -1) << summaryTitle.toStdString();
@@ -263,11 +270,11 @@ TEST_F(R08Fit, SummaryRepeatsItsCaptionsAndNoLotTotalStandsAlone)
     // Every page with summary rows shows the summary's captions above them.
     int summaryPages = 0;
     for (int p = 0; p < doc.pageCount(); ++p) {
-        const auto rows = items(doc, p, "ppDBText33");
+        const auto rows = items(doc, p, kSummaryTotalText);
         if (rows.empty())
             continue;
         ++summaryPages;
-        const auto caption = items(doc, p, "ppLabel41");
+        const auto caption = items(doc, p, kSummaryChamberLabel);
         ASSERT_EQ(caption.size(), 1u) << "page " << p + 1;
         EXPECT_LT(caption.front()->y, rows.front()->y) << "page " << p + 1;
     }
@@ -275,11 +282,11 @@ TEST_F(R08Fit, SummaryRepeatsItsCaptionsAndNoLotTotalStandsAlone)
     // A lot's "TOTAL:" always follows a row of the list in its column on its page.
     int totals = 0;
     for (int p = 0; p < doc.pageCount(); ++p) {
-        for (const Item *total : items(doc, p, "ppLabel5")) {
+        for (const Item *total : items(doc, p, kLotTotalCaptionLabel)) {
             ++totals;
             const bool second = total->x >= kSecondColumnX;
             bool rowAbove = false;
-            for (const Item *row : items(doc, p, "ppDBText7"))
+            for (const Item *row : items(doc, p, kSideText))
                 rowAbove = rowAbove || ((row->x >= kSecondColumnX) == second && row->y < total->y);
             EXPECT_TRUE(rowAbove) << "a TOTAL: alone at the top of its column, page " << p + 1;
         }

@@ -128,37 +128,3 @@ std::shared_ptr<const engine::Document> R08Sample::print(double line, const QDat
     EXPECT_TRUE(run.document) << "nothing printed";
     return run.document;
 }
-
-std::vector<const engine::Item *> R08Sample::items(const Document &doc, int page, const QString &element)
-{
-    std::vector<const engine::Item *> out;
-    for (const engine::Item &item : doc.page(page).items())
-        if (doc.elementName(item.element) == element)
-            out.push_back(&item);
-    return out;
-}
-
-QStringList R08Sample::texts(const Document &doc, int page, const QString &element)
-{
-    QStringList out;
-    for (const engine::Item *item : items(doc, page, element))
-        if (item->kind == engine::Item::Text)
-            out << item->text;
-    return out;
-}
-
-QStringList R08Sample::allTexts(const Document &doc, const QString &element)
-{
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        out += texts(doc, p, element);
-    return out;
-}
-
-int R08Sample::firstPageWith(const Document &doc, const QString &element)
-{
-    for (int p = 0; p < doc.pageCount(); ++p)
-        if (!items(doc, p, element).empty())
-            return p;
-    return -1;
-}

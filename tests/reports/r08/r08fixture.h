@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printedreport.h"
+
 #include "platform/db/value.h"
 #include "platform/engine/document.h"
 
@@ -21,6 +23,11 @@ class DataSet;
 namespace voran::reports::r08 {
 class TF_RMapeamentoCamaraResfriamentoV6;
 }
+
+using voran::test::allTexts;
+using voran::test::firstPageWith;
+using voran::test::items;
+using voran::test::texts;
 
 // The sample plant's first slaughter day, opened the library's way (DBSyncXE with
 // company 1), and the R08 window run as a user runs it.
@@ -61,12 +68,6 @@ public: // the tests' free helpers read the display list and the session too
     // Line and date, optional set-up of the window, Imprime; the run must print.
     std::shared_ptr<const Document> print(double line, const QDate &date = kDay,
                                           const std::function<void(Window &)> &setUp = {});
-
-    // Display-list helpers.
-    static std::vector<const voran::engine::Item *> items(const Document &doc, int page, const QString &element);
-    static QStringList texts(const Document &doc, int page, const QString &element);
-    static QStringList allTexts(const Document &doc, const QString &element); // every page, in order
-    static int firstPageWith(const Document &doc, const QString &element);
 
     static QTemporaryDir *dir;
 };

@@ -1,6 +1,7 @@
 // R08 printed through its window on the sample plant, read back from the page display
 // list: what plant staff and inspectors sign.
 #include "r08fixture.h"
+#include "reports/r08/r08elements.h"
 #include "suitefixture.h"
 #include "groupsections.h"
 #include "suitequery.h"
@@ -41,6 +42,7 @@
 #include <set>
 
 using namespace voran;
+using namespace voran::reports::r08;
 using engine::Item;
 
 namespace {
@@ -92,7 +94,7 @@ public:
     using PrintedSection = test::GroupSection;
     static std::vector<PrintedSection> printedSections(const Document &doc)
     {
-        return test::groupSections(doc, [&doc](int p) { return !texts(doc, p, "ppDBText20").isEmpty(); });
+        return test::groupSections(doc, [&doc](int p) { return !texts(doc, p, kChamberText).isEmpty(); });
     }
     // Pages of the section that the current row of sections() prints: rows and sections
     // come in one order, and two chambers may share a title.
@@ -111,7 +113,7 @@ public:
     {
         QList<int> pages;
         for (int p = 0; p < doc.pageCount(); ++p)
-            if (texts(doc, p, "ppDBText20").contains(camara))
+            if (texts(doc, p, kChamberText).contains(camara))
                 pages << p;
         return pages;
     }
@@ -123,17 +125,18 @@ public:
         std::vector<ListRow> rows;
         for (int p : pages) {
             std::map<std::pair<int, int>, std::map<QString, QString>> byLine; // (column, y*100) -> element -> text
-            for (const Item *item : items(doc, p, "ppDBText7"))
-                byLine[{item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))}]["ppDBText7"] = item->text;
-            for (const char *element : {"ppDBText23", "ppDBText25"})
+            for (const Item *item : items(doc, p, kSideText))
+                byLine[{item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))}][kSideText] = item->text;
+            for (QLatin1StringView element : {kLotSequenceText, kSlaughterSequenceText})
                 for (const Item *item : items(doc, p, element)) {
                     auto it = byLine.upper_bound({item->x >= kSecondColumnX ? 1 : 0, int(qRound(item->y * 100))});
                     if (it != byLine.begin())
                         std::prev(it)->second[element] = item->text;
                 }
             for (auto &[key, cells] : byLine)
-                rows.push_back({p, key.first, key.second / 100.0,
-                                QStringList({cells["ppDBText23"], cells["ppDBText25"], cells["ppDBText7"]}).join('/')});
+                rows.push_back(
+                    {p, key.first, key.second / 100.0,
+                     QStringList({cells[kLotSequenceText], cells[kSlaughterSequenceText], cells[kSideText]}).join('/')});
         }
         return rows;
     }
@@ -167,18 +170,18 @@ TEST_F(R08Report, EachChamberStartsOnANewPageAndTheSummaryFollows)
         ASSERT_FALSE(pages.isEmpty()) << s.value("CAMARA").toString().toStdString();
         EXPECT_GT(pages.first(), lastStart);
         for (int p : pages) // no other chamber shares its pages
-            EXPECT_EQ(texts(doc, p, "ppDBText20"), QStringList({s.value("CAMARA").toString()}));
+            EXPECT_EQ(texts(doc, p, kChamberText), QStringList({s.value("CAMARA").toString()}));
         lastStart = pages.last();
     }
-    const int summary = firstPageWith(doc, "ppLabel41");
+    const int summary = firstPageWith(doc, kSummaryChamberLabel);
     EXPECT_GT(summary, lastStart);
-    EXPECT_TRUE(texts(doc, summary, "ppDBText20").isEmpty());
+    EXPECT_TRUE(texts(doc, summary, kChamberText).isEmpty());
     for (int p = 0; p < doc.pageCount(); ++p) {
-        EXPECT_EQ(texts(doc, p, "ppLabel11"), QStringList({"Mapeamento de Câmaras de Resfriamento"}));
-        EXPECT_EQ(texts(doc, p, "ppLabel22"), QStringList({"R08"}));
-        EXPECT_EQ(texts(doc, p, "ppDBText8"), QStringList({"05/03/2024"}));
-        EXPECT_EQ(texts(doc, p, "ppDBText31"), QStringList({"VORAN"}));
-        EXPECT_EQ(texts(doc, p, "ppSystemVariable4"),
+        EXPECT_EQ(texts(doc, p, kTitleLabel), QStringList({"Mapeamento de Câmaras de Resfriamento"}));
+        EXPECT_EQ(texts(doc, p, kReportCodeLabel), QStringList({"R08"}));
+        EXPECT_EQ(texts(doc, p, kSlaughterDateText), QStringList({"05/03/2024"}));
+        EXPECT_EQ(texts(doc, p, kUserText), QStringList({"VORAN"}));
+        EXPECT_EQ(texts(doc, p, kPageNumberVariable),
                   QStringList({QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc.pageCount())}));
     }
     // The viewer's outline: a node per page and one per chamber.
@@ -212,16 +215,16 @@ TEST_F(R08Report, ChamberOverSeveralPagesRepeatsItsHeaderAndListsEveryHalfOnce)
         for (expected.first(); !expected.eof(); expected.next())
             sisbov << expected.value("NUMERO_DIA").toString();
         for (int p : pages)
-            printed += texts(doc, p, "ppDBText29");
+            printed += texts(doc, p, kSisbovText);
         sisbov.removeAll(QString());
         EXPECT_EQ(printed, sisbov) << s.value("CAMARA").toString().toStdString();
 
         const QString total = want.isEmpty() ? QString() : QString::number(want.size());
         for (int p : pages) {
             // The header, its total and its lot numbers on every page of the chamber.
-            EXPECT_EQ(texts(doc, p, "ppLabel19"), QStringList({"Identificação dos Lotes:"}));
-            EXPECT_EQ(texts(doc, p, "ppDBText17"), total.isEmpty() ? QStringList() : QStringList({total}));
-            EXPECT_EQ(texts(doc, p, "ppDBText3"), texts(doc, pages.first(), "ppDBText3"));
+            EXPECT_EQ(texts(doc, p, kLotsCaptionLabel), QStringList({"Identificação dos Lotes:"}));
+            EXPECT_EQ(texts(doc, p, kChamberHalvesText), total.isEmpty() ? QStringList() : QStringList({total}));
+            EXPECT_EQ(texts(doc, p, kLotText), texts(doc, pages.first(), kLotText));
         }
         sawContinuation = sawContinuation || pages.size() > 1;
     }
@@ -243,13 +246,13 @@ TEST_F(R08Report, RenderingHalvesPrintWhiteOnRed)
             const bool graxaria = h.value("GRAXARIA").toDouble() == 1;
             h.next();
             const double rowX = row.column ? kSecondColumnX : 0;
-            for (const Item *cell : items(doc, row.page, "ppShape45")) {
+            for (const Item *cell : items(doc, row.page, kHalfConformeParaShape)) {
                 if (qAbs(cell->y - row.y) > 0.05 || (cell->x >= kSecondColumnX) != (rowX > 0))
                     continue;
                 EXPECT_EQ(doc.style(cell->style).fill, graxaria ? qRgb(255, 0, 0) : qRgb(255, 255, 255))
                     << row.text.toStdString();
             }
-            for (const Item *text : items(doc, row.page, "ppDBText4")) {
+            for (const Item *text : items(doc, row.page, kHalfConformeParaText)) {
                 if (text->y < row.y - 0.05 || text->y > row.y + 0.05 || (text->x >= kSecondColumnX) != (rowX > 0))
                     continue;
                 EXPECT_EQ(doc.style(text->style).textColor, graxaria ? qRgb(255, 255, 255) : qRgb(0, 0, 0))
@@ -269,12 +272,14 @@ TEST_F(R08Report, HabilitationAndAnomalyCodesPrintWholeInsideTheirCells)
     const Document &doc = *line1;
     struct Column
     {
-        const char *element, *field, *cell;
+        QLatin1StringView element;
+        const char *field;
+        QLatin1StringView cell;
         int longer; // a value longer than this is wider than the frame
     };
-    const Column columns[] = {{"ppDBText28", "CLASSIFICACAO", "ppShapeCelula4", 20},
-                              {"ppDBText6", "ANOMALIAS", "ppShapeCelula6", 20},
-                              {"ppDBText29", "NUMERO_DIA", "ppShapeCelula5", 14}};
+    const Column columns[] = {{kHabilitacaoText, "CLASSIFICACAO", kHabilitacaoCellShape, 20},
+                              {kHalfAnomaliesText, "ANOMALIAS", kAnomaliesCellShape, 20},
+                              {kSisbovText, "NUMERO_DIA", kSisbovCellShape, 14}};
     db::DataSet s = sections(kLine1);
     for (const Column &c : columns) {
         bool sawLong = false;
@@ -318,15 +323,15 @@ TEST_F(R08Report, LotTotalsFollowEachLotAndKeepTheirSpaceWhenHidden)
     auto check = [](const Document &doc, bool shown) {
         int totals = 0;
         for (int p = 0; p < doc.pageCount(); ++p) {
-            totals += texts(doc, p, "ppLabel5").size();
+            totals += texts(doc, p, kLotTotalCaptionLabel).size();
             // Between two lots of a column, 3.2 mm: the lot footer, printed or not.
             std::map<int, std::vector<std::pair<double, QString>>> columns; // column -> (top, lot), by top
             std::map<int, std::vector<double>> bottoms;
-            for (const Item *cell : items(doc, p, "ppShape45")) {
+            for (const Item *cell : items(doc, p, kHalfConformeParaShape)) {
                 const int column = cell->x >= kSecondColumnX ? 1 : 0;
                 bottoms[column].push_back(cell->y + cell->h);
             }
-            for (const Item *lot : items(doc, p, "ppDBText23"))
+            for (const Item *lot : items(doc, p, kLotSequenceText))
                 columns[lot->x >= kSecondColumnX ? 1 : 0].push_back({lot->y, lot->text});
             for (auto &[column, tops] : columns) {
                 std::sort(tops.begin(), tops.end());
@@ -353,13 +358,14 @@ TEST_F(R08Report, LotTotalsFollowEachLotAndKeepTheirSpaceWhenHidden)
 
     // Hidden with the Conforme-Para switch: the summary's column and its legend; the
     // list's "Conforme Para" column stays.
-    EXPECT_FALSE(allTexts(*line1, "ppLabel1").isEmpty());
-    EXPECT_FALSE(allTexts(*line1, "ppLabel16").isEmpty());
-    for (const char *gone : {"ppLabel1", "ppDbmStatus", "ppLabel16", "ppDBText1", "ppLabel5", "ppDBCalc1"})
+    EXPECT_FALSE(allTexts(*line1, kSummaryConformeParaLabel).isEmpty());
+    EXPECT_FALSE(allTexts(*line1, kConformeParaLegendTitleLabel).isEmpty());
+    for (QLatin1StringView gone : {kSummaryConformeParaLabel, kSummaryConformeParaMemo, kConformeParaLegendTitleLabel,
+                                   kConformeParaLegendText, kLotTotalCaptionLabel, kLotTotalCalc})
         EXPECT_TRUE(allTexts(*hidden, gone).isEmpty()) << gone;
-    EXPECT_FALSE(allTexts(*hidden, "ppLabel17").isEmpty());
-    EXPECT_FALSE(allTexts(*hidden, "ppDBText4").isEmpty());
-    EXPECT_EQ(allTexts(*hidden, "ppDBText33"), allTexts(*line1, "ppDBText33"));
+    EXPECT_FALSE(allTexts(*hidden, kConformeParaColumnLabel).isEmpty());
+    EXPECT_FALSE(allTexts(*hidden, kHalfConformeParaText).isEmpty());
+    EXPECT_EQ(allTexts(*hidden, kSummaryTotalText), allTexts(*line1, kSummaryTotalText));
 }
 
 TEST_F(R08Report, LotTotalCountsTheLotsHalves)
@@ -376,7 +382,7 @@ TEST_F(R08Report, LotTotalCountsTheLotsHalves)
             perLot[h.value("SEQ_LOTE").toString()] += 1;
         QStringList printed;
         for (int p : pages)
-            printed += texts(doc, p, "ppDBCalc1");
+            printed += texts(doc, p, kLotTotalCalc);
         QStringList want;
         for (const auto &[lot, count] : perLot)
             want << QString::number(count);
@@ -387,30 +393,30 @@ TEST_F(R08Report, LotTotalCountsTheLotsHalves)
 TEST_F(R08Report, SummaryTotalsAreTheSumsOfItsRowsAndOfTheLists)
 {
     const Document &doc = *line1;
-    const int first = firstPageWith(doc, "ppLabel41");
+    const int first = firstPageWith(doc, kSummaryChamberLabel);
     ASSERT_GE(first, 0);
     double total = 0, desclassificados = 0, classificados = 0;
     for (int p = first; p < doc.pageCount(); ++p) {
         std::map<int, std::map<QString, double>> rowsByY;
-        for (const char *e : {"ppDBText33", "ppDBText34", "ppDBText35"})
+        for (QLatin1StringView e : {kSummaryTotalText, kSummaryDeclassifiedText, kSummaryClassifiedText})
             for (const Item *item : items(doc, p, e))
                 rowsByY[int(qRound(item->y * 100))][e] = number(item->text);
         for (const auto &[y, row] : rowsByY) {
             ASSERT_EQ(row.size(), 3u);
-            EXPECT_EQ(row.at("ppDBText33"), row.at("ppDBText34") + row.at("ppDBText35"));
-            total += row.at("ppDBText33");
-            desclassificados += row.at("ppDBText34");
-            classificados += row.at("ppDBText35");
+            EXPECT_EQ(row.at(kSummaryTotalText), row.at(kSummaryDeclassifiedText) + row.at(kSummaryClassifiedText));
+            total += row.at(kSummaryTotalText);
+            desclassificados += row.at(kSummaryDeclassifiedText);
+            classificados += row.at(kSummaryClassifiedText);
         }
     }
-    EXPECT_EQ(allTexts(doc, "ppDBCalc4"), QStringList({QString::number(total)}));
-    EXPECT_EQ(allTexts(doc, "ppDBCalc5"), QStringList({QString::number(desclassificados)}));
-    EXPECT_EQ(allTexts(doc, "ppDBCalc6"), QStringList({QString::number(classificados)}));
+    EXPECT_EQ(allTexts(doc, kGrandTotalCalc), QStringList({QString::number(total)}));
+    EXPECT_EQ(allTexts(doc, kGrandDeclassifiedCalc), QStringList({QString::number(desclassificados)}));
+    EXPECT_EQ(allTexts(doc, kGrandClassifiedCalc), QStringList({QString::number(classificados)}));
 
     // Every half listed in the chamber sections is counted once in the summary.
     int listed = 0;
     for (int p = 0; p < first; ++p)
-        listed += texts(doc, p, "ppDBText25").size();
+        listed += texts(doc, p, kSlaughterSequenceText).size();
     EXPECT_EQ(total, listed);
 }
 
@@ -432,13 +438,13 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
     const Document &doc = *line1;
     auto unique = [](const QStringList &l) { return QSet<QString>(l.begin(), l.end()).size() == l.size(); };
 
-    const QStringList hab = allTexts(doc, "ppDBText36");
+    const QStringList hab = allTexts(doc, kHabilitacoesLegendText);
     EXPECT_TRUE(unique(hab));
     EXPECT_FALSE(hab.isEmpty());
     for (const QString &line : hab)
         EXPECT_TRUE(habilitacoes.contains(line.section(" - ", 0, 0))) << line.toStdString();
 
-    const QStringList conforme = allTexts(doc, "ppDBText1");
+    const QStringList conforme = allTexts(doc, kConformeParaLegendText);
     EXPECT_TRUE(unique(conforme));
     QSet<QString> conformeCodes;
     for (const QString &line : conforme) {
@@ -459,7 +465,7 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
         }
     }
 
-    const QStringList anom = allTexts(doc, "ppDBText10");
+    const QStringList anom = allTexts(doc, kAnomaliesLegendText);
     EXPECT_TRUE(unique(anom));
     EXPECT_FALSE(anom.isEmpty());
     for (const QString &line : anom) {
@@ -471,15 +477,15 @@ TEST_F(R08Report, LegendsListEachCodeOfTheSummaryOnce)
 
 TEST_F(R08Report, SignaturesOnlyWhenAskedAtTheFootOfTheSummary)
 {
-    EXPECT_TRUE(allTexts(*line1, "ppLabelAssinatura1").isEmpty());
+    EXPECT_TRUE(allTexts(*line1, kInspectorSignatureLabel).isEmpty());
     const auto signed_ = print(kLine1, kDay, [](Window &w) { w.chkExibirAssinatura()->setChecked(true); });
     ASSERT_TRUE(signed_);
     const int last = signed_->pageCount() - 1;
-    EXPECT_EQ(texts(*signed_, last, "ppLabelAssinatura1"), QStringList({"Inspetor da Rastreabilidade"}));
-    EXPECT_EQ(texts(*signed_, last, "ppLabel15"), QStringList({"Supervisor da Rastreabilidade"}));
-    ASSERT_EQ(items(*signed_, last, "ppLineAssinatura1").size(), 1u);
-    const double lineY = items(*signed_, last, "ppLineAssinatura1").front()->y;
-    for (const char *legend : {"ppDBText36", "ppDBText1", "ppDBText10"})
+    EXPECT_EQ(texts(*signed_, last, kInspectorSignatureLabel), QStringList({"Inspetor da Rastreabilidade"}));
+    EXPECT_EQ(texts(*signed_, last, kSupervisorSignatureLabel), QStringList({"Supervisor da Rastreabilidade"}));
+    ASSERT_EQ(items(*signed_, last, kInspectorSignatureLine).size(), 1u);
+    const double lineY = items(*signed_, last, kInspectorSignatureLine).front()->y;
+    for (QLatin1StringView legend : {kHabilitacoesLegendText, kConformeParaLegendText, kAnomaliesLegendText})
         for (const Item *item : items(*signed_, last, legend))
             EXPECT_LT(item->y, lineY) << legend;
 }
@@ -487,11 +493,11 @@ TEST_F(R08Report, SignaturesOnlyWhenAskedAtTheFootOfTheSummary)
 TEST_F(R08Report, HeaderShowsTheChosenFilters)
 {
     const Document &all = *line1;
-    EXPECT_EQ(texts(all, 0, "pplblProcedencia"), QStringList({"<Todas>"}));
-    EXPECT_EQ(texts(all, 0, "pplblLote"), QStringList({"<Todas>"}));
-    EXPECT_EQ(texts(all, 0, "pplblCamara"), QStringList({"<Todas>"}));
-    EXPECT_EQ(texts(all, 0, "ppDBText5"), QStringList({"1 - Abate Bovinos - Linha 1"}));
-    EXPECT_EQ(texts(all, 0, "ppDBText18"), QStringList({"Serviço de Inspeção Federal - 2937 - Barretos - SP"}));
+    EXPECT_EQ(texts(all, 0, kDestinosFilterLabel), QStringList({"<Todas>"}));
+    EXPECT_EQ(texts(all, 0, kLotsFilterLabel), QStringList({"<Todas>"}));
+    EXPECT_EQ(texts(all, 0, kChambersFilterText), QStringList({"<Todas>"}));
+    EXPECT_EQ(texts(all, 0, kLineText), QStringList({"1 - Abate Bovinos - Linha 1"}));
+    EXPECT_EQ(texts(all, 0, kSifText), QStringList({"Serviço de Inspeção Federal - 2937 - Barretos - SP"}));
 
     const QString lot = column("SELECT MIN(L.SEQUENCIA) FROM VORAN_PEC.LOTE_ABATE L JOIN VORAN_PEC.ORDEM_COMPRA_GADO OC"
                                " ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO WHERE OC.ID_LINHA_PRODUCAO = 1")
@@ -503,15 +509,15 @@ TEST_F(R08Report, HeaderShowsTheChosenFilters)
     });
     ASSERT_TRUE(filtered);
     for (int p = 0; p < filtered->pageCount(); ++p) {
-        EXPECT_EQ(texts(*filtered, p, "pplblProcedencia"), QStringList({"UE, MI"}));
-        EXPECT_EQ(texts(*filtered, p, "pplblLote"), QStringList({lot}));
-        EXPECT_EQ(texts(*filtered, p, "pplblCamara"), QStringList({"1001,1004"}));
-        for (const QString &h : texts(*filtered, p, "ppDBText28"))
+        EXPECT_EQ(texts(*filtered, p, kDestinosFilterLabel), QStringList({"UE, MI"}));
+        EXPECT_EQ(texts(*filtered, p, kLotsFilterLabel), QStringList({lot}));
+        EXPECT_EQ(texts(*filtered, p, kChambersFilterText), QStringList({"1001,1004"}));
+        for (const QString &h : texts(*filtered, p, kHabilitacaoText))
             EXPECT_TRUE(h == "UE" || h == "MI") << h.toStdString();
-        for (const QString &l : texts(*filtered, p, "ppDBText23"))
+        for (const QString &l : texts(*filtered, p, kLotSequenceText))
             EXPECT_EQ(l, lot);
     }
-    const QStringList chambers = allTexts(*filtered, "ppDBText20");
+    const QStringList chambers = allTexts(*filtered, kChamberText);
     EXPECT_FALSE(chambers.isEmpty());
     for (const QString &c : chambers)
         EXPECT_TRUE(c.startsWith("1 - ") || c.startsWith("4 - ")) << c.toStdString();
@@ -525,7 +531,7 @@ TEST_F(R08Report, LongChamberListPrintsAsFarAsItIsKept)
     const auto doc = print(kLine1, kDay, [&codes](Window &w) { w.edtCamara()->setPlainText(codes.join('\n')); });
     ASSERT_TRUE(doc);
     // Ascending, comma-joined, cut to 160 characters; nothing of that lost on paper.
-    EXPECT_EQ(texts(*doc, 0, "pplblCamara"), QStringList({codes.join(',').left(160)}));
+    EXPECT_EQ(texts(*doc, 0, kChambersFilterText), QStringList({codes.join(',').left(160)}));
 }
 
 TEST_F(R08Report, LongDestinationAndLotListsStayInsideTheHeaderFrame)
@@ -543,18 +549,18 @@ TEST_F(R08Report, LongDestinationAndLotListsStayInsideTheHeaderFrame)
     ASSERT_TRUE(doc);
     auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')); };
     for (int p = 0; p < doc->pageCount(); ++p) {
-        const auto frame = items(*doc, p, "ppShapeFiltros");
+        const auto frame = items(*doc, p, kFiltersShape);
         ASSERT_EQ(frame.size(), 1u);
         const double frameRight = frame.front()->x + frame.front()->w;
         const double frameBottom = frame.front()->y + frame.front()->h;
         struct Row
         {
-            const char *caption, *value;
+            QLatin1StringView caption, value;
             QString whole;
         };
-        const Row rows[] = {{"ppLabel4", "pplblProcedencia", destinos.join(", ")},
-                            {"ppLabel6", "pplblLote", lotes.join(", ")},
-                            {"ppLabel3", "pplblCamara", "<Todas>"}};
+        const Row rows[] = {{kHabilitacaoCaptionLabel, kDestinosFilterLabel, destinos.join(", ")},
+                            {kLotCaptionLabel, kLotsFilterLabel, lotes.join(", ")},
+                            {kChamberCaptionLabel, kChambersFilterText, "<Todas>"}};
         double above = 0; // bottom of the previous row's last line
         for (const Row &row : rows) {
             const auto caption = items(*doc, p, row.caption);
@@ -571,7 +577,7 @@ TEST_F(R08Report, LongDestinationAndLotListsStayInsideTheHeaderFrame)
             }
         }
         // The SIF line and the report code stay below the filter rows, inside the frame.
-        for (const char *e : {"ppDBText18", "ppLabel22"}) {
+        for (QLatin1StringView e : {kSifText, kReportCodeLabel}) {
             ASSERT_EQ(items(*doc, p, e).size(), 1u) << e;
             const Item *item = items(*doc, p, e).front();
             EXPECT_GE(item->y, above - 0.01) << e << " page " << p + 1;
@@ -594,10 +600,10 @@ TEST_F(R08Report, IssueDateFollowsTheChosenLinesCompany)
         const Run run = imprime(*window);
         ASSERT_TRUE(run.document) << c.line;
         for (int p = 0; p < run.document->pageCount(); ++p) {
-            EXPECT_EQ(texts(*run.document, p, "ppLabel40").size(), c.issueDate ? 1 : 0) << c.line;
-            EXPECT_EQ(texts(*run.document, p, "ppSystemVariable2").size(), c.issueDate ? 1 : 0) << c.line;
-            EXPECT_EQ(texts(*run.document, p, "ppLabel37"), QStringList({"Usuário:"}));
-            EXPECT_EQ(texts(*run.document, p, "ppSystemVariable4").size(), 1);
+            EXPECT_EQ(texts(*run.document, p, kIssuedCaptionLabel).size(), c.issueDate ? 1 : 0) << c.line;
+            EXPECT_EQ(texts(*run.document, p, kIssuedVariable).size(), c.issueDate ? 1 : 0) << c.line;
+            EXPECT_EQ(texts(*run.document, p, kUserCaptionLabel), QStringList({"Usuário:"}));
+            EXPECT_EQ(texts(*run.document, p, kPageNumberVariable).size(), 1);
         }
     }
 }
@@ -606,7 +612,7 @@ TEST_F(R08Report, WholeAnimalCompanyPrintsBandABOnlyAndAnEmptySideBChamber)
 {
     const auto doc = print(kLine5);
     ASSERT_TRUE(doc);
-    const QStringList printedBands = allTexts(*doc, "ppDBText7");
+    const QStringList printedBands = allTexts(*doc, kSideText);
     const QSet<QString> bands(printedBands.begin(), printedBands.end());
     EXPECT_EQ(bands, QSet<QString>({"AB"}));
     // The chamber holding only side-B halves has its section: header, no total, no list.
@@ -617,8 +623,8 @@ TEST_F(R08Report, WholeAnimalCompanyPrintsBandABOnlyAndAnEmptySideBChamber)
         ASSERT_FALSE(pages.isEmpty());
         if (listRows(*doc, pages).empty()) {
             ++emptySections;
-            EXPECT_TRUE(texts(*doc, pages.first(), "ppDBText17").isEmpty());
-            EXPECT_TRUE(texts(*doc, pages.first(), "ppLabel27").isEmpty());
+            EXPECT_TRUE(texts(*doc, pages.first(), kChamberHalvesText).isEmpty());
+            EXPECT_TRUE(texts(*doc, pages.first(), kLotColumnLabel).isEmpty());
         }
     }
     EXPECT_EQ(emptySections, 1);
@@ -628,13 +634,13 @@ TEST_F(R08Report, LogoOfTheWorkingCompanyIsLoadedOncePerWindow)
 {
     auto window = openWindow();
     choose(*window, kLine1, kDay);
-    engine::Element &logo = window->ppRel().element("ppImage2");
+    engine::Element &logo = window->ppRel().element(kLogoImage);
     EXPECT_EQ(logo.tag(), 0);
     const Run run = imprime(*window);
     ASSERT_TRUE(run.document);
     EXPECT_EQ(logo.tag(), 1);
     EXPECT_FALSE(logo.picture().isNull());
-    EXPECT_EQ(items(*run.document, 0, "ppImage2").size(), 1u);
+    EXPECT_EQ(items(*run.document, 0, kLogoImage).size(), 1u);
 }
 
 TEST_F(R08Report, NothingFoundSaysSoAndPrintsNothing)
@@ -750,8 +756,7 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
         const auto doc = c.line == kLine1 ? line1 : print(c.line);
         ASSERT_TRUE(doc);
         for (int p = 0; p < doc->pageCount(); ++p)
-            EXPECT_EQ(texts(*doc, p, "ppDBText18"), QStringList({QString::fromUtf8(c.sif)}))
-                << c.line << " page " << p + 1;
+            EXPECT_EQ(texts(*doc, p, kSifText), QStringList({QString::fromUtf8(c.sif)})) << c.line << " page " << p + 1;
     }
     // Line 1's company prints the issue date and time of printing: a minute between the
     // moments before and after this print.
@@ -759,7 +764,7 @@ TEST_F(R08Report, InspectionServiceLineHasThreeSources)
     const auto printed = print(kLine1);
     const QDateTime after = QDateTime::currentDateTime();
     ASSERT_TRUE(printed);
-    const QStringList issued = texts(*printed, 0, "ppSystemVariable2");
+    const QStringList issued = texts(*printed, 0, kIssuedVariable);
     ASSERT_EQ(issued.size(), 1);
     EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(issued.first()).hasMatch())
         << issued.first().toStdString();
@@ -859,13 +864,13 @@ struct Choice
 std::map<QString, int> summaryTotals(const engine::Document &doc, QSet<QString> *habilitacoes = nullptr)
 {
     std::map<QString, int> totals;
-    for (int p = R08Sample::firstPageWith(doc, "ppLabel41"); p >= 0 && p < doc.pageCount(); ++p) {
+    for (int p = test::firstPageWith(doc, kSummaryChamberLabel); p >= 0 && p < doc.pageCount(); ++p) {
         // A row starts at its total; a long chamber title wraps onto the lines below it.
         std::map<int, std::map<QString, QString>> rowsByY;
-        for (const Item *item : R08Sample::items(doc, p, "ppDBText33"))
-            rowsByY[int(qRound(item->y * 100))]["ppDBText33"] = item->text;
-        for (const char *e : {"ppDBText32", "ppDBText2"})
-            for (const Item *item : R08Sample::items(doc, p, e)) {
+        for (const Item *item : test::items(doc, p, kSummaryTotalText))
+            rowsByY[int(qRound(item->y * 100))][kSummaryTotalText] = item->text;
+        for (QLatin1StringView e : {kSummaryChamberText, kSummaryHabilitacaoText})
+            for (const Item *item : test::items(doc, p, e)) {
                 auto it = rowsByY.upper_bound(int(qRound(item->y * 100)));
                 if (it == rowsByY.begin())
                     continue;
@@ -873,9 +878,9 @@ std::map<QString, int> summaryTotals(const engine::Document &doc, QSet<QString> 
                 text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + item->text;
             }
         for (auto &[y, row] : rowsByY) {
-            totals[row["ppDBText32"]] += row["ppDBText33"].toInt();
+            totals[row[kSummaryChamberText]] += row[kSummaryTotalText].toInt();
             if (habilitacoes)
-                *habilitacoes << row["ppDBText2"];
+                *habilitacoes << row[kSummaryHabilitacaoText];
         }
     }
     return totals;
@@ -917,7 +922,7 @@ void expectChambersAgree(const engine::Document &doc, double line, const Choice 
     for (const R08Report::PrintedSection &p : printed)
         gotTitles << p.title;
     ASSERT_EQ(gotTitles, wantTitles);
-    const QStringList headers = R08Sample::allTexts(doc, "ppDBText20");
+    const QStringList headers = test::allTexts(doc, kChamberText);
     for (const QString &c : elsewhere)
         EXPECT_FALSE(headers.contains(c)) << c.toStdString();
 
@@ -930,7 +935,7 @@ void expectChambersAgree(const engine::Document &doc, double line, const Choice 
         const int id = key.second;
         SCOPED_TRACE((camara + QStringLiteral(" (id %1)").arg(id)).toStdString());
         for (int p : section.pages)
-            EXPECT_EQ(R08Sample::texts(doc, p, "ppDBText20"), QStringList{camara}) << "page " << p + 1;
+            EXPECT_EQ(test::texts(doc, p, kChamberText), QStringList{camara}) << "page " << p + 1;
         QStringList got;
         for (const ListRow &r : R08Report::listRows(doc, section.pages))
             got << r.text;
@@ -938,10 +943,10 @@ void expectChambersAgree(const engine::Document &doc, double line, const Choice 
         EXPECT_EQ(got, want);
         const QStringList total = want.isEmpty() ? QStringList() : QStringList({QString::number(want.size())});
         for (int p : section.pages)
-            EXPECT_EQ(R08Sample::texts(doc, p, "ppDBText17"), total) << "page " << p + 1;
+            EXPECT_EQ(test::texts(doc, p, kChamberHalvesText), total) << "page " << p + 1;
         QStringList lotTotals, wantLots;
         for (int p : section.pages)
-            lotTotals += R08Sample::texts(doc, p, "ppDBCalc1");
+            lotTotals += test::texts(doc, p, kLotTotalCalc);
         for (const auto &[lot, n] : perLot[id])
             wantLots << QString::number(n);
         EXPECT_EQ(lotTotals, wantLots);
@@ -970,7 +975,7 @@ TEST_F(R08Report, EveryChamberListsItsHalvesOnceAndItsTotalsAgree)
         ASSERT_TRUE(doc);
         expectChambersAgree(*doc, c.line, {});
         for (int p = 0; p < doc->pageCount(); ++p)
-            EXPECT_EQ(texts(*doc, p, "ppDBText8"), QStringList({"05/03/2024"})) << "page " << p + 1;
+            EXPECT_EQ(texts(*doc, p, kSlaughterDateText), QStringList({"05/03/2024"})) << "page " << p + 1;
     }
     // The shapes are in the sample: lines 1 and 2 have halves in chambers the report
     // leaves out, lines 5 and 6 lots dated with a time of day.
@@ -1056,7 +1061,7 @@ TEST_F(R08Report, SecondRunOfOneWindowListsWhatItsNewFilterKeeps)
         const std::vector<PrintedSection> sections = printedSections(*run.document);
         ASSERT_EQ(sections.size(), 1u);
         for (int p : sections.front().pages)
-            EXPECT_EQ(texts(*run.document, p, "ppDBText3"), QStringList{lot}) << "page " << p + 1;
+            EXPECT_EQ(texts(*run.document, p, kLotText), QStringList{lot}) << "page " << p + 1;
     }
 }
 
@@ -1106,7 +1111,7 @@ TEST_F(R08Report, LotNumbersFollowTheClassificationAndTheFilters)
             QStringList wantText;
             for (int lot : want[id])
                 wantText << QString::number(lot);
-            EXPECT_EQ(texts(*doc, section.pages.first(), "ppDBText3"), wantText) << section.title.toStdString();
+            EXPECT_EQ(texts(*doc, section.pages.first(), kLotText), wantText) << section.title.toStdString();
         }
     }
     // The unclassified last lot of the line is listed but never numbered.
@@ -1172,8 +1177,8 @@ TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
         const QList<int> pages = chamberPages(doc, camara);
         ASSERT_FALSE(pages.isEmpty());
         for (int p : pages) {
-            EXPECT_EQ(texts(doc, p, "ppDBText22"), QStringList({own.value(0).toString()})) << "page " << p + 1;
-            EXPECT_EQ(texts(doc, p, "ppDBText19"), QStringList({own.value(1).toString()})) << "page " << p + 1;
+            EXPECT_EQ(texts(doc, p, kChamberClosedText), QStringList({own.value(0).toString()})) << "page " << p + 1;
+            EXPECT_EQ(texts(doc, p, kMaturationText), QStringList({own.value(1).toString()})) << "page " << p + 1;
         }
         // Once: as many rows as the chamber's halves, as many totals as its lots.
         const std::vector<ListRow> rows = listRows(doc, pages);
@@ -1181,8 +1186,8 @@ TEST_F(R08Report, ChamberHeaderShowsTheLatestOpeningOfTheReportsLine)
         for (const ListRow &r : rows)
             distinct << r.text;
         EXPECT_EQ(int(distinct.size()), int(rows.size()));
-        ASSERT_FALSE(texts(doc, pages.first(), "ppDBText17").isEmpty());
-        EXPECT_EQ(texts(doc, pages.first(), "ppDBText17").first().toInt(), int(rows.size()));
+        ASSERT_FALSE(texts(doc, pages.first(), kChamberHalvesText).isEmpty());
+        EXPECT_EQ(texts(doc, pages.first(), kChamberHalvesText).first().toInt(), int(rows.size()));
     }
 }
 
@@ -1192,8 +1197,8 @@ TEST(R08LotNumbers, PrintEightToALineAndZeroBlank)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray json = file.readAll();
     // Printed on its own: the template declares the pipeline the main report owns.
-    json.replace("\"pipeline\": \"ppBDEPipeline5\"",
-                 "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    const QByteArray pipeline = "\"pipeline\": \"" + QByteArray(kLotsPipeline.data()) + '"';
+    json.replace(pipeline, pipeline + ", \"pipelines\": [\"" + kLotsPipeline.data() + "\"]");
     auto lots = engine::Report::fromJson(json);
     db::DataSet data;
     std::vector<db::FieldDef> fields(1);
@@ -1203,11 +1208,11 @@ TEST(R08LotNumbers, PrintEightToALineAndZeroBlank)
     for (int lot : {3, 0, 5, 7, 8, 9, 11, 12, 14, 16})
         cells.push_back(db::Value::fromInt32(lot));
     data.reset(fields, cells);
-    lots->setPipeline("ppBDEPipeline5", &data);
+    lots->setPipeline(kLotsPipeline, &data);
     const auto doc = engine::layout(*lots);
     std::vector<const Item *> printed;
     for (const Item &item : doc->page(0).items())
-        if (doc->elementName(item.element) == "ppDBText3")
+        if (doc->elementName(item.element) == kLotText)
             printed.push_back(&item);
     ASSERT_EQ(printed.size(), 9u); // the zero prints blank
     const double columns[] = {3.8, 8.8, 13.9, 18.9, 23.9, 29.0, 34.0, 39.0};
@@ -1272,12 +1277,12 @@ TEST_F(R08Report, DaylightSavingDayPrintsItsChambersAndTheNightsClosingTime)
             got << s.title + "|" + QString::number(listRows(doc, s.pages).size());
         EXPECT_EQ(got, want);
         for (int p = 0; p < doc.pageCount(); ++p)
-            EXPECT_EQ(texts(doc, p, "ppDBText8"), QStringList{shown}) << "page " << p + 1;
+            EXPECT_EQ(texts(doc, p, kSlaughterDateText), QStringList{shown}) << "page " << p + 1;
         if (date < kDaylightSavingDay) {
             const std::vector<PrintedSection> sections = printedSections(doc);
             ASSERT_FALSE(sections.empty());
             EXPECT_EQ(sections.front().title, "1 - Câmara de Resfriamento 01");
-            EXPECT_EQ(texts(doc, sections.front().pages.first(), "ppDBText22"), QStringList{"04/11/2018 00:30"});
+            EXPECT_EQ(texts(doc, sections.front().pages.first(), kChamberClosedText), QStringList{"04/11/2018 00:30"});
         }
     }
 }

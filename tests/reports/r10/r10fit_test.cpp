@@ -1,6 +1,7 @@
 // R10 on the sample plant's wide values: pH values, lots and sequences wider than their
 // cells print whole, and the fit audit finds no fault in any element.
 #include "r10fixture.h"
+#include "reports/r10/r10elements.h"
 
 #include "platform/engine/document.h"
 #include "platform/engine/fitaudit.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace voran;
+using namespace voran::reports::r10;
 
 TEST(R10Fit, AuditFindsNoNumberCutNoUnmarkedCutNoSplitCode)
 {
@@ -22,8 +24,8 @@ TEST(R10Fit, AuditFindsNoNumberCutNoUnmarkedCutNoSplitCode)
         for (const engine::FitFinding &f : engine::auditFit(report.document()))
             EXPECT_FALSE(f.fault) << engine::describe(f).toStdString();
         // Read from the page, apart from the audit: no number shows "…" or "#".
-        for (const char *element : {"ppDBText27", "ppDBText9", "ppDBText25", "ppDBText18", "ppDBText4", "ppDBCalc1",
-                                    "ppDBText17", "ppDBText28", "ppDBCalc2"})
+        for (QLatin1StringView element : {kHalfLotText, kHalfSequenceText, kPhText, kLotText, kTotalQuantityText,
+                                          kTotalsSumCalc, kChamberHeadsText, kReasonQuantityText, kReasonsSumCalc})
             for (const PrintedText &t : report.texts(QLatin1String(element)))
                 EXPECT_FALSE(t.text.contains(QChar(0x2026)) || t.text.contains(QLatin1Char('#')))
                     << element << " '" << t.text.toStdString() << "' page " << t.page + 1;
@@ -61,7 +63,7 @@ SELECT L.SEQUENCIA || '/' || R.SEQUENCIA_ABATE || '/' || ROUND(I.VALOR_PH * 100)
     w.choose(1, R10Sample::kDay);
     const PrintedReport report = w.print();
     bool sawWidePh = false, sawWideLot = false;
-    for (const PrintedHalf &h : report.halves()) {
+    for (const PrintedHalf &h : halvesOf(report)) {
         if (h.ph.isEmpty())
             continue;
         const QString key = h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.ph;
@@ -72,7 +74,7 @@ SELECT L.SEQUENCIA || '/' || R.SEQUENCIA_ABATE || '/' || ROUND(I.VALOR_PH * 100)
     EXPECT_TRUE(sawWidePh);
     EXPECT_TRUE(sawWideLot);
     bool headerLot = false;
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText18")))
+    for (const PrintedText &t : report.texts(kLotText))
         headerLot = headerLot || t.text.toInt() >= 100;
     EXPECT_TRUE(headerLot) << "\"Identificação dos Lotes\" shows no lot of three digits";
 }

@@ -1,4 +1,5 @@
 #include "r10fixture.h"
+#include "reports/r10/r10elements.h"
 #include "suitequery.h"
 
 #include "reports/common/reportoutput.h"
@@ -25,6 +26,7 @@
 #include <stdexcept>
 
 using namespace voran;
+using namespace voran::reports::r10;
 
 const QDate R10Sample::kDay(2024, 3, 5);
 
@@ -85,92 +87,38 @@ QStringList R10Session::clausulaIn(int key)
     return rows;
 }
 
-PrintedReport::PrintedReport(std::shared_ptr<const engine::Document> document)
-    : m_document(std::move(document))
-{
-    if (!m_document)
-        throw std::runtime_error("nothing was printed");
-}
-
-int PrintedReport::pageCount() const { return m_document->pageCount(); }
-
-std::vector<PrintedText> PrintedReport::textsOnPage(int page, const QString &element) const
-{
-    std::vector<PrintedText> out;
-    for (const engine::Item &item : m_document->page(page).items()) {
-        if (item.kind != engine::Item::Text)
-            continue;
-        const QString name = m_document->elementName(item.element);
-        if (!element.isEmpty() && name != element)
-            continue;
-        out.push_back({page, name, item.text, item.x, item.y, item.w, item.h, m_document->style(item.style).textColor});
-    }
-    return out;
-}
-
-std::vector<PrintedText> PrintedReport::texts(const QString &element) const
-{
-    std::vector<PrintedText> out;
-    for (int p = 0; p < pageCount(); ++p) {
-        std::vector<PrintedText> page = textsOnPage(p, element);
-        out.insert(out.end(), page.begin(), page.end());
-    }
-    return out;
-}
-
-QStringList PrintedReport::strings(const QString &element) const
-{
-    QStringList out;
-    for (const PrintedText &t : texts(element))
-        out << t.text;
-    return out;
-}
-
-std::vector<PrintedRect> PrintedReport::rects(const QString &element) const
-{
-    std::vector<PrintedRect> out;
-    for (int p = 0; p < pageCount(); ++p) {
-        for (const engine::Item &item : m_document->page(p).items()) {
-            if (item.kind != engine::Item::Rect || m_document->elementName(item.element) != element)
-                continue;
-            out.push_back({p, element, item.x, item.y, item.w, item.h, m_document->style(item.style).fill});
-        }
-    }
-    return out;
-}
-
-std::vector<PrintedHalf> PrintedReport::halves() const
+std::vector<PrintedHalf> halvesOf(const PrintedReport &report)
 {
     // Each row of the list is found by its "Conforme Para" cell (ppShape18, 66.4 mm into
     // the row); the row's texts are those within the cell's height and the row's width.
     constexpr double kCellLeft = 66.4, kRowWidth = 141.6, kRowHeight = 3.2;
     std::vector<PrintedHalf> out;
-    for (const PrintedRect &cell : rects(QStringLiteral("ppShape18"))) {
+    for (const PrintedRect &cell : report.rects(kHalfConformeParaShape)) {
         PrintedHalf h;
         h.page = cell.page;
         h.y = cell.y;
         const double left = cell.x - kCellLeft;
         h.column = left < 100 ? 0 : 1;
         h.conformeFill = cell.fill;
-        for (const PrintedText &t : textsOnPage(cell.page)) {
+        for (const PrintedText &t : report.textsOnPage(cell.page)) {
             if (t.y < cell.y - 0.01 || t.y >= cell.y + kRowHeight - 0.01 || t.x < left - 0.01 || t.x > left + kRowWidth)
                 continue;
-            if (t.element == QLatin1String("ppDBText27"))
+            if (t.element == kHalfLotText)
                 h.lote = t.text;
-            else if (t.element == QLatin1String("ppDBText9"))
+            else if (t.element == kHalfSequenceText)
                 h.seq = t.text;
-            else if (t.element == QLatin1String("ppDBText23"))
+            else if (t.element == kSideText)
                 h.banda = t.text;
-            else if (t.element == QLatin1String("ppDBText22"))
+            else if (t.element == kHabilitacaoText)
                 h.habilitacao = t.text;
-            else if (t.element == QLatin1String("ppDBText26"))
+            else if (t.element == kSisbovText)
                 h.sisbov = t.text;
-            else if (t.element == QLatin1String("ppDBText25"))
+            else if (t.element == kPhText)
                 h.ph = t.text;
-            else if (t.element == QLatin1String("ppDBText24")) {
+            else if (t.element == kHalfConformeParaText) {
                 h.conformePara += (h.conformePara.isEmpty() ? QString() : QStringLiteral(" ")) + t.text;
                 h.conformeColor = t.color;
-            } else if (t.element == QLatin1String("ppDBText11"))
+            } else if (t.element == kHalfAnomaliesText)
                 h.anomalias = t.text;
         }
         out.push_back(h);

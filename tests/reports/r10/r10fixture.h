@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printedreport.h"
 #include "printers.h"
 
 #include "platform/db/connection.h"
@@ -21,6 +22,10 @@ class Document;
 namespace voran::reports::r10 {
 class TF_RMapaRegistroPHV6;
 }
+
+using voran::test::PrintedRect;
+using voran::test::PrintedReport;
+using voran::test::PrintedText;
 
 // The sample plant of voran-sampledb (300 head a day from 05/03/2024), written once per
 // test program; a test that changes rows asks for a copy of its own.
@@ -50,24 +55,6 @@ public:
     QStringList clausulaIn(int key);
 };
 
-// One text the report printed.
-struct PrintedText
-{
-    int page = 0; // 0-based
-    QString element;
-    QString text;
-    double x = 0, y = 0, w = 0, h = 0;
-    QRgb color = 0;
-};
-
-struct PrintedRect
-{
-    int page = 0;
-    QString element;
-    double x = 0, y = 0, w = 0, h = 0;
-    QRgb fill = 0; // alpha 0: none
-};
-
 // One half carcass as the two-column list printed it.
 struct PrintedHalf
 {
@@ -79,23 +66,8 @@ struct PrintedHalf
     QRgb conformeColor = 0;
 };
 
-class PrintedReport
-{
-public:
-    explicit PrintedReport(std::shared_ptr<const voran::engine::Document> document);
-
-    const voran::engine::Document &document() const { return *m_document; }
-    int pageCount() const;
-    std::vector<PrintedText> texts(const QString &element = QString()) const;
-    std::vector<PrintedText> textsOnPage(int page, const QString &element = QString()) const;
-    QStringList strings(const QString &element) const;
-    std::vector<PrintedRect> rects(const QString &element) const;
-    // In printing order: page by page, the left column down, then the right.
-    std::vector<PrintedHalf> halves() const;
-
-private:
-    std::shared_ptr<const voran::engine::Document> m_document;
-};
+// In printing order: page by page, the left column down, then the right.
+std::vector<PrintedHalf> halvesOf(const PrintedReport &report);
 
 // A shown R10 window on a session, driven as a user drives it.
 class R10Window

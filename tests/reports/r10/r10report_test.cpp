@@ -1,5 +1,6 @@
 // R10 printed from its window on the sample plant, read back from the page display list.
 #include "r10fixture.h"
+#include "reports/r10/r10elements.h"
 #include "groupsections.h"
 #include "suitefixture.h"
 
@@ -23,6 +24,7 @@
 #include <set>
 
 using namespace voran;
+using namespace voran::reports::r10;
 
 namespace {
 
@@ -46,7 +48,7 @@ QString printedStatus(const QString &status)
 QStringList printedHalves(const PrintedReport &report)
 {
     QStringList out;
-    for (const PrintedHalf &h : report.halves())
+    for (const PrintedHalf &h : halvesOf(report))
         out << h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.banda;
     return out;
 }
@@ -55,7 +57,7 @@ QStringList printedHalves(const PrintedReport &report)
 std::vector<QString> chamberOfPage(const PrintedReport &report)
 {
     std::vector<QString> out(size_t(report.pageCount()));
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText8")))
+    for (const PrintedText &t : report.texts(kChamberText))
         out[size_t(t.page)] = t.text;
     return out;
 }
@@ -63,15 +65,6 @@ std::vector<QString> chamberOfPage(const PrintedReport &report)
 // The chamber sections in print order (two chambers may share a title).
 using Section = test::GroupSection;
 std::vector<Section> sectionsOf(const PrintedReport &report) { return test::groupSections(report.document()); }
-
-QStringList textsOn(const PrintedReport &report, const QList<int> &pages, const char *element)
-{
-    QStringList out;
-    for (int p : pages)
-        for (const PrintedText &t : report.textsOnPage(p, QLatin1String(element)))
-            out << t.text;
-    return out;
-}
 
 } // namespace
 
@@ -125,7 +118,7 @@ TEST(R10Report, SituationKeepsTheRecordsItNames)
         QStringList printed = printedHalves(report);
         printed.sort();
         EXPECT_EQ(printed, expected);
-        for (const QString &shown : report.strings(QStringLiteral("ppDBText15")))
+        for (const QString &shown : report.strings(kSituacaoText))
             EXPECT_EQ(shown, QString::fromUtf8(c.caption));
         printedBy[c.situacao] = printed;
     }
@@ -150,7 +143,7 @@ TEST(R10Report, ChamberOverPagesFillsLeftColumnThenRight)
     ASSERT_EQ(first, QStringLiteral("1 - Câmara de Resfriamento 01"));
 
     std::vector<PrintedHalf> halves;
-    for (const PrintedHalf &h : report.halves())
+    for (const PrintedHalf &h : halvesOf(report))
         if (chambers[size_t(h.page)] == first)
             halves.push_back(h);
     ASSERT_EQ(halves.size(), 64u);
@@ -194,7 +187,7 @@ TEST(R10Report, LongListStartsUnderTheChambersFirstHeader)
     R10Window w(session);
     w.choose(R10Sample::kLine, R10Sample::kDay);
     const PrintedReport report = w.print();
-    const std::vector<PrintedHalf> halves = report.halves();
+    const std::vector<PrintedHalf> halves = halvesOf(report);
     ASSERT_FALSE(halves.empty());
     EXPECT_EQ(halves.front().page, 0);
 }
@@ -218,7 +211,7 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
 
     // Opening 4 holds two halves of lot 902 (sequences 10050 and 10051, side B).
     std::vector<PrintedHalf> halves;
-    for (const PrintedHalf &h : report.halves())
+    for (const PrintedHalf &h : halvesOf(report))
         if (chambers[size_t(h.page)] == chamber)
             halves.push_back(h);
     ASSERT_EQ(halves.size(), 66u);
@@ -235,19 +228,19 @@ TEST(R10Report, TwoOpeningsOfOneChamberShareOneHeader)
     const QString firstClosing =
         opening4First ? QStringLiteral("05/03/2024 11:20:00") : QStringLiteral("05/03/2024 09:50:00");
     QStringList closings;
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText2")))
+    for (const PrintedText &t : report.texts(kChamberClosedText))
         if (chambers[size_t(t.page)] == chamber)
             closings << t.text;
     ASSERT_GE(closings.size(), 2);
     EXPECT_EQ(closings.front(), firstClosing);
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText17")))
+    for (const PrintedText &t : report.texts(kChamberHeadsText))
         if (chambers[size_t(t.page)] == chamber) {
             EXPECT_EQ(t.text, QStringLiteral("33"));
         }
 
     // Totals of the last opening only.
     QStringList sums;
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+    for (const PrintedText &t : report.texts(kTotalsSumCalc))
         if (chambers[size_t(t.page)] == chamber)
             sums << t.text;
     EXPECT_EQ(sums, QStringList{opening4First ? QStringLiteral("64") : QStringLiteral("2")});
@@ -262,7 +255,7 @@ TEST(R10Report, HeadCountOfAnOddNumberOfHalvesShowsTheHalf)
     w.choose(5, R10Sample::kDay);
     const PrintedReport report = w.print();
     std::set<QString> counts;
-    for (const QString &s : report.strings(QStringLiteral("ppDBText17")))
+    for (const QString &s : report.strings(kChamberHeadsText))
         counts.insert(s);
     EXPECT_EQ(counts, (std::set<QString>{QStringLiteral("31,5"), QStringLiteral("30"), QStringLiteral("1,5")}));
 }
@@ -309,11 +302,11 @@ TEST(R10Report, LegendFollowsTheOpeningsMaturation)
         }
         const std::vector<QString> chambers = chamberOfPage(*report);
         QStringList headers, rows;
-        for (const PrintedText &t : report->texts(QStringLiteral("ppDBText16")))
+        for (const PrintedText &t : report->texts(kPhLegendTitleText))
             if (chambers[size_t(t.page)] == QString::fromUtf8(c.chamber))
                 headers << t.text;
-        const std::vector<PrintedText> names = report->texts(QStringLiteral("ppDBText13"));
-        const std::vector<PrintedText> ranges = report->texts(QStringLiteral("ppDBText14"));
+        const std::vector<PrintedText> names = report->texts(kPhLegendText);
+        const std::vector<PrintedText> ranges = report->texts(kPhLegendValueText);
         for (const PrintedText &n : names) {
             if (chambers[size_t(n.page)] != QString::fromUtf8(c.chamber))
                 continue;
@@ -388,8 +381,8 @@ SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOT
     ASSERT_GT(expected[9], uncut[9]) << "the cut code is not counted as its visible part";
 
     std::map<int, int> printed;
-    const std::vector<PrintedText> codes = report.texts(QStringLiteral("ppDBText30"));
-    const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText28"));
+    const std::vector<PrintedText> codes = report.texts(kReasonCodeText);
+    const std::vector<PrintedText> counts = report.texts(kReasonQuantityText);
     ASSERT_EQ(codes.size(), counts.size());
     int total = 0;
     for (size_t i = 0; i < codes.size(); ++i) {
@@ -397,11 +390,11 @@ SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOT
         total += counts[i].text.toInt();
     }
     EXPECT_EQ(printed, expected);
-    EXPECT_EQ(report.strings(QStringLiteral("ppDBCalc2")), QStringList{QString::number(total)});
-    EXPECT_EQ(report.strings(QStringLiteral("ppLabel33")), QStringList{QStringLiteral("Motivo Desclassificações")});
+    EXPECT_EQ(report.strings(kReasonsSumCalc), QStringList{QString::number(total)});
+    EXPECT_EQ(report.strings(kReasonsTitleLabel), QStringList{QStringLiteral("Motivo Desclassificações")});
 
     int red = 0;
-    for (const PrintedHalf &h : report.halves()) {
+    for (const PrintedHalf &h : halvesOf(report)) {
         const bool anomaly = !h.anomalias.trimmed().isEmpty();
         red += anomaly;
         EXPECT_EQ(h.conformeFill, anomaly ? kRed : kWhite) << h.lote.toStdString() << "/" << h.seq.toStdString();
@@ -423,10 +416,10 @@ TEST(R10Report, NoAnomaliesNoReasonsSection)
     R10Window w(session);
     w.choose(R10Sample::kLine, R10Sample::kDay);
     const PrintedReport report = w.print();
-    EXPECT_TRUE(report.strings(QStringLiteral("ppLabel33")).isEmpty());
-    EXPECT_TRUE(report.strings(QStringLiteral("ppDBCalc2")).isEmpty());
-    EXPECT_TRUE(report.rects(QStringLiteral("ppShape33")).empty());
-    const std::vector<PrintedHalf> halves = report.halves();
+    EXPECT_TRUE(report.strings(kReasonsTitleLabel).isEmpty());
+    EXPECT_TRUE(report.strings(kReasonsSumCalc).isEmpty());
+    EXPECT_TRUE(report.rects(kReasonShape).empty());
+    const std::vector<PrintedHalf> halves = halvesOf(report);
     ASSERT_FALSE(halves.empty());
     for (const PrintedHalf &h : halves)
         EXPECT_EQ(h.conformeFill, kWhite);
@@ -441,16 +434,16 @@ TEST(R10Report, ReasonsAreThisRunsEvenWhenNoTotalsPrint)
     R10Session session;
     R10Window w(session);
     w.choose(R10Sample::kLine, R10Sample::kDay);
-    ASSERT_FALSE(w.print().strings(QStringLiteral("ppLabel33")).isEmpty()) << "the unfiltered run has reasons";
+    ASSERT_FALSE(w.print().strings(kReasonsTitleLabel).isEmpty()) << "the unfiltered run has reasons";
 
     w.setFilters(QStringLiteral("IND"), QString(), QString());
     const PrintedReport report = w.print();
-    ASSERT_EQ(report.halves().size(), 2u) << "the sample changed";
-    ASSERT_TRUE(report.strings(QStringLiteral("ppLabel1")).isEmpty()) << "the sample prints totals for IND now";
+    ASSERT_EQ(halvesOf(report).size(), 2u) << "the sample changed";
+    ASSERT_TRUE(report.strings(kTotalsTitleLabel).isEmpty()) << "the sample prints totals for IND now";
     EXPECT_EQ(session.clausulaIn(5), QStringList(2, QStringLiteral("IND|1")));
     EXPECT_TRUE(session.clausulaIn(6).isEmpty());
-    EXPECT_TRUE(report.strings(QStringLiteral("ppLabel33")).isEmpty());
-    EXPECT_TRUE(report.strings(QStringLiteral("ppDBText30")).isEmpty());
+    EXPECT_TRUE(report.strings(kReasonsTitleLabel).isEmpty());
+    EXPECT_TRUE(report.strings(kReasonCodeText).isEmpty());
 }
 
 // The page header: the filters as chosen ("<Todas>" when blank), only the chosen
@@ -463,11 +456,11 @@ TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
         R10Window w(session);
         w.choose(R10Sample::kLine, R10Sample::kDay);
         const PrintedReport report = w.print();
-        for (const char *e : {"ppLblProcedencia", "ppLblLote", "ppLblCamara"})
+        for (QLatin1StringView e : {kDestinosFilterLabel, kLotsFilterLabel, kChambersFilterLabel})
             for (const QString &s : report.strings(QLatin1String(e)))
                 EXPECT_EQ(s, QStringLiteral("<Todas>")) << e;
-        EXPECT_EQ(report.strings(QStringLiteral("ppLabel7")).size(), size_t(report.pageCount()));
-        EXPECT_EQ(report.strings(QStringLiteral("ppSystemVariable1")).size(), size_t(report.pageCount()));
+        EXPECT_EQ(report.strings(kIssuedCaptionLabel).size(), size_t(report.pageCount()));
+        EXPECT_EQ(report.strings(kIssuedVariable).size(), size_t(report.pageCount()));
     }
     {
         R10Window w(session);
@@ -475,12 +468,12 @@ TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
         w.setFilters(QStringLiteral("UE\n\nMI"), QStringLiteral(" 1"), QStringLiteral("1002"));
         const PrintedReport report = w.print();
         ASSERT_GT(report.pageCount(), 0);
-        EXPECT_EQ(report.strings(QStringLiteral("ppLblProcedencia")).value(0), QStringLiteral("UE, MI"));
-        EXPECT_EQ(report.strings(QStringLiteral("ppLblLote")).value(0), QStringLiteral(" 1"));
-        EXPECT_EQ(report.strings(QStringLiteral("ppLblCamara")).value(0), QStringLiteral("1002"));
-        for (const PrintedText &t : report.texts(QStringLiteral("ppDBText8")))
+        EXPECT_EQ(report.strings(kDestinosFilterLabel).value(0), QStringLiteral("UE, MI"));
+        EXPECT_EQ(report.strings(kLotsFilterLabel).value(0), QStringLiteral(" 1"));
+        EXPECT_EQ(report.strings(kChambersFilterLabel).value(0), QStringLiteral("1002"));
+        for (const PrintedText &t : report.texts(kChamberText))
             EXPECT_EQ(t.text, QStringLiteral("2 - Câmara de Resfriamento 02"));
-        const std::vector<PrintedHalf> halves = report.halves();
+        const std::vector<PrintedHalf> halves = halvesOf(report);
         ASSERT_FALSE(halves.empty());
         for (const PrintedHalf &h : halves) {
             EXPECT_EQ(h.lote, QStringLiteral("1"));
@@ -492,9 +485,9 @@ TEST(R10Report, HeaderShowsFiltersAndTheIssueDateSwitch)
         R10Window w(session);
         w.choose(5, R10Sample::kDay);
         const PrintedReport report = w.print();
-        EXPECT_TRUE(report.strings(QStringLiteral("ppLabel7")).isEmpty());
-        EXPECT_TRUE(report.strings(QStringLiteral("ppSystemVariable1")).isEmpty());
-        EXPECT_EQ(report.strings(QStringLiteral("ppDBText12")).value(0), QStringLiteral("VORAN"));
+        EXPECT_TRUE(report.strings(kIssuedCaptionLabel).isEmpty());
+        EXPECT_TRUE(report.strings(kIssuedVariable).isEmpty());
+        EXPECT_EQ(report.strings(kUserText).value(0), QStringLiteral("VORAN"));
     }
 }
 
@@ -557,13 +550,13 @@ TEST(R10Report, FooterPrintsPageOfPages)
     R10Window w(session);
     w.choose(5, R10Sample::kDay);
     const PrintedReport report = w.print();
-    const QStringList numbers = report.strings(QStringLiteral("ppSystemVariable2"));
+    const QStringList numbers = report.strings(kPageNumberVariable);
     ASSERT_EQ(numbers.size(), report.pageCount());
     for (int p = 0; p < report.pageCount(); ++p)
         EXPECT_EQ(numbers[p], QStringLiteral("Página %1 de %2").arg(p + 1).arg(report.pageCount()));
     // Sized to its text once the count is known, growing leftwards from the right edge of
     // its 11.1 mm frame: never cut.
-    for (const PrintedText &t : report.texts(QStringLiteral("ppSystemVariable2"))) {
+    for (const PrintedText &t : report.texts(kPageNumberVariable)) {
         EXPECT_NEAR(t.x + t.w, 6.35 + 268.6 + 11.1, 0.05);
         EXPECT_GT(t.w, 11.1);
     }
@@ -579,8 +572,8 @@ TEST(R10Report, NothingFoundPrintsOneBlankPage)
     const PrintedReport report = w.print(&messages);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(report.pageCount(), 1);
-    EXPECT_TRUE(report.strings(QStringLiteral("ppDBText8")).isEmpty());
-    EXPECT_TRUE(report.halves().empty());
+    EXPECT_TRUE(report.strings(kChamberText).isEmpty());
+    EXPECT_TRUE(halvesOf(report).empty());
 }
 
 namespace {
@@ -658,7 +651,7 @@ TEST(R10Report, EveryHalfPrintsWithItsFieldsWhateverTheCompanysParameters)
             conforme[key] = squeezed(h.conformePara);
             sawEarTag = sawEarTag || !h.earTagOnly.isEmpty();
         }
-        for (const PrintedHalf &h : report.halves()) {
+        for (const PrintedHalf &h : halvesOf(report)) {
             const QString key =
                 QStringList({chambers[size_t(h.page)], h.lote + QLatin1Char('/') + h.seq + QLatin1Char('/') + h.banda,
                              h.habilitacao, h.sisbov, h.ph})
@@ -701,12 +694,12 @@ TEST(R10Report, InspectionServiceLineHasThreeSources)
         const QDate before = QDate::currentDate();
         const PrintedReport report = w.print();
         const QDate after = QDate::currentDate();
-        const QStringList sif = report.strings(QStringLiteral("ppDBText21"));
+        const QStringList sif = report.strings(kSifText);
         ASSERT_EQ(sif.size(), report.pageCount()) << c.line;
         for (const QString &s : sif)
             EXPECT_EQ(s, QString::fromUtf8(c.sif)) << c.line;
         if (c.line == 1) { // its company prints the issue date: the day of the print
-            const QStringList dates = report.strings(QStringLiteral("ppSystemVariable1"));
+            const QStringList dates = report.strings(kIssuedVariable);
             EXPECT_FALSE(dates.isEmpty());
             for (const QString &d : dates)
                 EXPECT_TRUE(d == before.toString(QStringLiteral("dd/MM/yyyy"))
@@ -756,16 +749,16 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || H.ID_HISTORICO_ABERTURA
                 f[6] == QLatin1String("1") ? QStringLiteral("MATURAÇÃO") : QStringLiteral("SEM MATURAÇÃO");
             struct Field
             {
-                const char *element;
+                QLatin1StringView element;
                 QString text;
             };
-            const Field fields[] = {{"ppDBText2", f[2]},
-                                    {"ppDBText3", f[3]},
-                                    {"ppDBText19", f[4]},
-                                    {"ppDBText20", f[5]},
-                                    {"ppDBText7", hours},
-                                    {"ppDBText5", box},
-                                    {"ppDBText10", QStringLiteral("05/03/2024")}};
+            const Field fields[] = {{kChamberClosedText, f[2]},
+                                    {kChamberOpenedText, f[3]},
+                                    {kReadingStartText, f[4]},
+                                    {kReadingEndText, f[5]},
+                                    {kHoursText, hours},
+                                    {kMaturationText, box},
+                                    {kSlaughterDateText, QStringLiteral("05/03/2024")}};
             int pages = 0;
             for (int p = 0; p < report.pageCount(); ++p) {
                 if (chambers[size_t(p)] != camara)
@@ -796,8 +789,8 @@ SELECT NVL(S.STATUS, '') || '|' || COUNT(*)
             // Each printed row matches one row of its own: the count, and the whole status,
             // wrapped in its cell (blanks aside: a wrapped line drops the blank it broke at).
             int sum = 0, rowsPrinted = 0;
-            const std::vector<PrintedText> statuses = report.texts(QStringLiteral("ppDBText1"));
-            const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText4"));
+            const std::vector<PrintedText> statuses = report.texts(kTotalDestinationText);
+            const std::vector<PrintedText> counts = report.texts(kTotalQuantityText);
             for (size_t k = 0; k < counts.size(); ++k) {
                 const PrintedText &n = counts[k];
                 if (chambers[size_t(n.page)] != camara)
@@ -824,7 +817,7 @@ SELECT NVL(S.STATUS, '') || '|' || COUNT(*)
             EXPECT_GT(rowsPrinted, 0);
             EXPECT_TRUE(want.isEmpty()) << want.join(QLatin1Char('\n')).toStdString();
             QStringList sums;
-            for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+            for (const PrintedText &t : report.texts(kTotalsSumCalc))
                 if (chambers[size_t(t.page)] == camara)
                     sums << t.text;
             EXPECT_EQ(sums, QStringList{QString::number(sum)});
@@ -864,13 +857,13 @@ SELECT (SELECT LISTAGG(X.CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY X.CODIGO_MOT
         w.choose(line, R10Sample::kDay);
         const PrintedReport report = w.print();
         std::map<QString, int> printed;
-        const std::vector<PrintedText> codes = report.texts(QStringLiteral("ppDBText30"));
-        const std::vector<PrintedText> counts = report.texts(QStringLiteral("ppDBText28"));
+        const std::vector<PrintedText> codes = report.texts(kReasonCodeText);
+        const std::vector<PrintedText> counts = report.texts(kReasonQuantityText);
         ASSERT_EQ(codes.size(), counts.size());
         for (size_t i = 0; i < codes.size(); ++i)
             printed[codes[i].text] = counts[i].text.toInt();
         EXPECT_EQ(printed, expected);
-        EXPECT_EQ(report.strings(QStringLiteral("ppLabel33")).isEmpty(), expected.empty());
+        EXPECT_EQ(report.strings(kReasonsTitleLabel).isEmpty(), expected.empty());
     }
     EXPECT_TRUE(sawReasons) << "no pH anomaly on lines 5 and 6";
 }
@@ -920,7 +913,7 @@ TEST(R10Report, LotNumbersFollowTheSituationAndTheFilters)
             const QString &camara = chambers[size_t(p)];
             if (!done.insert(camara).second)
                 continue;
-            for (const PrintedText &t : report.textsOnPage(p, QStringLiteral("ppDBText18")))
+            for (const PrintedText &t : report.textsOnPage(p, kLotText))
                 printed[camara] << t.text;
         }
         std::map<QString, QStringList> expected;
@@ -952,8 +945,8 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray json = file.readAll();
     // Printed on its own: the template declares the pipeline the main report owns.
-    json.replace("\"pipeline\": \"ppBDEPipeline5\"",
-                 "\"pipeline\": \"ppBDEPipeline5\", \"pipelines\": [\"ppBDEPipeline5\"]");
+    const QByteArray pipeline = "\"pipeline\": \"" + QByteArray(kLotsPipeline.data()) + '"';
+    json.replace(pipeline, pipeline + ", \"pipelines\": [\"" + kLotsPipeline.data() + "\"]");
     auto lots = engine::Report::fromJson(json);
     db::DataSet data;
     std::vector<db::FieldDef> fields(1);
@@ -963,11 +956,11 @@ TEST(R10LotNumbers, PrintSevenToARowAndZeroBlank)
     for (int lot : {2, 0, 4, 6, 7, 9, 10, 13, 21})
         cells.push_back(db::Value::fromInt32(lot));
     data.reset(fields, cells);
-    lots->setPipeline(QStringLiteral("ppBDEPipeline5"), &data);
+    lots->setPipeline(kLotsPipeline, &data);
     const auto doc = engine::layout(*lots);
     std::vector<const engine::Item *> printed;
     for (const engine::Item &item : doc->page(0).items())
-        if (doc->elementName(item.element) == QLatin1String("ppDBText18") && item.kind == engine::Item::Text)
+        if (doc->elementName(item.element) == kLotText && item.kind == engine::Item::Text)
             printed.push_back(&item);
     const QStringList want = {QStringLiteral("2"), QStringLiteral("4"),  QStringLiteral("6"),  QStringLiteral("7"),
                               QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("13"), QStringLiteral("21")};
@@ -1011,9 +1004,11 @@ SELECT 910000 + K.C, A.ID_REGISTRO_ABATE, 'A', 'PH', K.C, 'NE', '2024-03-06 10:3
     // draws them: x from, x to).
     struct Cell
     {
-        const char *text, *shape;
+        QLatin1StringView text, shape;
     };
-    const Cell cells[] = {{"ppDBText26", "ppShapeItem5"}, {"ppDBText24", "ppShape18"}, {"ppDBText11", "ppShapeItem8"}};
+    const Cell cells[] = {{kSisbovText, kSisbovCellShape},
+                          {kHalfConformeParaText, kHalfConformeParaShape},
+                          {kHalfAnomaliesText, kAnomaliesCellShape}};
     for (const Cell &c : cells) {
         const std::vector<PrintedRect> shapes = report.rects(QString::fromLatin1(c.shape));
         const std::vector<PrintedText> texts = report.texts(QString::fromLatin1(c.text));
@@ -1041,11 +1036,10 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
                                                {{QStringLiteral("D"), day(R10Sample::kDay)}});
     const std::set<QString> known(numbers.begin(), numbers.end());
     int shrunk = 0;
-    for (const PrintedText &t : report.texts(QStringLiteral("ppDBText26"))) {
+    for (const PrintedText &t : report.texts(kSisbovText)) {
         EXPECT_TRUE(known.count(t.text)) << "\"" << t.text.toStdString() << "\" is not a whole SISBOV";
         for (const engine::Item &item : doc.page(t.page).items())
-            if (doc.elementName(item.element) == QLatin1String("ppDBText26") && item.text == t.text
-                && item.y == float(t.y)) {
+            if (doc.elementName(item.element) == kSisbovText && item.text == t.text && item.y == float(t.y)) {
                 const double size = doc.font(doc.style(item.style).font).pointSize;
                 EXPECT_GE(size, 5.0);
                 shrunk += size < 7.0;
@@ -1056,7 +1050,7 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
     // The long anomaly list: from its first code, cut after a whole code, then "…".
     const QString full = QStringLiteral("10,11,12,13,14,15,16,17,18,19,20,21,22,99").left(40);
     bool seen = false;
-    for (const PrintedHalf &h : report.halves()) {
+    for (const PrintedHalf &h : halvesOf(report)) {
         if (!h.anomalias.startsWith(QLatin1String("10,")))
             continue;
         seen = true;
@@ -1067,7 +1061,7 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
     }
     EXPECT_TRUE(seen);
     // Every cut "Conforme Para" ends after a whole code; short ones print whole.
-    for (const PrintedHalf &h : report.halves()) {
+    for (const PrintedHalf &h : halvesOf(report)) {
         EXPECT_FALSE(h.conformePara.startsWith(QLatin1Char(','))) << h.conformePara.toStdString();
         if (h.conformePara.endsWith(ellipsis)) {
             // A list of codes is cut after its separator; a sentence after a whole word.
@@ -1082,7 +1076,7 @@ SELECT NVL(D.NUMERO_DIA, R.NUMERO_BRINCO)
     }
     // Still 30 rows a column on a full page.
     std::map<std::pair<int, int>, int> perColumn;
-    for (const PrintedHalf &h : report.halves())
+    for (const PrintedHalf &h : halvesOf(report))
         ++perColumn[{h.page, h.column}];
     int most = 0;
     for (const auto &[where, n] : perColumn)
@@ -1130,7 +1124,7 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
     for (const QString &o : openings) {
         const QString camara = o.section(QLatin1Char('|'), 0, 0);
         QStringList sums;
-        for (const PrintedText &t : report.texts(QStringLiteral("ppDBCalc1")))
+        for (const PrintedText &t : report.texts(kTotalsSumCalc))
             if (chambers[size_t(t.page)] == camara)
                 sums << t.text;
         EXPECT_EQ(sums, QStringList{o.section(QLatin1Char('|'), 1)}) << camara.toStdString();
@@ -1174,7 +1168,7 @@ SELECT C.NUMERO_CAMARA || ' - ' || C.DESCRICAO || '|' || COUNT(*)
     const PrintedReport report = w.print();
     QStringList got;
     for (const Section &s : sectionsOf(report)) {
-        const QStringList shown = textsOn(report, s.pages, "ppDBText17");
+        const QStringList shown = test::texts(report.document(), s.pages, kChamberHeadsText);
         ASSERT_FALSE(shown.isEmpty()) << s.title.toStdString();
         EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 1) << s.title.toStdString();
         got << s.title + QLatin1Char('|') + shown.front();
@@ -1204,7 +1198,7 @@ SELECT COUNT(*)
     R10Window w(session);
     w.choose(R10Sample::kLine, R10Sample::kDay);
     const PrintedReport report = w.print();
-    const std::vector<PrintedHalf> halves = report.halves();
+    const std::vector<PrintedHalf> halves = halvesOf(report);
     ASSERT_EQ(QStringList{QString::number(halves.size())}, items);
     int sum = 0;
     for (const Section &s : sectionsOf(report)) {
@@ -1212,8 +1206,8 @@ SELECT COUNT(*)
         const auto listed =
             std::count_if(halves.begin(), halves.end(), [&s](const PrintedHalf &h) { return s.pages.contains(h.page); });
         // One opening of line 1 per chamber in the sample: its totals are the chamber's.
-        EXPECT_EQ(textsOn(report, s.pages, "ppDBCalc1"), QStringList{QString::number(listed)});
-        for (const QString &n : textsOn(report, s.pages, "ppDBText4"))
+        EXPECT_EQ(test::texts(report.document(), s.pages, kTotalsSumCalc), QStringList{QString::number(listed)});
+        for (const QString &n : test::texts(report.document(), s.pages, kTotalQuantityText))
             sum += n.toInt();
     }
     EXPECT_EQ(sum, int(halves.size()));
@@ -1244,14 +1238,14 @@ SELECT COUNT(*)
         QStringList messages;
         const PrintedReport report = w.print(&messages);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(QStringList{QString::number(report.halves().size())}, items);
+        EXPECT_EQ(QStringList{QString::number(halvesOf(report).size())}, items);
         for (int p = 0; p < report.pageCount(); ++p)
-            EXPECT_EQ(textsOn(report, {p}, "ppDBText10"), QStringList{shown}) << "page " << p + 1;
+            EXPECT_EQ(test::texts(report.document(), {p}, kSlaughterDateText), QStringList{shown}) << "page " << p + 1;
         if (date < kDaylightSavingDay) {
             const std::vector<Section> sections = sectionsOf(report);
             ASSERT_FALSE(sections.empty());
             EXPECT_EQ(sections.front().title, QStringLiteral("1 - Câmara de Resfriamento 01"));
-            const QStringList closings = textsOn(report, sections.front().pages, "ppDBText2");
+            const QStringList closings = test::texts(report.document(), sections.front().pages, kChamberClosedText);
             ASSERT_FALSE(closings.isEmpty());
             for (const QString &c : closings)
                 EXPECT_EQ(c, QStringLiteral("04/11/2018 00:30:00"));

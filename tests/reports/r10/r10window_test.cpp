@@ -1,6 +1,7 @@
 // The R10 parameter window: defaults, the line's issue-date switch, the report request
 // and its failures.
 #include "r10fixture.h"
+#include "reports/r10/r10elements.h"
 
 #include "app/headlessrunner.h"
 #include "reports/common/headlessreport.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace voran;
+using namespace voran::reports::r10;
 using reports::r10::TF_RMapaRegistroPHV6;
 
 TEST(R10Window, ShowSetsTodayTheFirstLineAndTodas)
@@ -127,8 +129,8 @@ TEST(R10Window, ABadLotLineIsShownAndTheWindowStaysUsable)
     QStringList messages;
     const PrintedReport report = w.print(&messages);
     EXPECT_TRUE(messages.isEmpty());
-    ASSERT_FALSE(report.halves().empty());
-    for (const PrintedHalf &h : report.halves())
+    ASSERT_FALSE(halvesOf(report).empty());
+    for (const PrintedHalf &h : halvesOf(report))
         EXPECT_EQ(h.lote, QStringLiteral("902"));
 }
 
@@ -198,8 +200,8 @@ TEST(R10Headless, SituacaoOptionReachesTheReport)
     EXPECT_EQ(result.exitCode, 0) << result.messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(result.document);
     const PrintedReport report(result.document);
-    EXPECT_EQ(report.strings(QStringLiteral("ppDBText15")).value(0), QStringLiteral("Não Conforme"));
-    EXPECT_FALSE(report.halves().empty());
+    EXPECT_EQ(report.strings(kSituacaoText).value(0), QStringLiteral("Não Conforme"));
+    EXPECT_FALSE(halvesOf(report).empty());
     try {
         run(QStringLiteral("3"));
         ADD_FAILURE() << "--situacao 3 accepted";
