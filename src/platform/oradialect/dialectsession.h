@@ -10,6 +10,9 @@
 
 namespace voran::oradialect {
 
+// How the embedded database stores a DATE (and SYSDATE writes one): sortable text.
+inline constexpr QStringView kStoredDateTimeFormat = u"yyyy-MM-dd HH:mm:ss";
+
 // Per-connection state that Oracle keeps in the session and our SQL functions read:
 // NLS characters, the connected user, the server clock and slots for the suite's
 // package state (working company, enabled roles...). One Session per sqlite3 handle.
