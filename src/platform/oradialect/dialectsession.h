@@ -3,9 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include <any>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace voran::oradialect {
@@ -46,10 +44,6 @@ public:
 
     // Set while a statement runs (see StatementClock).
     QDateTime statementTime;
-
-    // Extension state of higher layers (the suite database keeps its package state
-    // here). Not named "slots": Qt defines that word as a macro.
-    std::map<std::string, std::any> extensionSlots;
 };
 
 // Oracle reads SYSDATE once per statement: every row, and both branches of a UNION,
