@@ -1,6 +1,7 @@
 #include "U_Preview7.h"
 
 #include "numedit.h"
+#include "ui_U_Preview7.h"
 #include "platform/uiseam/uiseam.h"
 
 #include "platform/engine/document.h"
@@ -15,8 +16,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +28,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -39,268 +37,122 @@ namespace voran::framework {
 
 namespace {
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption, const QString &hint, QSize size)
+// Bold (from the layout) navy captions, as on the report windows' tool bars.
+void navy(QWidget *w)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAutoRaise(true); // flat
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setMinimumSize(size); // grows with its caption's font
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QFrame *panel(QWidget *parent, const char *name, QSize size)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFrameStyle(QFrame::Panel | QFrame::Sunken); // lowered inner bevel
-    f->setMinimumSize(size);
-    return f;
-}
-
-void navyBold(QWidget *w)
-{
-    QFont f = w->font();
-    f.setBold(true);
-    w->setFont(f);
     QPalette p = w->palette();
     p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     p.setColor(QPalette::WindowText, QColor(0, 0, 128));
     w->setPalette(p);
 }
 
-// A sunken tool-bar panel with a navy bold caption on top; returns the layout below it.
-QVBoxLayout *captionedPanel(QWidget *parent, const char *name, QSize size, const QString &caption,
-                            const char *captionName = nullptr)
-{
-    QFrame *f = panel(parent, name, size);
-    auto *layout = new QVBoxLayout(f);
-    layout->setContentsMargins(3, 1, 3, 1);
-    layout->setSpacing(1);
-    auto *label = new QLabel(caption, f);
-    if (captionName)
-        label->setObjectName(QLatin1String(captionName));
-    navyBold(label);
-    layout->addWidget(label);
-    return layout;
-}
-
 } // namespace
 
 TCF_Preview7::TCF_Preview7(QWidget *owner)
     : QDialog(owner)
+    , ui(std::make_unique<Ui::TCF_Preview7>())
 {
-    setObjectName(QStringLiteral("CF_Preview7"));
-    setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
-    resize(941, 658);
-    buildWindow();
+    ui->setupUi(this);
+    for (QWidget *w : {static_cast<QWidget *>(ui->B_Sair), static_cast<QWidget *>(ui->B_Imprime),
+                       static_cast<QWidget *>(ui->B_Exporta), static_cast<QWidget *>(ui->Label2),
+                       static_cast<QWidget *>(ui->Label3), static_cast<QWidget *>(ui->LabelLocalizar)})
+        navy(w);
+    addSidePanel();
+    buildPopupMenu();
+    connectControls();
 }
 
 TCF_Preview7::~TCF_Preview7() = default;
 
-void TCF_Preview7::buildWindow()
+engine::ReportViewer *TCF_Preview7::viewer() const { return ui->ppViewer1; }
+
+// The outline and the thumbnails need the viewer: the layout holds their tab widget only.
+void TCF_Preview7::addSidePanel()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    outline = new engine::OutlinePanel(ui->ppViewer1, ui->sidePanel);
+    thumbnails = new engine::ThumbnailStrip(ui->ppViewer1, ui->sidePanel);
+    ui->sidePanel->addTab(outline, QStringLiteral("Estrutura"));
+    ui->sidePanel->addTab(thumbnails, QStringLiteral("Páginas"));
+    ui->splitter->setStretchFactor(1, 1);
+    ui->splitter->setSizes({190, 750});
+    ui->sidePanel->setVisible(false);
+}
 
-    auto *toolBar = new QFrame(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setMinimumHeight(55);
-    toolBar->setFrameStyle(QFrame::NoFrame);
-    auto *bar = new QHBoxLayout(toolBar);
-    bar->setContentsMargins(2, 2, 2, 2);
-    bar->setSpacing(0);
-
-    B_Sair = toolButton(toolBar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), QSize(65, 50));
-    B_Imprime = toolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                           QSize(65, 50));
-    B_Exporta = toolButton(toolBar, "B_Exporta", QStringLiteral("&Exporta"),
-                           QStringLiteral("Exportar o relatório (planilha, PDF, PDF/A)"), QSize(65, 50));
-    navyBold(B_Sair);
-    navyBold(B_Imprime);
-    navyBold(B_Exporta);
-    bar->addWidget(B_Sair);
-    bar->addWidget(B_Imprime);
-    bar->addWidget(B_Exporta);
-    bar->addSpacing(8); // ToolButton7
-
-    auto *panel4 = new QWidget(toolBar);
-    panel4->setObjectName(QStringLiteral("Panel4"));
-    auto *p4 = new QHBoxLayout(panel4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    p4->setSpacing(2);
-
-    QVBoxLayout *p2 = captionedPanel(panel4, "Panel2", QSize(155, 49), QStringLiteral("Paginação"), "Label2");
-    QWidget *panel2 = p2->parentWidget();
-    auto *pages = new QHBoxLayout;
-    pages->setSpacing(1);
-    SpeedButton3 =
-        toolButton(panel2, "SpeedButton3", QStringLiteral("|◀"), QStringLiteral("Primeira página"), QSize(27, 24));
-    SpeedButton4 =
-        toolButton(panel2, "SpeedButton4", QStringLiteral("◀"), QStringLiteral("Página anterior"), QSize(27, 24));
-    NumEdit1 = new TNumEdit(panel2);
-    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setFixedSize(34, 24);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->setAlignment(Qt::AlignHCenter);
-    NumEdit1->setDecimals(0);
-    NumEdit1->setShowSeparator(true);
-    NumEdit1->setValue(1);
-    QFont numFont = NumEdit1->font();
-    numFont.setBold(true);
-    numFont.setPointSize(10);
-    NumEdit1->setFont(numFont);
-    SpeedButton5 =
-        toolButton(panel2, "SpeedButton5", QStringLiteral("▶"), QStringLiteral("Próxima página"), QSize(27, 24));
-    SpeedButton6 =
-        toolButton(panel2, "SpeedButton6", QStringLiteral("▶|"), QStringLiteral("Última página"), QSize(27, 24));
-    for (QWidget *w :
-         {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4), static_cast<QWidget *>(NumEdit1),
-          static_cast<QWidget *>(SpeedButton5), static_cast<QWidget *>(SpeedButton6)})
-        pages->addWidget(w);
-    p2->addLayout(pages);
-    p4->addWidget(panel2);
-
-    QVBoxLayout *p3 = captionedPanel(panel4, "Panel3", QSize(138, 49), QStringLiteral("Zoom"), "Label3");
-    QWidget *panel3 = p3->parentWidget();
-    AdrockComboBox1 = new QComboBox(panel3);
-    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
-    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->setMinimumWidth(124);
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
-                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                               QStringLiteral("150%")});
-    p3->addWidget(AdrockComboBox1);
-    p4->addWidget(panel3);
-
-    // Text search across the pages.
-    QVBoxLayout *pf = captionedPanel(panel4, "PanelLocalizar", QSize(200, 49), QStringLiteral("Localizar"));
-    QWidget *findPanel = pf->parentWidget();
-    auto *findRow = new QHBoxLayout;
-    edtLocalizar = new QLineEdit(findPanel);
-    edtLocalizar->setObjectName(QStringLiteral("edtLocalizar"));
-    edtLocalizar->setToolTip(QStringLiteral("Localizar texto no relatório (Enter: próxima ocorrência)"));
-    auto *findPrev = toolButton(findPanel, "btnLocalizarAnterior", QStringLiteral("▲"),
-                                QStringLiteral("Ocorrência anterior"), QSize(22, 22));
-    auto *findNext = toolButton(findPanel, "btnLocalizarProxima", QStringLiteral("▼"),
-                                QStringLiteral("Próxima ocorrência"), QSize(22, 22));
-    findRow->addWidget(edtLocalizar);
-    findRow->addWidget(findPrev);
-    findRow->addWidget(findNext);
-    pf->addLayout(findRow);
-    p4->addWidget(findPanel);
-    bar->addWidget(panel4);
-    bar->addStretch();
-    root->addWidget(toolBar);
-
-    auto *line = new QFrame(this); // bottom edge of the tool bar
-    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    root->addWidget(line);
-
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    ppViewer1 = new engine::ReportViewer(splitter);
-    sidePanel = new QTabWidget(splitter);
-    sidePanel->setObjectName(QStringLiteral("sidePanel"));
-    outline = new engine::OutlinePanel(ppViewer1, sidePanel);
-    thumbnails = new engine::ThumbnailStrip(ppViewer1, sidePanel);
-    sidePanel->addTab(outline, QStringLiteral("Estrutura"));
-    sidePanel->addTab(thumbnails, QStringLiteral("Páginas"));
-    splitter->insertWidget(0, sidePanel);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({190, 750});
-    sidePanel->setVisible(false);
-    root->addWidget(splitter, 1);
-
-    auto *panel1 = new QFrame(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setMinimumHeight(15);
-    auto *p1 = new QHBoxLayout(panel1);
-    p1->setContentsMargins(4, 0, 4, 0);
-    L_Status = new QLabel(QStringLiteral("..."), panel1);
-    L_Status->setObjectName(QStringLiteral("L_Status"));
-    QFont sf = L_Status->font();
-    sf.setBold(true);
-    L_Status->setFont(sf);
-    p1->addWidget(L_Status);
-    root->addWidget(panel1);
-
-    // The page box is the first control to take the focus.
-    setTabOrder(NumEdit1, AdrockComboBox1);
-    setTabOrder(AdrockComboBox1, edtLocalizar);
-
+// The pop-up menu over the layout's actions; their shortcuts work anywhere in the window.
+void TCF_Preview7::buildPopupMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto addItem = [this](const char *name, const QString &caption, const QKeySequence &shortcut, auto slot) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WindowShortcut); // the menu's shortcuts work anywhere in the window
+    auto addItem = [this](QAction *a, auto slot) {
         connect(a, &QAction::triggered, this, slot);
         PopupMenu1->addAction(a);
         addAction(a);
     };
-    addItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_Imprime->click(); });
-    addItem("Exporta1", QStringLiteral("Exporta"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { B_Exporta->click(); });
+    addItem(ui->Imprime1, [this] { ui->B_Imprime->click(); });
+    addItem(ui->Exporta1, [this] { ui->B_Exporta->click(); });
     PopupMenu1->addSeparator();
-    addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
-            [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
-    addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-            [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+    addItem(ui->Irparapgina1, [this] { ui->NumEdit1->setFocus(Qt::ShortcutFocusReason); });
+    addItem(ui->Zoom1, [this] { ui->AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
     PopupMenu1->addSeparator();
-    addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_Sair->click(); });
-    // Esc is left to the focused control first (see eventFilter): an open pop-up (the zoom
-    // list, a menu) takes it for itself and closes, not the window.
-    findChild<QAction *>(QStringLiteral("Sair1"))->setShortcutContext(Qt::WidgetShortcut);
+    // Esc (a widget shortcut) is left to the focused control first (see eventFilter): an
+    // open pop-up (the zoom list, a menu) takes it for itself and closes, not the window.
+    addItem(ui->Sair1, [this] { ui->B_Sair->click(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+}
 
-    connect(NumEdit1, &TNumEdit::entered, this, &TCF_Preview7::NumEdit1Enter);
-    connect(NumEdit1, &TNumEdit::exited, this, [this] { runHandler([this] { NumEdit1Exit(); }, this); });
-    connect(NumEdit1, &TNumEdit::keyDown, this, &TCF_Preview7::NumEdit1KeyDown);
-    connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
-    connect(ppViewer1, &engine::ReportViewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
-    connect(ppViewer1, &engine::ReportViewer::statusChanged, L_Status, &QLabel::setText);
-    connect(ppViewer1, &engine::ReportViewer::generationFailed, this, [this](const QString &message) {
+void TCF_Preview7::connectControls()
+{
+    engine::ReportViewer *viewer = ui->ppViewer1;
+    TNumEdit *pageBox = ui->NumEdit1;
+    QLineEdit *find = ui->edtLocalizar;
+    connect(pageBox, &TNumEdit::entered, this, &TCF_Preview7::NumEdit1Enter);
+    connect(pageBox, &TNumEdit::exited, this, [this] { runHandler([this] { NumEdit1Exit(); }, this); });
+    connect(pageBox, &TNumEdit::keyDown, this, &TCF_Preview7::NumEdit1KeyDown);
+    connect(ui->AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
+    connect(viewer, &engine::ReportViewer::pageChanged, this, [pageBox](int page) { pageBox->setValue(page); });
+    connect(viewer, &engine::ReportViewer::statusChanged, ui->L_Status, &QLabel::setText);
+    connect(viewer, &engine::ReportViewer::generationFailed, this, [this](const QString &message) {
         m_executed = false; // the next entry into the page box generates again
         showError(message, this);
     });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->firstPage(); }, this); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->priorPage(); }, this); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->nextPage(); }, this); });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { runHandler([this] { ppViewer1->lastPage(); }, this); });
-    connect(B_Imprime, &QToolButton::clicked, this, [this] { runHandler([this] { B_ImprimeClick(); }, this); });
-    connect(B_Sair, &QToolButton::clicked, this, &TCF_Preview7::B_SairClick);
-    connect(B_Exporta, &QToolButton::clicked, this, [this] { runHandler([this] { ExportaClick(); }, this); });
-    connect(edtLocalizar, &QLineEdit::returnPressed, this, [this] { ppViewer1->findNext(edtLocalizar->text()); });
-    connect(findNext, &QToolButton::clicked, this, [this] { ppViewer1->findNext(edtLocalizar->text()); });
-    connect(findPrev, &QToolButton::clicked, this, [this] { ppViewer1->findPrevious(edtLocalizar->text()); });
+    connect(ui->SpeedButton3, &QToolButton::clicked, this,
+            [this, viewer] { runHandler([viewer] { viewer->firstPage(); }, this); });
+    connect(ui->SpeedButton4, &QToolButton::clicked, this,
+            [this, viewer] { runHandler([viewer] { viewer->priorPage(); }, this); });
+    connect(ui->SpeedButton5, &QToolButton::clicked, this,
+            [this, viewer] { runHandler([viewer] { viewer->nextPage(); }, this); });
+    connect(ui->SpeedButton6, &QToolButton::clicked, this,
+            [this, viewer] { runHandler([viewer] { viewer->lastPage(); }, this); });
+    connect(ui->B_Imprime, &QToolButton::clicked, this, [this] { runHandler([this] { B_ImprimeClick(); }, this); });
+    connect(ui->B_Sair, &QToolButton::clicked, this, &TCF_Preview7::B_SairClick);
+    connect(ui->B_Exporta, &QToolButton::clicked, this, [this] { runHandler([this] { ExportaClick(); }, this); });
+    connect(find, &QLineEdit::returnPressed, this, [viewer, find] { viewer->findNext(find->text()); });
+    connect(ui->btnLocalizarProxima, &QToolButton::clicked, this, [viewer, find] { viewer->findNext(find->text()); });
+    connect(ui->btnLocalizarAnterior, &QToolButton::clicked, this,
+            [viewer, find] { viewer->findPrevious(find->text()); });
 }
 
 void TCF_Preview7::setOutlineVisible(bool visible)
 {
     m_outline = visible;
-    sidePanel->setTabVisible(sidePanel->indexOf(outline), visible);
-    sidePanel->setVisible(m_outline || m_thumbnails);
+    ui->sidePanel->setTabVisible(ui->sidePanel->indexOf(outline), visible);
+    ui->sidePanel->setVisible(m_outline || m_thumbnails);
 }
 
 void TCF_Preview7::setThumbnailsVisible(bool visible)
 {
     m_thumbnails = visible;
-    sidePanel->setTabVisible(sidePanel->indexOf(thumbnails), visible);
-    sidePanel->setVisible(m_outline || m_thumbnails);
+    ui->sidePanel->setTabVisible(ui->sidePanel->indexOf(thumbnails), visible);
+    ui->sidePanel->setVisible(m_outline || m_thumbnails);
 }
 
 void TCF_Preview7::Execute(engine::Report *report)
 {
-    ppViewer1->setReport(report);
+    ui->ppViewer1->setReport(report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -319,20 +171,20 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
 {
     // The page box holds the focus most of the time: a click into it selects its number,
     // so the page typed next replaces it (a drag still selects what it covers).
-    if (watched == NumEdit1 && event->type() == QEvent::MouseButtonRelease && !NumEdit1->hasSelectedText())
-        NumEdit1->selectAll();
+    if (watched == ui->NumEdit1 && event->type() == QEvent::MouseButtonRelease && !ui->NumEdit1->hasSelectedText())
+        ui->NumEdit1->selectAll();
     // Esc closes the window from every control, unless a pop-up is open: that one closes.
     if (event->type() == QEvent::KeyPress && !QApplication::activePopupWidget()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            B_Sair->click();
+            ui->B_Sair->click();
             return true;
         }
     }
     // Ctrl+A would type character 1, which the page box refuses with a beep.
-    if (watched == NumEdit1 && event->type() == QEvent::KeyPress
+    if (watched == ui->NumEdit1 && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
-        NumEdit1->selectAll();
+        ui->NumEdit1->selectAll();
         return true;
     }
     // A line edit claims Ctrl+Z (undo) before shortcuts are looked up, and the page box
@@ -354,9 +206,9 @@ void TCF_Preview7::FormShow()
 {
     m_executed = false;
     // Selecting by program does not run the zoom handler: the viewer starts at page width.
-    const QSignalBlocker block(AdrockComboBox1);
-    AdrockComboBox1->setCurrentIndex(0);
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    const QSignalBlocker block(ui->AdrockComboBox1);
+    ui->AdrockComboBox1->setCurrentIndex(0);
+    ui->NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TCF_Preview7::NumEdit1Enter()
@@ -365,7 +217,7 @@ void TCF_Preview7::NumEdit1Enter()
         return;
     runHandler(
         [this] {
-            ppViewer1->generate();
+            ui->ppViewer1->generate();
             m_executed = true;
         },
         this);
@@ -375,20 +227,20 @@ void TCF_Preview7::NumEdit1Exit()
 {
     // Whatever was typed (a page past the end, a negative one, pasted text), the box
     // ends up showing the page on screen.
-    const auto showPageOnScreen = qScopeGuard([this] { NumEdit1->setValue(ppViewer1->absolutePageNo()); });
+    const auto showPageOnScreen = qScopeGuard([this] { ui->NumEdit1->setValue(ui->ppViewer1->absolutePageNo()); });
     // The box's value converted to a whole number; too large for 32 bits is the conversion error.
-    const double value = NumEdit1->Value();
+    const double value = ui->NumEdit1->Value();
     const double whole = std::trunc(value);
     if (whole > double(std::numeric_limits<qint32>::max()) || whole < double(std::numeric_limits<qint32>::min()))
         throw std::runtime_error(
             QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::number(whole, 'f', 0)).toStdString());
-    ppViewer1->gotoPage(int(whole));
+    ui->ppViewer1->gotoPage(int(whole));
 }
 
 void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *event)
 {
-    QScrollBar *v = ppViewer1->verticalScrollBar();
-    QScrollBar *h = ppViewer1->horizontalScrollBar();
+    QScrollBar *v = ui->ppViewer1->verticalScrollBar();
+    QScrollBar *h = ui->ppViewer1->horizontalScrollBar();
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrlAlone = mods == Qt::ControlModifier;
     runHandler(
@@ -399,15 +251,15 @@ void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *event)
             case Qt::Key_PageUp:
                 if (v->value() != 0) {
                     v->setValue(v->value() - 10 * v->singleStep());
-                } else if (ppViewer1->absolutePageNo() > 1) {
-                    ppViewer1->priorPage();
+                } else if (ui->ppViewer1->absolutePageNo() > 1) {
+                    ui->ppViewer1->priorPage();
                     v->setValue(v->maximum());
                 }
                 break;
             case Qt::Key_PageDown:
                 if (v->value() == v->maximum()) {
-                    if (ppViewer1->absolutePageNo() < ppViewer1->pageCount() || ppViewer1->isGenerating()) {
-                        ppViewer1->nextPage();
+                    if (ui->ppViewer1->absolutePageNo() < ui->ppViewer1->pageCount() || ui->ppViewer1->isGenerating()) {
+                        ui->ppViewer1->nextPage();
                         v->setValue(0);
                     }
                 } else {
@@ -416,13 +268,13 @@ void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *event)
                 break;
             case Qt::Key_End:
                 if (ctrlAlone)
-                    ppViewer1->lastPage();
+                    ui->ppViewer1->lastPage();
                 else
                     v->setValue(v->maximum());
                 break;
             case Qt::Key_Home:
                 if (ctrlAlone)
-                    ppViewer1->firstPage();
+                    ui->ppViewer1->firstPage();
                 else
                     v->setValue(0);
                 break;
@@ -438,26 +290,26 @@ void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *event)
 
 void TCF_Preview7::AdrockComboBox1Change()
 {
-    const QString entry = AdrockComboBox1->currentText();
+    const QString entry = ui->AdrockComboBox1->currentText();
     if (entry == QStringLiteral("Largura da Página"))
-        ppViewer1->setZoomMode(engine::ReportViewer::ZoomMode::PageWidth);
+        ui->ppViewer1->setZoomMode(engine::ReportViewer::ZoomMode::PageWidth);
     else if (entry == QStringLiteral("Página Inteira"))
-        ppViewer1->setZoomMode(engine::ReportViewer::ZoomMode::WholePage);
+        ui->ppViewer1->setZoomMode(engine::ReportViewer::ZoomMode::WholePage);
     else if (entry == QStringLiteral("Tamanho Normal"))
-        ppViewer1->setZoomPercentage(100);
+        ui->ppViewer1->setZoomPercentage(100);
     else if (entry.endsWith(QLatin1Char('%')))
-        ppViewer1->setZoomPercentage(entry.chopped(1).toInt());
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+        ui->ppViewer1->setZoomPercentage(entry.chopped(1).toInt());
+    ui->NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TCF_Preview7::B_ImprimeClick()
 {
-    if (!ppViewer1->document()) {
-        ppViewer1->generate();
+    if (!ui->ppViewer1->document()) {
+        ui->ppViewer1->generate();
         m_executed = true;
     }
-    ppViewer1->finishGeneration();
-    const auto document = ppViewer1->document();
+    ui->ppViewer1->finishGeneration();
+    const auto document = ui->ppViewer1->document();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Report"));
     PrintDialogRequest request;
@@ -510,12 +362,12 @@ QString TCF_Preview7::documentTitle() const
 void TCF_Preview7::ExportaClick()
 {
     // What is saved is what the preview shows: the whole run, laid out.
-    if (!ppViewer1->document()) {
-        ppViewer1->generate();
+    if (!ui->ppViewer1->document()) {
+        ui->ppViewer1->generate();
         m_executed = true;
     }
-    ppViewer1->finishGeneration();
-    const auto document = ppViewer1->document();
+    ui->ppViewer1->finishGeneration();
+    const auto document = ui->ppViewer1->document();
     if (!document || !document->isComplete())
         throw std::runtime_error("O relatório não foi gerado por inteiro: nada foi exportado.");
 
@@ -553,7 +405,7 @@ void TCF_Preview7::ExportaClick()
         options.archival = kind == Kind::PdfA;
         engine::exportPdf(*document, path, options);
     }
-    L_Status->setText(QStringLiteral("Exportado: %1").arg(path));
+    ui->L_Status->setText(QStringLiteral("Exportado: %1").arg(path));
 }
 
 } // namespace voran::framework

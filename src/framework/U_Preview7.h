@@ -3,17 +3,15 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
-class QComboBox;
 class QDate;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QAction;
-class QToolButton;
-class QSplitter;
-class QTabWidget;
 class QKeyEvent;
+
+namespace Ui {
+class TCF_Preview7;
+}
 
 namespace voran::engine {
 class Report;
@@ -55,7 +53,7 @@ public:
     void Execute(engine::Report *report);
 
     bool Executed() const { return m_executed; }
-    engine::ReportViewer *viewer() const { return ppViewer1; }
+    engine::ReportViewer *viewer() const;
 
     // Handlers, named after their components.
     void NumEdit1Enter();
@@ -72,31 +70,21 @@ protected:
 
 private:
     void FormShow();
-    void buildWindow();
+    void addSidePanel();
+    void buildPopupMenu();
+    void connectControls();
     QString documentTitle() const;
 
     bool m_executed = false;
     bool m_outline = false;
     bool m_thumbnails = false;
 
-    QToolButton *B_Sair = nullptr;
-    QToolButton *B_Imprime = nullptr;
-    QToolButton *B_Exporta = nullptr;
+    std::unique_ptr<Ui::TCF_Preview7> ui;
     std::function<void(const QString &path)> m_workbookExporter;
     QString m_author;
     QString m_exportBaseName;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    QToolButton *SpeedButton5 = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
-    TNumEdit *NumEdit1 = nullptr;
-    QComboBox *AdrockComboBox1 = nullptr;
-    QLineEdit *edtLocalizar = nullptr;
-    engine::ReportViewer *ppViewer1 = nullptr;
     engine::OutlinePanel *outline = nullptr;
     engine::ThumbnailStrip *thumbnails = nullptr;
-    QTabWidget *sidePanel = nullptr;
-    QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;
 };
 

@@ -62,8 +62,8 @@ QString hostProgramFolder()
 // Oracle the role may be what grants the table, so it is not asked there.)
 void requireSuiteDatabase(db::Connection &connection)
 {
-    const QString server = connection.param(QStringLiteral("Database"));
-    if (!server.startsWith(QLatin1String("sqlite:")))
+    const auto path = db::embeddedPath(connection.param(QStringLiteral("Database")));
+    if (!path)
         return;
     try {
         db::Query probe(connection);
@@ -72,7 +72,7 @@ void requireSuiteDatabase(db::Connection &connection)
     } catch (const db::Error &) {
         throw db::Error(QStringLiteral("O arquivo %1 não contém o banco de dados da suíte (falta a tabela "
                                        "VORAN.CLAUSULA_IN). Confira SERVER NAME ou crie o banco com voran-sampledb.")
-                            .arg(server.mid(7)));
+                            .arg(*path));
     }
 }
 

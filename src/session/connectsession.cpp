@@ -13,15 +13,14 @@ namespace voran::session {
 
 namespace {
 
-const QLatin1String kEmbeddedPrefix("sqlite:");
-
 // The embedded engine would create a missing file and then fail far from the cause
 // (no suite objects); a mistyped path is named instead.
 void requireExistingEmbeddedFile(const QString &server)
 {
-    if (!server.startsWith(kEmbeddedPrefix))
+    const auto embedded = db::embeddedPath(server);
+    if (!embedded)
         return;
-    const QString path = server.mid(kEmbeddedPrefix.size());
+    const QString &path = *embedded;
     if (path.isEmpty())
         throw db::Error(QStringLiteral("SERVER NAME sem o caminho do banco de dados (esperado sqlite:<caminho>)."));
     if (!QFileInfo(path).isFile())

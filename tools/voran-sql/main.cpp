@@ -400,10 +400,10 @@ int main(int argc, char **argv)
     voran::db::Connection plain;
     voran::db::Connection *connection = &plain;
     const QString dbFile =
-        options.db.isEmpty() && options.server.startsWith(QLatin1String("sqlite:")) ? options.server.mid(7) : options.db;
+        options.db.isEmpty() ? voran::db::embeddedPath(options.server).value_or(QString()) : options.db;
     const bool existed = dbFile.isEmpty() || QFileInfo::exists(dbFile);
     try {
-        const QString server = options.db.isEmpty() ? options.server : QStringLiteral("sqlite:") + options.db;
+        const QString server = options.db.isEmpty() ? options.server : voran::db::embeddedServer(options.db);
         if (options.hasUser) {
             QStringList lines{QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=") + options.user,
                               QStringLiteral("PASSWORD=") + options.password};

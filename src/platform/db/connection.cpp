@@ -9,6 +9,19 @@
 namespace voran::db {
 
 namespace {
+const QLatin1String kEmbeddedPrefix("sqlite:");
+}
+
+std::optional<QString> embeddedPath(const QString &server)
+{
+    if (!server.startsWith(kEmbeddedPrefix))
+        return std::nullopt;
+    return server.mid(kEmbeddedPrefix.size());
+}
+
+QString embeddedServer(const QString &path) { return kEmbeddedPrefix + path; }
+
+namespace {
 bool isStandardParam(const QString &name)
 {
     return name.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0
@@ -82,8 +95,8 @@ void Connection::open()
     if (d->beforeConnect)
         d->beforeConnect(*this);
     const QString server = param(QStringLiteral("Database"));
-    if (server.startsWith(QLatin1String("sqlite:")))
-        d->backend = std::make_unique<EmbeddedBackend>(server.mid(7), *this);
+    if (const auto path = embeddedPath(server))
+        d->backend = std::make_unique<EmbeddedBackend>(*path, *this);
     else
         d->backend = std::make_unique<QtSqlBackend>(*this);
     if (d->afterConnect) {

@@ -5,10 +5,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace voran::db {
 
 class Backend;
+
+// The file an embedded server name ("sqlite:<path>") names; nullopt for any other server.
+std::optional<QString> embeddedPath(const QString &server);
+// The server name of the embedded database in a file.
+QString embeddedServer(const QString &path);
 
 // A database connection. Backend by server name: "sqlite:<path>" opens the embedded
 // engine with Oracle semantics; anything else is an Oracle connect identifier opened

@@ -24,8 +24,6 @@ std::vector<std::pair<QString, EmbeddedBackend::Extension>> &extensions()
     return list;
 }
 
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 // Kind of a column from its declared type, following the suite connection's map
 // rules: a number with decimals is a double; an integer of up to 8 digits the
 // smallest signed integer that holds it; other integers 64-bit; dates date-times.
@@ -165,7 +163,7 @@ struct EmbeddedBackend::Private
         case Value::Kind::Float64:
         case Value::Kind::Currency: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
         case Value::Kind::DateTime: {
-            const QByteArray t = v.toDateTime().toString(kDateTimeFormat).toUtf8();
+            const QByteArray t = v.toDateTime().toString(oradialect::kStoredDateTimeFormat).toUtf8();
             rc = t.isEmpty() ? sqlite3_bind_null(stmt, i)
                              : sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;

@@ -4,6 +4,7 @@
 
 #include "connection.h"
 #include "error.h"
+#include "platform/oradialect/dialectsession.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -21,8 +22,6 @@
 namespace voran::db {
 
 namespace {
-
-const QString kDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QDateTime storedDateTime(const QString &text)
 {
@@ -145,7 +144,8 @@ QVariant toVariant(const Value &v, bool datesAsText)
     case Value::Kind::Currency: return v.toDouble();
     case Value::Kind::DateTime:
         if (datesAsText)
-            return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(kDateTimeText)) : QVariant();
+            return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(oradialect::kStoredDateTimeFormat))
+                                            : QVariant();
         return v.toDateTime();
     case Value::Kind::AnsiText:
     case Value::Kind::WideText: {

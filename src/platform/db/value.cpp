@@ -1,5 +1,7 @@
 #include "value.h"
 
+#include "platform/oradialect/dialectsession.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -175,7 +177,7 @@ QString Value::toString() const
             return QString::number(qint64(d));
         return QString::number(d, 'g', m_kind == Kind::Float32 ? 7 : 15);
     }
-    case Kind::DateTime: return std::get<QDateTime>(m_data).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case Kind::DateTime: return std::get<QDateTime>(m_data).toString(oradialect::kStoredDateTimeFormat);
     case Kind::AnsiText:
     case Kind::WideText: return std::get<QString>(m_data);
     case Kind::Blob: return QString::fromUtf8(std::get<QByteArray>(m_data));

@@ -19,7 +19,6 @@ struct Document::Private
     std::vector<Style> styles;
     QHash<Style, int> styleIds;
     std::vector<FontStyle> fonts;
-    QHash<int, int> fontIds; // measurer id -> FontStyle index
     std::vector<QImage> images;
     QHash<qint64, int> imageIds;
     std::vector<QString> elementNames;

@@ -337,30 +337,47 @@ void LayoutEngine::Private::outlineGroup(FlowState &s, int g, int row, double y)
 
 LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, const Area &a)
 {
-    const Report::Private &rd = *s.report->d_func();
     if (s.phase == FlowState::Done)
         return {true, a.y, false};
-    if (s.phase == FlowState::Start) {
-        const int rows = rowCount(s.report);
-        if (rows == 0 && !rd.printWhenEmpty) {
-            s.phase = FlowState::Done;
-            return {true, a.y, false};
-        }
-        s.calcs.assign(rd.calcs.size(), CalcAcc{});
-        s.groupOpen.assign(rd.groups.size(), 0);
-        s.headerH.assign(rd.groups.size(), 0);
-        s.jobs.clear();
-        s.jobPos = 0;
-        if (rd.title)
-            s.jobs.push_back({Job::Title, -1, 0});
-        if (rows > 0)
-            pushRowJobs(s, 0, 0);
-        else
-            pushEndJobs(s, 0, false);
-        s.phase = FlowState::Running;
-        s.resumed = false;
+    if (s.phase == FlowState::Start && !startFlow(s)) {
+        s.phase = FlowState::Done;
+        return {true, a.y, false};
     }
     const Geometry g = geometry(s, a);
+    beginFlowArea(s, g, a);
+    for (;;) {
+        if (const auto r = s.pending ? runPendingBand(s, g, a) : takeNextJob(s, g, a))
+            return *r;
+    }
+}
+
+// The first run of a report: its totals, groups and the jobs of its first row. False
+// when there is nothing to print.
+bool LayoutEngine::Private::startFlow(FlowState &s)
+{
+    const Report::Private &rd = *s.report->d_func();
+    const int rows = rowCount(s.report);
+    if (rows == 0 && !rd.printWhenEmpty)
+        return false;
+    s.calcs.assign(rd.calcs.size(), CalcAcc{});
+    s.groupOpen.assign(rd.groups.size(), 0);
+    s.headerH.assign(rd.groups.size(), 0);
+    s.jobs.clear();
+    s.jobPos = 0;
+    if (rd.title)
+        s.jobs.push_back({Job::Title, -1, 0});
+    if (rows > 0)
+        pushRowJobs(s, 0, 0);
+    else
+        pushEndJobs(s, 0, false);
+    s.phase = FlowState::Running;
+    s.resumed = false;
+    return true;
+}
+
+// Resets what is counted per page and brings the columns back where the flow is inside them.
+void LayoutEngine::Private::beginFlowArea(FlowState &s, const Geometry &g, const Area &a)
+{
     const bool newPage = s.resumed;
     s.resumed = false;
     s.progressed = false;
@@ -378,166 +395,197 @@ LayoutEngine::Private::FlowResult LayoutEngine::Private::runFlow(FlowState &s, c
                 startColumns(s, g, a, newPage);
         }
     }
+}
 
-    for (;;) {
-        if (s.pending) {
-            BandRun &br = *s.pending;
-            if (!br.fullWidth && !s.colsActive)
-                startColumns(s, g, a, false);
-            const Area ba = br.fullWidth ? fullArea(s, g, a) : columnArea(s, g, a);
-            const BandResult r = runBand(s, br, ba);
-            if (r.progressed)
-                s.progressed = true;
-            if (!r.done) {
-                if (r.progressed) {
-                    if (br.fullWidth)
-                        s.bodyOnPage = true;
-                    else if (g.across)
-                        s.acrossBody = true;
-                    else
-                        s.colBody[size_t(s.col)] = 1;
-                }
-                const bool fullWidth = br.fullWidth;
-                switch (handleKeepFailure(s, g, a)) {
-                case KeepOutcome::Retry: continue;
-                case KeepOutcome::NextPage: return suspend(s, g, a);
-                case KeepOutcome::None: break;
-                }
-                if (takeBackLastDetail(s, g, br, r)) {
-                    if (nextColumn(s, g, a))
-                        continue;
-                    return suspend(s, g, a);
-                }
-                if (!fullWidth && nextColumn(s, g, a))
-                    continue;
-                return suspend(s, g, a);
-            }
-            const Job job = s.jobs[s.jobPos];
-            const bool body = r.bottom > ba.y + eps || r.progressed;
-            if (br.fullWidth) {
-                s.y = r.bottom;
-                if (body)
-                    s.bodyOnPage = true;
-            } else {
-                placeColumnBand(s, g, ba.y, r.bottom, body);
-            }
-            s.pending.reset();
-            ++s.jobPos;
-            if (job.kind == Job::Header) {
-                s.groupOpen[size_t(job.group)] = 1;
-                s.headerH[size_t(job.group)] = r.bottom - ba.y;
-                outlineGroup(s, job.group, job.row, ba.y);
-            } else if (job.kind == Job::Footer) {
-                s.groupOpen[size_t(job.group)] = 0;
-                if (s.keep && s.keep->group == job.group)
-                    s.keep.reset();
-                if (s.stopAfterGroup == job.group)
-                    return {true, flowBottom(s), s.progressed};
-            } else if (job.kind == Job::Detail) {
-                ++s.detailsOnPage;
-                s.row = job.row;
-                nextRowJobs(s, job.row);
-            }
-            continue;
-        }
+// Runs the band waiting to print; a result when the flow stops here.
+std::optional<LayoutEngine::Private::FlowResult> LayoutEngine::Private::runPendingBand(FlowState &s, const Geometry &g,
+                                                                                       const Area &a)
+{
+    BandRun &br = *s.pending;
+    if (!br.fullWidth && !s.colsActive)
+        startColumns(s, g, a, false);
+    const Area ba = br.fullWidth ? fullArea(s, g, a) : columnArea(s, g, a);
+    const BandResult r = runBand(s, br, ba);
+    if (r.progressed)
+        s.progressed = true;
+    if (!r.done)
+        return bandUnfinished(s, g, a, r);
+    return bandPrinted(s, g, ba, r);
+}
 
-        if (s.jobPos >= s.jobs.size()) {
-            s.phase = FlowState::Done;
-            return {true, flowBottom(s), s.progressed};
-        }
-        const Job job = s.jobs[s.jobPos];
-        switch (job.kind) {
-        case Job::Title:
-            s.pending = BandRun{};
-            s.pending->band = rd.title;
-            s.pending->row = 0;
-            s.pending->fullWidth = true;
-            break;
-        case Job::Header: {
-            const Group::Private &gd = *rd.groups[size_t(job.group)]->d_func();
-            if (!s.colsActive)
-                startColumns(s, g, a, false);
-            if (gd.newPage && job.row > 0 && page->body)
-                return suspend(s, g, a);
-            const Area ca = columnArea(s, g, a);
-            if (gd.keepTogether && !g.across && !ca.fresh && !dry
-                && !(s.keepSkipGroup == job.group && s.keepSkipRow == job.row)) {
-                KeepAttempt k;
-                k.group = job.group;
-                k.row = job.row;
-                k.page = pageNumber;
-                k.mark = mark();
-                k.snapshot = std::make_shared<FlowState>(s);
-                s.keep = std::move(k);
-            }
-            for (Element *c : rd.calcs)
-                if (c->d_func()->resetGroup == job.group)
-                    s.calcs[size_t(c->d_func()->calcIndex)] = CalcAcc{};
-            s.pending = BandRun{};
-            s.pending->band = gd.header.get();
-            s.pending->row = job.row;
-            break;
-        }
-        case Job::Detail: {
-            const Band::Private &bd = *rd.detail->d_func();
-            if (!s.colsActive)
-                startColumns(s, g, a, false);
-            if (bd.maxPerPage > 0 && s.detailsOnPage >= bd.maxPerPage)
-                return suspend(s, g, a);
-            if (!g.across && !columnArea(s, g, a).fresh) {
-                LastDetail d;
-                d.mark = mark();
-                d.jobs = s.jobs;
-                d.jobPos = s.jobPos;
-                d.calcs = s.calcs;
-                d.row = s.row;
-                d.detailsOnPage = s.detailsOnPage;
-                d.col = s.col;
-                d.page = pageNumber;
-                d.colY = s.colY[size_t(s.col)];
-                d.colBody = s.colBody[size_t(s.col)];
-                s.lastDetail = std::move(d);
-            } else {
-                s.lastDetail.reset();
-            }
-            positionCursor(s.report, job.row);
-            accumulate(s);
-            s.pending = BandRun{};
-            s.pending->band = rd.detail;
-            s.pending->row = job.row;
-            break;
-        }
-        case Job::Footer:
-            if (!s.colsActive)
-                startColumns(s, g, a, false);
-            s.pending = BandRun{};
-            s.pending->band = rd.groups[size_t(job.group)]->d_func()->footer.get();
-            s.pending->row = job.row;
-            break;
-        case Job::ColumnEnd:
-            endColumns(s, g, a);
-            ++s.jobPos;
-            continue;
-        case Job::Summary:
-            endColumns(s, g, a);
-            if (!rd.summary) {
-                ++s.jobPos;
-                continue;
-            }
-            if (rd.summary->d_func()->newPage && page->body && !dry)
-                return suspend(s, g, a);
-            s.pending = BandRun{};
-            s.pending->band = rd.summary;
-            s.pending->row = std::max(0, rowCount(s.report) - 1);
-            s.pending->fullWidth = true;
-            break;
-        case Job::End:
-            endColumns(s, g, a);
-            s.phase = FlowState::Done;
-            s.jobPos = s.jobs.size();
-            return {true, flowBottom(s), s.progressed};
-        }
+// The band did not end in this column: a kept group starts again, a last detail moves on
+// with its footer, or the band goes on in the next column or page.
+std::optional<LayoutEngine::Private::FlowResult> LayoutEngine::Private::bandUnfinished(FlowState &s, const Geometry &g,
+                                                                                       const Area &a, const BandResult &r)
+{
+    BandRun &br = *s.pending;
+    if (r.progressed) {
+        if (br.fullWidth)
+            s.bodyOnPage = true;
+        else if (g.across)
+            s.acrossBody = true;
+        else
+            s.colBody[size_t(s.col)] = 1;
     }
+    const bool fullWidth = br.fullWidth;
+    switch (handleKeepFailure(s, g, a)) {
+    case KeepOutcome::Retry: return std::nullopt;
+    case KeepOutcome::NextPage: return suspend(s, g, a);
+    case KeepOutcome::None: break;
+    }
+    if (takeBackLastDetail(s, g, br, r)) {
+        if (nextColumn(s, g, a))
+            return std::nullopt;
+        return suspend(s, g, a);
+    }
+    if (!fullWidth && nextColumn(s, g, a))
+        return std::nullopt;
+    return suspend(s, g, a);
+}
+
+// The band ended: place it, and take its job off the list.
+std::optional<LayoutEngine::Private::FlowResult> LayoutEngine::Private::bandPrinted(FlowState &s, const Geometry &g,
+                                                                                    const Area &ba, const BandResult &r)
+{
+    const Job job = s.jobs[s.jobPos];
+    const bool body = r.bottom > ba.y + eps || r.progressed;
+    if (s.pending->fullWidth) {
+        s.y = r.bottom;
+        if (body)
+            s.bodyOnPage = true;
+    } else {
+        placeColumnBand(s, g, ba.y, r.bottom, body);
+    }
+    s.pending.reset();
+    ++s.jobPos;
+    if (job.kind == Job::Header) {
+        s.groupOpen[size_t(job.group)] = 1;
+        s.headerH[size_t(job.group)] = r.bottom - ba.y;
+        outlineGroup(s, job.group, job.row, ba.y);
+    } else if (job.kind == Job::Footer) {
+        s.groupOpen[size_t(job.group)] = 0;
+        if (s.keep && s.keep->group == job.group)
+            s.keep.reset();
+        if (s.stopAfterGroup == job.group)
+            return FlowResult{true, flowBottom(s), s.progressed};
+    } else if (job.kind == Job::Detail) {
+        ++s.detailsOnPage;
+        s.row = job.row;
+        nextRowJobs(s, job.row);
+    }
+    return std::nullopt;
+}
+
+void LayoutEngine::Private::queueBand(FlowState &s, const Band *band, int row, bool fullWidth)
+{
+    s.pending = BandRun{};
+    s.pending->band = band;
+    s.pending->row = row;
+    s.pending->fullWidth = fullWidth;
+}
+
+// Turns the next job into the band to print; a result when the flow stops here.
+std::optional<LayoutEngine::Private::FlowResult> LayoutEngine::Private::takeNextJob(FlowState &s, const Geometry &g,
+                                                                                    const Area &a)
+{
+    const Report::Private &rd = *s.report->d_func();
+    if (s.jobPos >= s.jobs.size()) {
+        s.phase = FlowState::Done;
+        return FlowResult{true, flowBottom(s), s.progressed};
+    }
+    const Job job = s.jobs[s.jobPos];
+    switch (job.kind) {
+    case Job::Title: queueBand(s, rd.title, 0, true); break;
+    case Job::Header: return queueGroupHeader(s, g, a, job);
+    case Job::Detail: return queueDetail(s, g, a, job);
+    case Job::Footer:
+        if (!s.colsActive)
+            startColumns(s, g, a, false);
+        queueBand(s, rd.groups[size_t(job.group)]->d_func()->footer.get(), job.row, false);
+        break;
+    case Job::ColumnEnd:
+        endColumns(s, g, a);
+        ++s.jobPos;
+        break;
+    case Job::Summary:
+        endColumns(s, g, a);
+        if (!rd.summary) {
+            ++s.jobPos;
+            break;
+        }
+        if (rd.summary->d_func()->newPage && page->body && !dry)
+            return suspend(s, g, a);
+        queueBand(s, rd.summary, std::max(0, rowCount(s.report) - 1), true);
+        break;
+    case Job::End:
+        endColumns(s, g, a);
+        s.phase = FlowState::Done;
+        s.jobPos = s.jobs.size();
+        return FlowResult{true, flowBottom(s), s.progressed};
+    }
+    return std::nullopt;
+}
+
+std::optional<LayoutEngine::Private::FlowResult> LayoutEngine::Private::queueGroupHeader(FlowState &s, const Geometry &g,
+                                                                                         const Area &a, const Job &job)
+{
+    const Report::Private &rd = *s.report->d_func();
+    const Group::Private &gd = *rd.groups[size_t(job.group)]->d_func();
+    if (!s.colsActive)
+        startColumns(s, g, a, false);
+    if (gd.newPage && job.row > 0 && page->body)
+        return suspend(s, g, a);
+    const Area ca = columnArea(s, g, a);
+    if (gd.keepTogether && !g.across && !ca.fresh && !dry && !(s.keepSkipGroup == job.group && s.keepSkipRow == job.row)) {
+        KeepAttempt k;
+        k.group = job.group;
+        k.row = job.row;
+        k.page = pageNumber;
+        k.mark = mark();
+        k.snapshot = std::make_shared<FlowState>(s);
+        s.keep = std::move(k);
+    }
+    for (Element *c : rd.calcs)
+        if (c->d_func()->resetGroup == job.group)
+            s.calcs[size_t(c->d_func()->calcIndex)] = CalcAcc{};
+    queueBand(s, gd.header.get(), job.row, false);
+    return std::nullopt;
+}
+
+std::optional<LayoutEngine::Private::FlowResult> LayoutEngine::Private::queueDetail(FlowState &s, const Geometry &g,
+                                                                                    const Area &a, const Job &job)
+{
+    const Report::Private &rd = *s.report->d_func();
+    const Band::Private &bd = *rd.detail->d_func();
+    if (!s.colsActive)
+        startColumns(s, g, a, false);
+    if (bd.maxPerPage > 0 && s.detailsOnPage >= bd.maxPerPage)
+        return suspend(s, g, a);
+    if (!g.across && !columnArea(s, g, a).fresh)
+        rememberLastDetail(s);
+    else
+        s.lastDetail.reset();
+    positionCursor(s.report, job.row);
+    accumulate(s);
+    queueBand(s, rd.detail, job.row, false);
+    return std::nullopt;
+}
+
+// What the detail about to print changes, so that it can move on with the footer after it.
+void LayoutEngine::Private::rememberLastDetail(FlowState &s)
+{
+    LastDetail d;
+    d.mark = mark();
+    d.jobs = s.jobs;
+    d.jobPos = s.jobPos;
+    d.calcs = s.calcs;
+    d.row = s.row;
+    d.detailsOnPage = s.detailsOnPage;
+    d.col = s.col;
+    d.page = pageNumber;
+    d.colY = s.colY[size_t(s.col)];
+    d.colBody = s.colBody[size_t(s.col)];
+    s.lastDetail = std::move(d);
 }
 
 // A group kept together ran out of room: start it again in the next column or on

@@ -204,6 +204,14 @@ struct LayoutEngine::Private
         bool progressed = false;
     };
 
+    // The band's height once grown, and the span of the pieces placed after its sub-reports.
+    struct Tail
+    {
+        double height = 0;
+        double top = 0, bottom = 0;
+        bool any = false;
+    };
+
     struct Geometry
     {
         double contentX = 0, contentW = 0;
@@ -285,6 +293,20 @@ struct LayoutEngine::Private
     void closeFragment(BandRun &br, double vEnd, bool final);
     BandResult rollbackBand(BandRun &br, const Area &a);
     BandResult runBand(FlowState &s, BandRun &br, const Area &a);
+    std::optional<BandResult> startBand(FlowState &s, BandRun &br, const Area &a, bool bodyBand);
+    void evaluatePieces(FlowState &s, BandRun &br, double bandX);
+    BandResult placeWholeBand(BandRun &br, const Area &a, bool bodyBand);
+    std::optional<BandResult> startFirstFragment(BandRun &br, const Area &a);
+    void continueBand(BandRun &br, const Area &a);
+    std::optional<BandResult> runSubReports(BandRun &br, const Area &a);
+    static Area subReportArea(const Element::Private &ed, const Area &a);
+    std::optional<BandResult> startSubReport(BandRun &br, SubRun &sr, const Area &a);
+    std::optional<BandResult> continueSubReport(BandRun &br, SubRun &sr, const Area &a);
+    BandResult subReportToNextPage(BandRun &br, SubRun &sr, const Area &a, bool anySub);
+    std::optional<BandResult> subReportRan(BandRun &br, SubRun &sr, const Area &a, const FlowResult &r);
+    double bandGrowth(BandRun &br);
+    Tail placeTail(BandRun &br, double growth);
+    BandResult finishBand(BandRun &br, const Area &a, bool bodyBand);
     void emitReady(BandRun &br, const Area &a);
     bool dryFits(FlowState state, const Area &area);
 
@@ -311,6 +333,16 @@ struct LayoutEngine::Private
     void accumulate(FlowState &s);
     void outlineGroup(FlowState &s, int g, int row, double y);
     FlowResult runFlow(FlowState &s, const Area &a);
+    bool startFlow(FlowState &s);
+    void beginFlowArea(FlowState &s, const Geometry &g, const Area &a);
+    std::optional<FlowResult> runPendingBand(FlowState &s, const Geometry &g, const Area &a);
+    std::optional<FlowResult> bandUnfinished(FlowState &s, const Geometry &g, const Area &a, const BandResult &r);
+    std::optional<FlowResult> bandPrinted(FlowState &s, const Geometry &g, const Area &ba, const BandResult &r);
+    void queueBand(FlowState &s, const Band *band, int row, bool fullWidth);
+    std::optional<FlowResult> takeNextJob(FlowState &s, const Geometry &g, const Area &a);
+    std::optional<FlowResult> queueGroupHeader(FlowState &s, const Geometry &g, const Area &a, const Job &job);
+    std::optional<FlowResult> queueDetail(FlowState &s, const Geometry &g, const Area &a, const Job &job);
+    void rememberLastDetail(FlowState &s);
     KeepOutcome handleKeepFailure(FlowState &s, const Geometry &g, const Area &a);
     bool takeBackLastDetail(FlowState &s, const Geometry &g, const BandRun &footer, const BandResult &r);
     bool dryFitsColumn(FlowState probe, const Area &area);

@@ -151,8 +151,33 @@ struct Loader
     {
         if (!v.isObject())
             throw TemplateError(bandCtx + QStringLiteral(": elements must be objects"));
-        const QString source = rep->d_func()->source;
         Obj o(v.toObject(), bandCtx + QStringLiteral(": element"));
+        auto e = parseElementFrame(o, rep, band, region);
+        Element::Private &d = *e->d_func();
+        const Report::Private &rp = *rep->d_func();
+        using K = Element::Kind;
+        if (d.isText())
+            parseTextLook(o, rp, d);
+        switch (d.kind) {
+        case K::Label: d.caption = o.str(QStringLiteral("caption")); break;
+        case K::DataText:
+        case K::Memo: parseDataField(o, rp, d); break;
+        case K::Calc: parseCalc(o, rp, d); break;
+        case K::SystemVariable: parseSystemVariable(o, d); break;
+        case K::Shape:
+        case K::Region: parseBox(o, rep, band, e.get(), depth); break;
+        case K::Line: parseLine(o, d); break;
+        case K::Image: parseImage(o, rp, d); break;
+        case K::SubReport: parseSubReport(o, rep, e.get(), depth); break;
+        }
+        o.finish();
+        return e;
+    }
+
+    // What every element has: its name, kind, place and size, and its entry in the registry.
+    std::unique_ptr<Element> parseElementFrame(Obj &o, Report *rep, Band *band, Element *region)
+    {
+        const QString source = rep->d_func()->source;
         const QString name = o.reqStr(QStringLiteral("name"));
         o.setContext(QStringLiteral("%1: element '%2'").arg(source, name));
         registerName(name, o.context());
@@ -190,151 +215,165 @@ struct Loader
         reg->elements.insert(name, e.get());
         d.id = int(reg->elementList.size());
         reg->elementList.push_back(e.get());
+        return e;
+    }
 
-        const Report::Private &rp = *rep->d_func();
-        if (d.isText()) {
-            d.font = parseFont(o, rp, &d.fontColor);
-            d.align = o.choice<TextLayout::Align>(QStringLiteral("align"),
-                                                  {{"left", TextLayout::Align::Left},
-                                                   {"center", TextLayout::Align::Center},
-                                                   {"right", TextLayout::Align::Right}},
-                                                  TextLayout::Align::Left);
-            d.transparent = o.boolean(QStringLiteral("transparent"), true);
-            d.fill = o.color(QStringLiteral("background"), d.transparent ? QColor() : QColor(Qt::white));
-            if (d.transparent)
-                d.fill = QColor();
-            d.pen = QColor();
-            if (d.kind == K::Memo) {
-                d.wrap = o.choice<TextLayout::Wrap>(QStringLiteral("wrap"),
-                                                    {{"word", TextLayout::Wrap::Word}, {"char", TextLayout::Wrap::Char}},
-                                                    TextLayout::Wrap::Word);
-                d.stretch = o.boolean(QStringLiteral("stretch"), true);
-            } else {
-                const bool wordWrap = o.boolean(QStringLiteral("wordWrap"), false);
-                d.wrap = wordWrap ? TextLayout::Wrap::Word : TextLayout::Wrap::None;
-                d.autoSize = o.boolean(QStringLiteral("autoSize"), false);
-                d.stretch = o.boolean(QStringLiteral("stretch"), wordWrap);
-                if (d.autoSize && wordWrap)
-                    o.fail(QStringLiteral("a word-wrapped text cannot size itself to its text"));
-                d.shrinkToFit = o.boolean(QStringLiteral("shrinkToFit"), false);
-                const double minSize = o.num(QStringLiteral("minFontSize"), std::nan(""));
-                if (d.shrinkToFit && (wordWrap || d.autoSize))
-                    o.fail(QStringLiteral(
-                        "'shrinkToFit' needs a one-line text of fixed width (no wordWrap, no autoSize)"));
-                if (!std::isnan(minSize)) {
-                    if (!d.shrinkToFit)
-                        o.fail(QStringLiteral("'minFontSize' applies only with 'shrinkToFit'"));
-                    if (minSize <= 0 || minSize > d.font.pointSize)
-                        o.fail(QStringLiteral("property 'minFontSize' must be positive and at most the font size"));
-                    d.minFontSize = minSize;
-                }
-                d.minFontSize = std::min(d.minFontSize, d.font.pointSize);
-            }
-            d.ellipsis = o.boolean(QStringLiteral("ellipsis"), false);
-            if (d.ellipsis && d.autoSize)
-                o.fail(QStringLiteral("an auto-sized text is never cut: 'ellipsis' does not apply"));
+    // Font, alignment, background and wrapping of a text element.
+    void parseTextLook(Obj &o, const Report::Private &rp, Element::Private &d)
+    {
+        d.font = parseFont(o, rp, &d.fontColor);
+        d.align = o.choice<TextLayout::Align>(QStringLiteral("align"),
+                                              {{"left", TextLayout::Align::Left},
+                                               {"center", TextLayout::Align::Center},
+                                               {"right", TextLayout::Align::Right}},
+                                              TextLayout::Align::Left);
+        d.transparent = o.boolean(QStringLiteral("transparent"), true);
+        d.fill = o.color(QStringLiteral("background"), d.transparent ? QColor() : QColor(Qt::white));
+        if (d.transparent)
+            d.fill = QColor();
+        d.pen = QColor();
+        if (d.kind == Element::Kind::Memo) {
+            d.wrap = o.choice<TextLayout::Wrap>(QStringLiteral("wrap"),
+                                                {{"word", TextLayout::Wrap::Word}, {"char", TextLayout::Wrap::Char}},
+                                                TextLayout::Wrap::Word);
+            d.stretch = o.boolean(QStringLiteral("stretch"), true);
+        } else {
+            parseTextSizing(o, d);
         }
-        switch (d.kind) {
-        case K::Label: d.caption = o.str(QStringLiteral("caption")); break;
-        case K::DataText:
-        case K::Memo:
-            d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
-            d.field = o.reqStr(QStringLiteral("field"));
-            if (d.kind == K::DataText) {
-                d.format = o.str(QStringLiteral("format"));
-                d.blankWhenZero = o.boolean(QStringLiteral("blankWhenZero"), false);
-            }
-            break;
-        case K::Calc:
-            d.calcFunction = o.choice<Element::Private::CalcFunction>(
-                QStringLiteral("function"),
-                {{"sum", Element::Private::CalcFunction::Sum}, {"count", Element::Private::CalcFunction::Count}},
-                Element::Private::CalcFunction::Sum);
-            d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
-            d.field = d.calcFunction == Element::Private::CalcFunction::Sum ? o.reqStr(QStringLiteral("field"))
-                                                                            : o.str(QStringLiteral("field"));
+        d.ellipsis = o.boolean(QStringLiteral("ellipsis"), false);
+        if (d.ellipsis && d.autoSize)
+            o.fail(QStringLiteral("an auto-sized text is never cut: 'ellipsis' does not apply"));
+    }
+
+    // How a label or data text fits its box: wrapped, sized to its text, or shrunk to fit.
+    static void parseTextSizing(Obj &o, Element::Private &d)
+    {
+        const bool wordWrap = o.boolean(QStringLiteral("wordWrap"), false);
+        d.wrap = wordWrap ? TextLayout::Wrap::Word : TextLayout::Wrap::None;
+        d.autoSize = o.boolean(QStringLiteral("autoSize"), false);
+        d.stretch = o.boolean(QStringLiteral("stretch"), wordWrap);
+        if (d.autoSize && wordWrap)
+            o.fail(QStringLiteral("a word-wrapped text cannot size itself to its text"));
+        d.shrinkToFit = o.boolean(QStringLiteral("shrinkToFit"), false);
+        const double minSize = o.num(QStringLiteral("minFontSize"), std::nan(""));
+        if (d.shrinkToFit && (wordWrap || d.autoSize))
+            o.fail(QStringLiteral("'shrinkToFit' needs a one-line text of fixed width (no wordWrap, no autoSize)"));
+        if (!std::isnan(minSize)) {
+            if (!d.shrinkToFit)
+                o.fail(QStringLiteral("'minFontSize' applies only with 'shrinkToFit'"));
+            if (minSize <= 0 || minSize > d.font.pointSize)
+                o.fail(QStringLiteral("property 'minFontSize' must be positive and at most the font size"));
+            d.minFontSize = minSize;
+        }
+        d.minFontSize = std::min(d.minFontSize, d.font.pointSize);
+    }
+
+    static void parseDataField(Obj &o, const Report::Private &rp, Element::Private &d)
+    {
+        d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
+        d.field = o.reqStr(QStringLiteral("field"));
+        if (d.kind == Element::Kind::DataText) {
             d.format = o.str(QStringLiteral("format"));
             d.blankWhenZero = o.boolean(QStringLiteral("blankWhenZero"), false);
-            d.resetGroupName = o.str(QStringLiteral("resetGroup"));
-            break;
-        case K::SystemVariable:
-            d.variable = o.choice<Element::Private::SystemVariable>(
-                QStringLiteral("variable"),
-                {{"printDateTime", Element::Private::SystemVariable::PrintDateTime},
-                 {"pageNumber", Element::Private::SystemVariable::PageNumber},
-                 {"pageCount", Element::Private::SystemVariable::PageCount},
-                 {"pageNofM", Element::Private::SystemVariable::PageNofM}},
-                Element::Private::SystemVariable::PrintDateTime);
-            d.format = o.str(QStringLiteral("format"));
-            break;
-        case K::Shape:
-        case K::Region:
-            if (d.kind == K::Shape) {
-                const QString shape = o.str(QStringLiteral("shape"), QStringLiteral("rectangle"));
-                if (shape != QLatin1String("rectangle"))
-                    o.fail(QStringLiteral("unknown shape '%1'").arg(shape));
-                d.stretchWithBand = o.boolean(QStringLiteral("stretchWithBand"), false);
-            }
-            d.fill = o.color(QStringLiteral("fill"), d.kind == K::Shape ? QColor(Qt::white) : QColor());
-            d.pen = o.color(QStringLiteral("pen"), d.kind == K::Shape ? QColor(Qt::black) : QColor());
-            d.penWidthPt = o.nonNegative(QStringLiteral("penWidth"), 0.75);
-            if (d.kind == K::Region) {
-                d.stretch = o.boolean(QStringLiteral("stretch"), false);
-                const QJsonArray children = o.array(QStringLiteral("elements"));
-                for (const QJsonValue &c : children) {
-                    auto child = parseElement(c, rep, band, e.get(), o.context(), depth);
-                    const K ck = child->kind();
-                    if (ck == K::Region || ck == K::SubReport)
-                        throw TemplateError(QStringLiteral("%1: element '%2': a region holds no %3")
-                                                .arg(source, child->name(), Element::kindName(ck)));
-                    d.children.push_back(std::move(child));
-                }
-            }
-            break;
-        case K::Line:
-            d.vertical =
-                o.choice<bool>(QStringLiteral("orientation"), {{"horizontal", false}, {"vertical", true}}, false);
-            d.penWidthPt = o.nonNegative(QStringLiteral("weight"), 0.75);
-            d.pen = o.color(QStringLiteral("color"), QColor(Qt::black));
+        }
+    }
+
+    static void parseCalc(Obj &o, const Report::Private &rp, Element::Private &d)
+    {
+        using F = Element::Private::CalcFunction;
+        d.calcFunction = o.choice<F>(QStringLiteral("function"), {{"sum", F::Sum}, {"count", F::Count}}, F::Sum);
+        d.pipelineName = o.str(QStringLiteral("pipeline"), rp.pipelineName);
+        d.field = d.calcFunction == F::Sum ? o.reqStr(QStringLiteral("field")) : o.str(QStringLiteral("field"));
+        d.format = o.str(QStringLiteral("format"));
+        d.blankWhenZero = o.boolean(QStringLiteral("blankWhenZero"), false);
+        d.resetGroupName = o.str(QStringLiteral("resetGroup"));
+    }
+
+    static void parseSystemVariable(Obj &o, Element::Private &d)
+    {
+        using V = Element::Private::SystemVariable;
+        d.variable = o.choice<V>(QStringLiteral("variable"),
+                                 {{"printDateTime", V::PrintDateTime},
+                                  {"pageNumber", V::PageNumber},
+                                  {"pageCount", V::PageCount},
+                                  {"pageNofM", V::PageNofM}},
+                                 V::PrintDateTime);
+        d.format = o.str(QStringLiteral("format"));
+    }
+
+    // A shape, or a region with the elements it holds.
+    void parseBox(Obj &o, Report *rep, Band *band, Element *e, int depth)
+    {
+        using K = Element::Kind;
+        Element::Private &d = *e->d_func();
+        if (d.kind == K::Shape) {
+            const QString shape = o.str(QStringLiteral("shape"), QStringLiteral("rectangle"));
+            if (shape != QLatin1String("rectangle"))
+                o.fail(QStringLiteral("unknown shape '%1'").arg(shape));
             d.stretchWithBand = o.boolean(QStringLiteral("stretchWithBand"), false);
-            break;
-        case K::Image: {
-            d.imageStretch = o.boolean(QStringLiteral("stretch"), false);
-            d.keepAspect = o.boolean(QStringLiteral("keepAspect"), false);
-            d.center = o.boolean(QStringLiteral("center"), false);
-            const QString pic = o.str(QStringLiteral("picture"));
-            if (!pic.isEmpty()) {
-                const QString path = resolvePath(rp.baseDir, pic);
-                if (!d.picture.load(path))
-                    o.fail(QStringLiteral("cannot read picture '%1'").arg(path));
-            }
-            break;
         }
-        case K::SubReport: {
-            if (depth > 8)
-                o.fail(QStringLiteral("child reports nested too deep"));
-            d.keepTogether = o.boolean(QStringLiteral("keepTogether"), false);
-            o.boolean(QStringLiteral("stretch"), true); // a sub-report always grows with its rows
-            const QJsonValue r = o.value(QStringLiteral("report"));
-            if (r.isObject()) {
-                d.child = parseReport(r.toObject(), source, rp.baseDir, rep, e.get(), depth + 1);
-            } else if (r.isString() && !r.toString().isEmpty()) {
-                const QString path = resolvePath(rp.baseDir, r.toString());
-                const QString canonical = QFileInfo(path).absoluteFilePath();
-                if (filesInProgress.contains(canonical))
-                    o.fail(QStringLiteral("child report file '%1' includes itself").arg(path));
-                filesInProgress.insert(canonical);
-                const QByteArray bytes = readFile(path, o.context());
-                d.child = parseReport(readJson(bytes, path), path, QFileInfo(path).path(), rep, e.get(), depth + 1);
-                filesInProgress.remove(canonical);
-            } else {
-                o.fail(QStringLiteral("property 'report' must be a child report object or a file name"));
-            }
-            break;
+        d.fill = o.color(QStringLiteral("fill"), d.kind == K::Shape ? QColor(Qt::white) : QColor());
+        d.pen = o.color(QStringLiteral("pen"), d.kind == K::Shape ? QColor(Qt::black) : QColor());
+        d.penWidthPt = o.nonNegative(QStringLiteral("penWidth"), 0.75);
+        if (d.kind != K::Region)
+            return;
+        d.stretch = o.boolean(QStringLiteral("stretch"), false);
+        const QJsonArray children = o.array(QStringLiteral("elements"));
+        for (const QJsonValue &c : children) {
+            auto child = parseElement(c, rep, band, e, o.context(), depth);
+            const K ck = child->kind();
+            if (ck == K::Region || ck == K::SubReport)
+                throw TemplateError(QStringLiteral("%1: element '%2': a region holds no %3")
+                                        .arg(d.source, child->name(), Element::kindName(ck)));
+            d.children.push_back(std::move(child));
         }
+    }
+
+    static void parseLine(Obj &o, Element::Private &d)
+    {
+        d.vertical = o.choice<bool>(QStringLiteral("orientation"), {{"horizontal", false}, {"vertical", true}}, false);
+        d.penWidthPt = o.nonNegative(QStringLiteral("weight"), 0.75);
+        d.pen = o.color(QStringLiteral("color"), QColor(Qt::black));
+        d.stretchWithBand = o.boolean(QStringLiteral("stretchWithBand"), false);
+    }
+
+    static void parseImage(Obj &o, const Report::Private &rp, Element::Private &d)
+    {
+        d.imageStretch = o.boolean(QStringLiteral("stretch"), false);
+        d.keepAspect = o.boolean(QStringLiteral("keepAspect"), false);
+        d.center = o.boolean(QStringLiteral("center"), false);
+        const QString pic = o.str(QStringLiteral("picture"));
+        if (!pic.isEmpty()) {
+            const QString path = resolvePath(rp.baseDir, pic);
+            if (!d.picture.load(path))
+                o.fail(QStringLiteral("cannot read picture '%1'").arg(path));
         }
-        o.finish();
-        return e;
+    }
+
+    // A child report, inline or in a file of its own (which must not include itself).
+    void parseSubReport(Obj &o, Report *rep, Element *e, int depth)
+    {
+        Element::Private &d = *e->d_func();
+        const Report::Private &rp = *rep->d_func();
+        if (depth > 8)
+            o.fail(QStringLiteral("child reports nested too deep"));
+        d.keepTogether = o.boolean(QStringLiteral("keepTogether"), false);
+        o.boolean(QStringLiteral("stretch"), true); // a sub-report always grows with its rows
+        const QJsonValue r = o.value(QStringLiteral("report"));
+        if (r.isObject()) {
+            d.child = parseReport(r.toObject(), rp.source, rp.baseDir, rep, e, depth + 1);
+        } else if (r.isString() && !r.toString().isEmpty()) {
+            const QString path = resolvePath(rp.baseDir, r.toString());
+            const QString canonical = QFileInfo(path).absoluteFilePath();
+            if (filesInProgress.contains(canonical))
+                o.fail(QStringLiteral("child report file '%1' includes itself").arg(path));
+            filesInProgress.insert(canonical);
+            const QByteArray bytes = readFile(path, o.context());
+            d.child = parseReport(readJson(bytes, path), path, QFileInfo(path).path(), rep, e, depth + 1);
+            filesInProgress.remove(canonical);
+        } else {
+            o.fail(QStringLiteral("property 'report' must be a child report object or a file name"));
+        }
     }
 
     std::unique_ptr<Band> parseBand(const QJsonObject &bo, Report *rep, Band::Kind kind, Group *group,
@@ -438,6 +477,27 @@ struct Loader
         registerName(name, o.context());
         reg->reports.insert(name, rep.get());
 
+        parsePipelines(o);
+        d.pipelineName = o.reqStr(QStringLiteral("pipeline"));
+        parseReportPage(o, json, d);
+        parseDefaultFont(o, d);
+
+        // Groups are named before the bands so that totals can name their reset group.
+        const QJsonArray groups = o.array(QStringLiteral("groups"));
+        const QJsonArray bands = o.array(QStringLiteral("bands"));
+        for (const QJsonValue &v : bands)
+            parseReportBand(o, v, rep.get(), depth);
+        for (const QJsonValue &v : groups)
+            d.groups.push_back(parseGroup(o, v, rep.get(), depth));
+        if (!d.detail)
+            o.fail(QStringLiteral("a report needs a detail band"));
+        o.finish();
+        resolveCalcs(d);
+        return rep;
+    }
+
+    void parsePipelines(Obj &o)
+    {
         for (const QJsonValue &v : o.array(QStringLiteral("pipelines"))) {
             if (!v.isString() || v.toString().isEmpty())
                 o.fail(QStringLiteral("pipeline names must be texts"));
@@ -446,51 +506,70 @@ struct Loader
                 reg->dataSets.push_back(nullptr);
             }
         }
-        d.pipelineName = o.reqStr(QStringLiteral("pipeline"));
-        if (parent) {
-            d.page = parent->d_func()->page;
-            d.page.inheritsParent = true;
-            d.page.columns = 1;
-            d.page.columnPositions.clear();
-            d.page.margins = QMarginsF();
-            const QJsonValue pv = json.value(QStringLiteral("page"));
-            if (pv.isString()) {
-                o.value(QStringLiteral("page"));
-                if (pv.toString() != QLatin1String("parent"))
-                    o.fail(QStringLiteral("property 'page' must be \"parent\" or a page set-up"));
-            } else if (!pv.isUndefined()) {
-                d.page = parsePage(o, o.context());
-            } else {
-                o.value(QStringLiteral("page"));
-            }
-            d.printWhenEmpty = o.boolean(QStringLiteral("printWhenEmpty"), false);
-        } else {
+    }
+
+    // A child report prints on its parent's page unless it names a page set-up of its own.
+    void parseReportPage(Obj &o, const QJsonObject &json, Report::Private &d)
+    {
+        if (!d.parent) {
             d.page = parsePage(o, o.context());
+            return;
         }
-        if (o.has(QStringLiteral("font"))) {
-            Obj fo(o.object(QStringLiteral("font")), o.context() + QStringLiteral(" font"));
-            const Report::Private *inherit = parent ? parent->d_func() : nullptr;
-            if (inherit) {
-                d.defaultFont = inherit->defaultFont;
-                d.defaultColor = inherit->defaultColor;
-            }
-            d.defaultFont.family = fo.str(QStringLiteral("family"), d.defaultFont.family);
-            d.defaultFont.pointSize = fo.num(QStringLiteral("size"), d.defaultFont.pointSize);
-            d.defaultFont.bold = fo.boolean(QStringLiteral("bold"), d.defaultFont.bold);
-            d.defaultFont.italic = fo.boolean(QStringLiteral("italic"), d.defaultFont.italic);
-            d.defaultColor = fo.color(QStringLiteral("color"), d.defaultColor);
-            if (d.defaultFont.pointSize <= 0)
-                fo.fail(QStringLiteral("property 'size' must be positive"));
-            fo.finish();
-        } else if (parent) {
-            d.defaultFont = parent->d_func()->defaultFont;
-            d.defaultColor = parent->d_func()->defaultColor;
+        d.page = d.parent->d_func()->page;
+        d.page.inheritsParent = true;
+        d.page.columns = 1;
+        d.page.columnPositions.clear();
+        d.page.margins = QMarginsF();
+        const QJsonValue pv = json.value(QStringLiteral("page"));
+        if (pv.isString()) {
+            o.value(QStringLiteral("page"));
+            if (pv.toString() != QLatin1String("parent"))
+                o.fail(QStringLiteral("property 'page' must be \"parent\" or a page set-up"));
+        } else if (!pv.isUndefined()) {
+            d.page = parsePage(o, o.context());
+        } else {
+            o.value(QStringLiteral("page"));
         }
+        d.printWhenEmpty = o.boolean(QStringLiteral("printWhenEmpty"), false);
+    }
 
-        // Groups are named before the bands so that totals can name their reset group.
-        const QJsonArray groups = o.array(QStringLiteral("groups"));
-        const QJsonArray bands = o.array(QStringLiteral("bands"));
+    // The report's default font; a child report starts from its parent's.
+    static void parseDefaultFont(Obj &o, Report::Private &d)
+    {
+        if (d.parent) {
+            d.defaultFont = d.parent->d_func()->defaultFont;
+            d.defaultColor = d.parent->d_func()->defaultColor;
+        }
+        if (!o.has(QStringLiteral("font")))
+            return;
+        Obj fo(o.object(QStringLiteral("font")), o.context() + QStringLiteral(" font"));
+        d.defaultFont.family = fo.str(QStringLiteral("family"), d.defaultFont.family);
+        d.defaultFont.pointSize = fo.num(QStringLiteral("size"), d.defaultFont.pointSize);
+        d.defaultFont.bold = fo.boolean(QStringLiteral("bold"), d.defaultFont.bold);
+        d.defaultFont.italic = fo.boolean(QStringLiteral("italic"), d.defaultFont.italic);
+        d.defaultColor = fo.color(QStringLiteral("color"), d.defaultColor);
+        if (d.defaultFont.pointSize <= 0)
+            fo.fail(QStringLiteral("property 'size' must be positive"));
+        fo.finish();
+    }
 
+    static Band **bandSlot(Report::Private &d, Band::Kind kind)
+    {
+        switch (kind) {
+        case Band::Kind::Title: return &d.title;
+        case Band::Kind::PageHeader: return &d.pageHeader;
+        case Band::Kind::ColumnHeader: return &d.columnHeader;
+        case Band::Kind::Detail: return &d.detail;
+        case Band::Kind::ColumnFooter: return &d.columnFooter;
+        case Band::Kind::Summary: return &d.summary;
+        case Band::Kind::PageFooter: return &d.pageFooter;
+        default: return nullptr;
+        }
+    }
+
+    // One of the report's own bands (not a group's): at most one of each kind.
+    void parseReportBand(Obj &o, const QJsonValue &v, Report *rep, int depth)
+    {
         static const QHash<QString, Band::Kind> bandKinds = {{QStringLiteral("title"), Band::Kind::Title},
                                                              {QStringLiteral("pageHeader"), Band::Kind::PageHeader},
                                                              {QStringLiteral("columnHeader"), Band::Kind::ColumnHeader},
@@ -498,77 +577,68 @@ struct Loader
                                                              {QStringLiteral("columnFooter"), Band::Kind::ColumnFooter},
                                                              {QStringLiteral("summary"), Band::Kind::Summary},
                                                              {QStringLiteral("pageFooter"), Band::Kind::PageFooter}};
-        for (const QJsonValue &v : bands) {
-            if (!v.isObject())
-                o.fail(QStringLiteral("bands must be objects"));
-            const QJsonObject bo = v.toObject();
-            const QString kindName = bo.value(QStringLiteral("kind")).toString();
-            const QString bandName = bo.value(QStringLiteral("name")).toString();
-            const QString ctx = QStringLiteral("%1: band '%2'").arg(source, bandName);
-            if (!bandKinds.contains(kindName))
-                throw TemplateError(kindName.isEmpty() ? ctx + QStringLiteral(": property 'kind' is required")
-                                                       : ctx + QStringLiteral(": unknown band kind '%1'").arg(kindName));
-            const Band::Kind kind = bandKinds.value(kindName);
-            if (parent && (kind == Band::Kind::PageHeader || kind == Band::Kind::PageFooter))
-                throw TemplateError(ctx + QStringLiteral(": a child report prints no page header or footer"));
-            Band **slot = nullptr;
-            switch (kind) {
-            case Band::Kind::Title: slot = &d.title; break;
-            case Band::Kind::PageHeader: slot = &d.pageHeader; break;
-            case Band::Kind::ColumnHeader: slot = &d.columnHeader; break;
-            case Band::Kind::Detail: slot = &d.detail; break;
-            case Band::Kind::ColumnFooter: slot = &d.columnFooter; break;
-            case Band::Kind::Summary: slot = &d.summary; break;
-            case Band::Kind::PageFooter: slot = &d.pageFooter; break;
-            default: break;
-            }
-            if (*slot)
-                throw TemplateError(
-                    ctx + QStringLiteral(": the report already has a %1 band ('%2')").arg(kindName, (*slot)->name()));
-            auto band = parseBand(bo, rep.get(), kind, nullptr, ctx, depth);
-            *slot = band.get();
-            d.bands.push_back(std::move(band));
-        }
+        Report::Private &d = *rep->d_func();
+        if (!v.isObject())
+            o.fail(QStringLiteral("bands must be objects"));
+        const QJsonObject bo = v.toObject();
+        const QString kindName = bo.value(QStringLiteral("kind")).toString();
+        const QString bandName = bo.value(QStringLiteral("name")).toString();
+        const QString ctx = QStringLiteral("%1: band '%2'").arg(d.source, bandName);
+        if (!bandKinds.contains(kindName))
+            throw TemplateError(kindName.isEmpty() ? ctx + QStringLiteral(": property 'kind' is required")
+                                                   : ctx + QStringLiteral(": unknown band kind '%1'").arg(kindName));
+        const Band::Kind kind = bandKinds.value(kindName);
+        if (d.parent && (kind == Band::Kind::PageHeader || kind == Band::Kind::PageFooter))
+            throw TemplateError(ctx + QStringLiteral(": a child report prints no page header or footer"));
+        Band **slot = bandSlot(d, kind);
+        if (*slot)
+            throw TemplateError(
+                ctx + QStringLiteral(": the report already has a %1 band ('%2')").arg(kindName, (*slot)->name()));
+        auto band = parseBand(bo, rep, kind, nullptr, ctx, depth);
+        *slot = band.get();
+        d.bands.push_back(std::move(band));
+    }
 
-        for (const QJsonValue &v : groups) {
-            if (!v.isObject())
-                o.fail(QStringLiteral("groups must be objects"));
-            Obj go(v.toObject(), o.context() + QStringLiteral(": group"));
-            const QString gname = go.reqStr(QStringLiteral("name"));
-            go.setContext(QStringLiteral("%1: group '%2'").arg(source, gname));
-            registerName(gname, go.context());
-            auto g = TemplateLoader::create<Group>();
-            Group::Private &gd = *g->d_func();
-            gd.name = gname;
-            gd.report = rep.get();
-            gd.index = int(d.groups.size());
-            reg->groups.insert(gname, g.get());
-            gd.field = go.reqStr(QStringLiteral("field"));
-            const QString gp = go.str(QStringLiteral("pipeline"), d.pipelineName);
-            if (gp != d.pipelineName)
-                go.fail(QStringLiteral("a group breaks on a field of its report's pipeline '%1', not '%2'")
-                            .arg(d.pipelineName, gp));
-            gd.outlineField = go.str(QStringLiteral("outlineField"));
-            gd.newPage = go.boolean(QStringLiteral("newPage"), false);
-            gd.reprintHeader = go.boolean(QStringLiteral("reprintHeader"), false);
-            gd.keepTogether = go.boolean(QStringLiteral("keepTogether"), false);
-            gd.outline = go.boolean(QStringLiteral("outline"), false);
-            const QJsonObject header = go.object(QStringLiteral("header"));
-            const QJsonObject footer = go.object(QStringLiteral("footer"));
-            if (header.isEmpty() || footer.isEmpty())
-                go.fail(QStringLiteral("a group needs a header and a footer band (height 0 when unused)"));
-            gd.header = parseBand(header, rep.get(), Band::Kind::GroupHeader, g.get(),
-                                  go.context() + QStringLiteral(" header"), depth);
-            gd.footer = parseBand(footer, rep.get(), Band::Kind::GroupFooter, g.get(),
-                                  go.context() + QStringLiteral(" footer"), depth);
-            go.finish();
-            d.groups.push_back(std::move(g));
-        }
-        if (!d.detail)
-            o.fail(QStringLiteral("a report needs a detail band"));
-        o.finish();
+    std::unique_ptr<Group> parseGroup(Obj &o, const QJsonValue &v, Report *rep, int depth)
+    {
+        const Report::Private &d = *rep->d_func();
+        if (!v.isObject())
+            o.fail(QStringLiteral("groups must be objects"));
+        Obj go(v.toObject(), o.context() + QStringLiteral(": group"));
+        const QString gname = go.reqStr(QStringLiteral("name"));
+        go.setContext(QStringLiteral("%1: group '%2'").arg(d.source, gname));
+        registerName(gname, go.context());
+        auto g = TemplateLoader::create<Group>();
+        Group::Private &gd = *g->d_func();
+        gd.name = gname;
+        gd.report = rep;
+        gd.index = int(d.groups.size());
+        reg->groups.insert(gname, g.get());
+        gd.field = go.reqStr(QStringLiteral("field"));
+        const QString gp = go.str(QStringLiteral("pipeline"), d.pipelineName);
+        if (gp != d.pipelineName)
+            go.fail(QStringLiteral("a group breaks on a field of its report's pipeline '%1', not '%2'")
+                        .arg(d.pipelineName, gp));
+        gd.outlineField = go.str(QStringLiteral("outlineField"));
+        gd.newPage = go.boolean(QStringLiteral("newPage"), false);
+        gd.reprintHeader = go.boolean(QStringLiteral("reprintHeader"), false);
+        gd.keepTogether = go.boolean(QStringLiteral("keepTogether"), false);
+        gd.outline = go.boolean(QStringLiteral("outline"), false);
+        const QJsonObject header = go.object(QStringLiteral("header"));
+        const QJsonObject footer = go.object(QStringLiteral("footer"));
+        if (header.isEmpty() || footer.isEmpty())
+            go.fail(QStringLiteral("a group needs a header and a footer band (height 0 when unused)"));
+        gd.header =
+            parseBand(header, rep, Band::Kind::GroupHeader, g.get(), go.context() + QStringLiteral(" header"), depth);
+        gd.footer =
+            parseBand(footer, rep, Band::Kind::GroupFooter, g.get(), go.context() + QStringLiteral(" footer"), depth);
+        go.finish();
+        return g;
+    }
 
-        // Totals of this report and the group each resets at.
+    // Totals of this report and the group each resets at.
+    static void resolveCalcs(Report::Private &d)
+    {
         std::vector<Element *> calcs;
         for (const auto &b : d.bands)
             collectCalcs(b->d_func()->elements, calcs);
@@ -586,10 +656,9 @@ struct Loader
                                    [&](const auto &g) { return g->name() == cd.resetGroupName; });
             if (it == d.groups.end())
                 throw TemplateError(QStringLiteral("%1: element '%2': reset group '%3' is not a group of report '%4'")
-                                        .arg(source, cd.name, cd.resetGroupName, name));
+                                        .arg(d.source, cd.name, cd.resetGroupName, d.name));
             cd.resetGroup = (*it)->d_func()->index;
         }
-        return rep;
     }
 
     // Pipelines are declared anywhere in the tree; every use must name a declared one.

@@ -245,7 +245,7 @@ void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
     const Session *s = sessionOf(ctx);
     const QDateTime now = s ? s->sysdate() : QDateTime::currentDateTime();
-    const QByteArray text = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const QByteArray text = now.toString(kStoredDateTimeFormat).toUtf8();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 

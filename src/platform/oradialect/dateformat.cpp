@@ -1,4 +1,5 @@
 #include "dateformat_p.h"
+#include "numberformat_p.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,24 +117,6 @@ std::string spelled(int64_t n, bool ordinal, int letterCase)
             c = char(c - 'A' + 'a');
         wordStart = c == ' ' || c == '-';
     }
-    return out;
-}
-
-std::string roman(int n, bool lower)
-{
-    static const struct
-    {
-        int value;
-        const char *text;
-    } digits[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                  {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-    std::string out;
-    for (const auto &d : digits)
-        for (; n >= d.value; n -= d.value)
-            out += d.text;
-    if (lower)
-        for (char &c : out)
-            c = char(c - 'A' + 'a');
     return out;
 }
 
@@ -495,7 +478,7 @@ std::string DateModel::format(const DateTime &v) const
             if (e.sp) {
                 out += spelled(n, e.th, e.letterCase);
             } else if (e.kind == Kind::RM) {
-                std::string r = roman(int(n), e.letterCase != 0);
+                std::string r = romanNumeral(n, e.letterCase != 0);
                 if (!e.fm)
                     r.resize(4, ' ');
                 out += r;
@@ -803,7 +786,7 @@ bool DateModel::Reader::readMonth(const Element &e)
         int found = -1;
         size_t foundLength = 0;
         for (int m = 12; m >= 1; --m) {
-            const std::string r = roman(m, false);
+            const std::string r = romanNumeral(m, false);
             if (r.size() > foundLength && startsWithNoCase(text.substr(pos), r)) {
                 found = m;
                 foundLength = r.size();

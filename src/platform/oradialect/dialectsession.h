@@ -3,12 +3,13 @@
 #include <QDateTime>
 #include <QString>
 
-#include <any>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace voran::oradialect {
+
+// How the embedded database stores a DATE (and SYSDATE writes one): sortable text.
+inline constexpr QStringView kStoredDateTimeFormat = u"yyyy-MM-dd HH:mm:ss";
 
 // Per-connection state that Oracle keeps in the session and our SQL functions read:
 // NLS characters, the connected user, the server clock and slots for the suite's
@@ -43,10 +44,6 @@ public:
 
     // Set while a statement runs (see StatementClock).
     QDateTime statementTime;
-
-    // Extension state of higher layers (the suite database keeps its package state
-    // here). Not named "slots": Qt defines that word as a macro.
-    std::map<std::string, std::any> extensionSlots;
 };
 
 // Oracle reads SYSDATE once per statement: every row, and both branches of a UNION,

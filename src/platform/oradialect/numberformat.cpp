@@ -371,9 +371,7 @@ bool NumberModel::refusesTextMinimum(const Decimal &value) const
     return m_tm && !m_tmE && value.toText(".").size() > 64;
 }
 
-namespace {
-
-std::string romanNumeral(int64_t n)
+std::string romanNumeral(int64_t n, bool lowerCase)
 {
     static const struct
     {
@@ -385,10 +383,11 @@ std::string romanNumeral(int64_t n)
     for (const auto &d : digits)
         for (; n >= d.value; n -= d.value)
             out += d.text;
+    if (lowerCase)
+        for (char &c : out)
+            c = char(c - 'A' + 'a');
     return out;
 }
-
-} // namespace
 
 // 9.99EEEE: one digit, the fraction, E, the exponent's sign and at least two digits; the
 // exponent field holds three, so a two-digit exponent leaves a blank in front
@@ -465,48 +464,18 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
 {
     if (m_tm)
         return m_tmE ? textMinimumScientific(input, decimalChar) : input.toText(decimalChar);
-    if (m_roman) {
-        int64_t n = 0;
-        const Decimal r = input.rounded(0);
-        if (!r.fitsInt64(n) || n < 1 || n > 3999)
-            return std::string(15, '#');
-        std::string text = romanNumeral(n);
-        if (m_roman == 2)
-            for (char &c : text)
-                c = char(c - 'A' + 'a');
-        return m_fm ? text : std::string(15 - text.size(), ' ') + text;
-    }
+    if (m_roman)
+        return formatRoman(input);
     if (m_eeee)
         return formatScientific(input, decimalChar);
-    if (m_hex) {
-        int64_t n = 0;
-        const Decimal r = input.rounded(0);
-        if (r.negative || !r.fitsInt64(n))
-            return std::string(size_t(m_hex + 1), '#');
-        char buf[32];
-        std::snprintf(buf, sizeof buf, m_hexLower ? "%llx" : "%llX", static_cast<unsigned long long>(n));
-        std::string digits(buf);
-        if (int(digits.size()) > m_hex)
-            return std::string(size_t(m_hex + 1), '#');
-        if (m_fm)
-            return digits;
-        if (m_hexZeros)
-            return std::string(size_t(m_hex) - digits.size(), '0') + digits;
-        return std::string(size_t(m_hex + 1) - digits.size(), ' ') + digits;
-    }
+    if (m_hex)
+        return formatHex(input);
     Decimal value = input;
     if (m_vDigits && !value.isZero())
         value.point += m_vDigits;
 
-    const int fracDigits = int(m_frac.size());
-    const Decimal r = value.rounded(fracDigits);
-    std::string intStr;
-    if (r.point > 0) {
-        const int n = int(r.digits.size());
-        intStr.assign(r.digits, 0, size_t(std::min(r.point, n)));
-        if (r.point > n)
-            intStr.append(size_t(r.point - n), '0');
-    }
+    const Decimal r = value.rounded(int(m_frac.size()));
+    const std::string intStr = integerDigits(r);
     int intDigits = 0;
     for (char c : m_int)
         if (c == '9' || c == '0')
@@ -514,6 +483,75 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
     if (int(intStr.size()) > intDigits)
         return std::string(size_t(m_length + (m_sign == Sign::Default ? 1 : 0)), '#');
 
+    std::string intText = integerText(intStr, intDigits, groupChar);
+    const std::string fracStr = fractionText(r);
+    const bool anyIntDigit = intText.find_first_not_of(' ') != std::string::npos;
+    if (m_fm && !anyIntDigit && fracStr.empty()) {
+        // FM999D99 of 0 is "0." rather than "."
+        if (intText.empty())
+            intText.push_back('0');
+        else
+            intText.back() = '0';
+    }
+    addCurrencySigns(intText, currencies);
+    std::string body = intText;
+    if (m_hasDecimal) {
+        body.append(m_decimalKind == 'D' ? decimalChar : std::string_view("."));
+        body.append(fracStr);
+    }
+    if (m_blankZero && intStr.empty()) {
+        // B: a zero integer part is written as blanks (the fraction too when it is zero)
+        const size_t blanks = r.isZero() ? body.size() : intText.size();
+        body.replace(0, blanks, blanks, ' ');
+    }
+    const bool neg = r.negative && !r.isZero();
+    return m_pr ? withAngleBrackets(body, neg) : withSign(body, neg);
+}
+
+std::string NumberModel::formatRoman(const Decimal &input) const
+{
+    int64_t n = 0;
+    const Decimal r = input.rounded(0);
+    if (!r.fitsInt64(n) || n < 1 || n > 3999)
+        return std::string(15, '#');
+    const std::string text = romanNumeral(n, m_roman == 2);
+    return m_fm ? text : std::string(15 - text.size(), ' ') + text;
+}
+
+std::string NumberModel::formatHex(const Decimal &input) const
+{
+    int64_t n = 0;
+    const Decimal r = input.rounded(0);
+    if (r.negative || !r.fitsInt64(n))
+        return std::string(size_t(m_hex + 1), '#');
+    char buf[32];
+    std::snprintf(buf, sizeof buf, m_hexLower ? "%llx" : "%llX", static_cast<unsigned long long>(n));
+    std::string digits(buf);
+    if (int(digits.size()) > m_hex)
+        return std::string(size_t(m_hex + 1), '#');
+    if (m_fm)
+        return digits;
+    if (m_hexZeros)
+        return std::string(size_t(m_hex) - digits.size(), '0') + digits;
+    return std::string(size_t(m_hex + 1) - digits.size(), ' ') + digits;
+}
+
+// The digits of the rounded value's integer part, empty when it is zero.
+std::string NumberModel::integerDigits(const Decimal &r)
+{
+    std::string intStr;
+    if (r.point > 0) {
+        const int n = int(r.digits.size());
+        intStr.assign(r.digits, 0, size_t(std::min(r.point, n)));
+        if (r.point > n)
+            intStr.append(size_t(r.point - n), '0');
+    }
+    return intStr;
+}
+
+// The integer part laid over the model's digit places and group separators.
+std::string NumberModel::integerText(const std::string &intStr, int intDigits, std::string_view groupChar) const
+{
     // digit index from the right of the leftmost '0': from there on zeros are printed
     int forcedFrom = -1;
     {
@@ -527,7 +565,7 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
                 --k;
         }
     }
-    if (intStr.empty() && forcedFrom < 0 && fracDigits == 0)
+    if (intStr.empty() && forcedFrom < 0 && m_frac.empty())
         forcedFrom = 0; // TO_CHAR(0, '999') is '   0'
 
     std::string intText;
@@ -549,34 +587,35 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
             intText.push_back(' ');
         }
     }
+    return intText;
+}
 
+// The fraction's digits; FM drops the trailing zeros that stand on a '9'.
+std::string NumberModel::fractionText(const Decimal &r) const
+{
+    const int fracDigits = int(m_frac.size());
     std::string fracStr;
-    if (fracDigits > 0) {
-        const int n = int(r.digits.size());
-        for (int i = 0; i < fracDigits; ++i) {
-            const int idx = r.point + i;
-            fracStr.push_back(idx >= 0 && idx < n ? r.digits[size_t(idx)] : '0');
-        }
-        if (m_fm) {
-            int i = fracDigits - 1;
-            while (i >= 0 && m_frac[size_t(i)] == '9' && fracStr[size_t(i)] == '0') {
-                fracStr.pop_back();
-                --i;
-            }
+    if (fracDigits == 0)
+        return fracStr;
+    const int n = int(r.digits.size());
+    for (int i = 0; i < fracDigits; ++i) {
+        const int idx = r.point + i;
+        fracStr.push_back(idx >= 0 && idx < n ? r.digits[size_t(idx)] : '0');
+    }
+    if (m_fm) {
+        int i = fracDigits - 1;
+        while (i >= 0 && m_frac[size_t(i)] == '9' && fracStr[size_t(i)] == '0') {
+            fracStr.pop_back();
+            --i;
         }
     }
+    return fracStr;
+}
 
-    const bool anyIntDigit = intText.find_first_not_of(' ') != std::string::npos;
-    if (m_fm && !anyIntDigit && fracStr.empty()) {
-        // FM999D99 of 0 is "0." rather than "."
-        if (intText.empty())
-            intText.push_back('0');
-        else
-            intText.back() = '0';
-    }
-
+// $ and the L, C, U currency texts go just before the first character written.
+void NumberModel::addCurrencySigns(std::string &intText, const Currencies &currencies) const
+{
     if (m_dollar) {
-        // the dollar sign goes just before the first character written
         const size_t first = intText.find_first_not_of(' ');
         intText.insert(first == std::string::npos ? intText.size() : first, "$");
     }
@@ -591,42 +630,33 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
         if (used < width)
             intText.insert(0, width - used, ' ');
     }
-    std::string body = intText;
-    if (m_hasDecimal) {
-        body.append(m_decimalKind == 'D' ? decimalChar : std::string_view("."));
-        body.append(fracStr);
-    }
+}
 
-    const bool neg = r.negative && !r.isZero();
-    std::string result;
-    if (m_blankZero && intStr.empty()) {
-        // B: a zero integer part is written as blanks (the fraction too when it is zero)
-        const bool zero = r.isZero();
-        if (zero)
-            body.assign(body.size(), ' ');
-        else
-            for (size_t k = 0; k < intText.size(); ++k)
-                body[k] = ' ';
-    }
-    if (m_pr) {
-        result = neg ? "<"
-                + body.substr(body.find_first_not_of(' ') == std::string::npos ? body.size()
-                                                                               : body.find_first_not_of(' '))
-                + ">"
-                     : body + " ";
-        if (neg) {
-            const size_t lead = body.find_first_not_of(' ');
-            result = std::string(lead == std::string::npos ? 0 : lead, ' ') + result;
-        } else {
-            result = " " + result;
-        }
-        if (m_fm) {
-            size_t a = result.find_first_not_of(' ');
-            size_t b = result.find_last_not_of(' ');
-            result = a == std::string::npos ? std::string() : result.substr(a, b - a + 1);
-        }
+std::string NumberModel::trimmedForFm(std::string result) const
+{
+    if (!m_fm)
         return result;
-    }
+    const size_t a = result.find_first_not_of(' ');
+    const size_t b = result.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : result.substr(a, b - a + 1);
+}
+
+// PR: a negative value in <angle brackets>, a positive one between blanks.
+std::string NumberModel::withAngleBrackets(const std::string &body, bool neg) const
+{
+    const size_t lead = body.find_first_not_of(' ');
+    std::string result;
+    if (neg)
+        result = std::string(lead == std::string::npos ? 0 : lead, ' ') + "<"
+            + body.substr(lead == std::string::npos ? body.size() : lead) + ">";
+    else
+        result = " " + body + " ";
+    return trimmedForFm(std::move(result));
+}
+
+std::string NumberModel::withSign(const std::string &body, bool neg) const
+{
+    std::string result;
     switch (m_sign) {
     case Sign::Default:
     case Sign::LeadingS: {
@@ -650,12 +680,7 @@ std::string NumberModel::format(const Decimal &input, std::string_view decimalCh
         result.push_back(neg ? '-' : ' ');
         break;
     }
-    if (m_fm) {
-        size_t a = result.find_first_not_of(' ');
-        size_t b = result.find_last_not_of(' ');
-        result = a == std::string::npos ? std::string() : result.substr(a, b - a + 1);
-    }
-    return result;
+    return trimmedForFm(std::move(result));
 }
 
 std::optional<Decimal> NumberModel::read(std::string_view text, std::string_view decimalChar,

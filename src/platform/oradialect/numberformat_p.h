@@ -14,6 +14,9 @@ namespace voran::oradialect {
 inline char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 inline bool asciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Roman numerals of 1 to 3999, for the date element RM and the number element RN
+std::string romanNumeral(int64_t n, bool lowerCase);
+
 // A number as Oracle's NUMBER holds it: a sign, the significant decimal digits and the
 // place of the decimal point. Doubles are read to 15 significant digits, so 5.8 is 5.8.
 struct Decimal
@@ -74,6 +77,16 @@ public:
 
 private:
     enum class Sign { Default, LeadingS, TrailingS, TrailingMI };
+    std::string formatRoman(const Decimal &input) const;
+    std::string formatHex(const Decimal &input) const;
+    static std::string integerDigits(const Decimal &r);
+    std::string integerText(const std::string &intStr, int intDigits, std::string_view groupChar) const;
+    std::string fractionText(const Decimal &r) const;
+    void addCurrencySigns(std::string &intText, const Currencies &currencies) const;
+    std::string trimmedForFm(std::string result) const;
+    std::string withAngleBrackets(const std::string &body, bool neg) const;
+    std::string withSign(const std::string &body, bool neg) const;
+
     bool m_fm = false;
     bool m_tm = false;
     bool m_tmE = false;  // TME: text minimum in scientific notation

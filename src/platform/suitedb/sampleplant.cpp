@@ -7,6 +7,7 @@
 #include "suitedb.h"
 
 #include "platform/db/error.h"
+#include "platform/oradialect/dialectsession.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -38,7 +39,7 @@ constexpr int kMi = 17, kInd = 18, kHilton = 2, kRussia = 6, kEgito = 9;
 
 // ---- small helpers ------------------------------------------------------------------
 
-std::string dateTime(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
+std::string dateTime(const QDateTime &t) { return t.toString(oradialect::kStoredDateTimeFormat).toStdString(); }
 
 std::string dayStart(const QDate &d) { return dateTime(QDateTime(d, QTime(0, 0), Qt::UTC)); }
 

@@ -2,6 +2,8 @@
 
 #include "toolpassword.h"
 
+#include "platform/db/connection.h"
+
 #include <algorithm>
 
 namespace voran::reports {
@@ -55,7 +57,7 @@ QString parseRenderOptions(const QStringList &args, const RenderSyntax &syntax, 
             if (name == QLatin1String("server")) {
                 out.server = value;
             } else if (name == QLatin1String("db")) {
-                out.server = QStringLiteral("sqlite:") + value;
+                out.server = db::embeddedServer(value);
             } else if (name == QLatin1String("user")) {
                 out.user = value;
                 hasUser = true;
