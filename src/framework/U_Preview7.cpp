@@ -37,6 +37,12 @@
 
 namespace voran::framework {
 
+using uiseam::execPrintDialog;
+using uiseam::getSaveFileName;
+using uiseam::PrintDialogRequest;
+using uiseam::runHandler;
+using uiseam::showError;
+
 namespace {
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption, const QString &hint, QSize size)
