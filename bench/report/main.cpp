@@ -25,7 +25,7 @@
 #include "framework/C_Print_Form7.h"
 #include "session/U_Global_Library.h"
 #include "app/lifecycle.h"
-#include "app/windowfactories.h"
+#include "app/startlibrary.h"
 #include "platform/engine/document.h"
 #include "platform/engine/output.h"
 
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    voran::library::registerHeadlessReports();
+    voran::app::startLibrary();
 
     QStringList args = app.arguments().mid(1);
     const int repeat = takeRepeat(args);
@@ -192,13 +192,11 @@ int main(int argc, char **argv)
 
     int status = 0;
     try {
-        voran::library::installWindowFactories();
-        voran::library::initialise();
         QTemporaryDir scratch;
         options.pdf = scratch.filePath(QStringLiteral("whole.pdf"));
 
-        auto window = voran::library::openHeadlessWindow(*report, options);
-        const voran::library::HeadlessResult warm = voran::library::printHeadless(*window, options);
+        auto window = voran::app::openHeadlessWindow(*report, options);
+        const voran::app::HeadlessResult warm = voran::app::printHeadless(*window, options);
         if (warm.exitCode != 0)
             throw std::runtime_error(warm.messages.join(QLatin1Char('\n')).toStdString());
 
@@ -212,7 +210,7 @@ int main(int argc, char **argv)
         int pages = 0;
         for (int round = 0; round < repeat; ++round) {
             voran::reports::StatementLog::start();
-            const voran::library::HeadlessResult whole = voran::library::printHeadless(*window, options);
+            const voran::app::HeadlessResult whole = voran::app::printHeadless(*window, options);
             statements = voran::reports::StatementLog::stop();
             if (whole.exitCode != 0)
                 throw std::runtime_error(whole.messages.join(QLatin1Char('\n')).toStdString());
@@ -238,7 +236,7 @@ int main(int argc, char **argv)
             ratios.push_back(whole.clickMs / (dataFloor + paintFloor));
 
             QStringList previewMessages;
-            const double firstPage = voran::library::previewFirstPageMs(*window, &previewMessages);
+            const double firstPage = voran::app::previewFirstPageMs(*window, &previewMessages);
             if (firstPage < 0)
                 throw std::runtime_error(
                     ("the preview showed no page: " + previewMessages.join(QLatin1Char('\n'))).toStdString());
@@ -299,6 +297,6 @@ int main(int argc, char **argv)
         write(stderr, QStringLiteral("voran-bench-report: %1\n").arg(QString::fromUtf8(e.what())));
         status = 1;
     }
-    voran::library::LibExit();
+    voran::app::LibExit();
     return status;
 }

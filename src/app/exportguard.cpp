@@ -7,7 +7,7 @@
 #include <exception>
 #include <thread>
 
-namespace voran::library {
+namespace voran::app {
 
 namespace {
 
@@ -28,7 +28,7 @@ void report(const char *exportName, const QString &message) noexcept
     try {
         last().message = message;
         last().exportName = QString::fromLatin1(exportName);
-        framework::showError(message);
+        uiseam::showError(message);
     } catch (...) {
         // Even the error box failed: standard error is all that is left.
         std::fprintf(stderr, "%s: %s\n", exportName, message.toLocal8Bit().constData());
@@ -72,7 +72,7 @@ void runExport(const char *exportName, const std::function<void()> &body) noexce
     try {
         body();
     } catch (const std::exception &e) {
-        report(exportName, framework::exceptionText(e));
+        report(exportName, uiseam::exceptionText(e));
     } catch (...) {
         report(exportName, QStringLiteral("Erro desconhecido."));
     }
@@ -82,4 +82,4 @@ QString lastError() { return last().message; }
 QString lastErrorExport() { return last().exportName; }
 void clearLastError() { last() = LastError(); }
 
-} // namespace voran::library
+} // namespace voran::app

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace voran::library {
+namespace voran::app {
 
 // Runs the body of an export so that no C++ exception reaches the host: a failure is
 // shown in the standard error box (standard error when headless) and recorded.
@@ -22,4 +22,4 @@ QString lastError();
 QString lastErrorExport(); // the export that failed, "" when none
 void clearLastError();
 
-} // namespace voran::library
+} // namespace voran::app

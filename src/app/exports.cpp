@@ -6,7 +6,7 @@
 #include "launcher.h"
 #include "lifecycle.h"
 #include "sessionexports.h"
-#include "windowfactories.h"
+#include "startlibrary.h"
 
 namespace {
 
@@ -16,16 +16,13 @@ struct LoadUnload
 {
     LoadUnload()
     {
-        voran::library::bindExportsToThisThread();
-        voran::library::runExport("load", [] {
-            voran::library::installWindowFactories();
-            voran::library::initialise();
-        });
+        voran::app::bindExportsToThisThread();
+        voran::app::runExport("load", [] { voran::app::startLibrary(); });
     }
     ~LoadUnload()
     {
-        if (voran::library::isStarted())
-            voran::library::runExport("unload", [] { voran::library::LibExit(); });
+        if (voran::app::isStarted())
+            voran::app::runExport("unload", [] { voran::app::LibExit(); });
     }
 };
 
@@ -37,30 +34,30 @@ extern "C" {
 
 VORAN_EXPORT void VORAN_CALL DBSyncXE(uint32_t, uint32_t, const char *connectionText)
 {
-    voran::library::runExport("DBSyncXE", [connectionText] { voran::library::DBSyncXE(connectionText); });
+    voran::app::runExport("DBSyncXE", [connectionText] { voran::app::DBSyncXE(connectionText); });
 }
 
 VORAN_EXPORT void VORAN_CALL SetEmpresa(double codigoEmpresa)
 {
-    voran::library::runExport("SetEmpresa", [codigoEmpresa] { voran::library::SetEmpresa(codigoEmpresa); });
+    voran::app::runExport("SetEmpresa", [codigoEmpresa] { voran::app::SetEmpresa(codigoEmpresa); });
 }
 
 VORAN_EXPORT void VORAN_CALL Ex_F_RMapeamentoCamaraResfriamentoV6(uint32_t, uint32_t modal)
 {
-    voran::library::runExport("Ex_F_RMapeamentoCamaraResfriamentoV6", [modal] {
-        voran::library::Ex_F_RMapeamentoCamaraResfriamentoV6(voran::library::modalFromFlag(modal));
+    voran::app::runExport("Ex_F_RMapeamentoCamaraResfriamentoV6", [modal] {
+        voran::app::Ex_F_RMapeamentoCamaraResfriamentoV6(voran::app::modalFromFlag(modal));
     });
 }
 
 VORAN_EXPORT void VORAN_CALL Ex_F_RMapaRegistroPHV6(uint32_t, uint32_t modal)
 {
-    voran::library::runExport("Ex_F_RMapaRegistroPHV6",
-                              [modal] { voran::library::Ex_F_RMapaRegistroPHV6(voran::library::modalFromFlag(modal)); });
+    voran::app::runExport("Ex_F_RMapaRegistroPHV6",
+                          [modal] { voran::app::Ex_F_RMapaRegistroPHV6(voran::app::modalFromFlag(modal)); });
 }
 
 VORAN_EXPORT void VORAN_CALL LibExit(void)
 {
-    voran::library::runExport("LibExit", [] { voran::library::LibExit(); });
+    voran::app::runExport("LibExit", [] { voran::app::LibExit(); });
 }
 
 } // extern "C"

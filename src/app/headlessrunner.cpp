@@ -30,7 +30,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace voran::library {
+namespace voran::app {
 
 using namespace voran::reports;
 
@@ -95,7 +95,7 @@ std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessRep
 
 HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOptions &options)
 {
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     // Without --pdf the print still needs a file; a stopped tool removes it (SIGTERM)
     // or a later run does (stale ones).
     std::optional<engine::ScratchFolder> scratch;
@@ -104,7 +104,7 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
         if (!scratch->isValid())
             fail(QStringLiteral("no temporary folder in %1: %2").arg(QDir::tempPath(), scratch->errorString()));
     }
-    framework::PrintAnswer answer;
+    uiseam::PrintAnswer answer;
     answer.accept = true;
     answer.pdfFile = scratch ? scratch->filePath(QStringLiteral("report.pdf")) : options.pdf;
     answer.archivalPdf = options.pdfa;
@@ -119,7 +119,7 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
     window.B_Imprime()->click();
     result.clickMs = double(clock.nsecsElapsed()) / 1e6;
 
-    for (const framework::RecordingSeam::Message &m : seam.messages())
+    for (const uiseam::RecordingSeam::Message &m : seam.messages())
         result.messages << m.text;
     if (!result.document) {
         result.exitCode = 1;
@@ -147,7 +147,7 @@ HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_
 
 double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messages)
 {
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     ObserverScope observing;
     QElapsedTimer clock;
     double firstPage = -1;
@@ -175,7 +175,7 @@ double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messa
     window.B_Visualiza()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (messages)
-        for (const framework::RecordingSeam::Message &m : seam.messages())
+        for (const uiseam::RecordingSeam::Message &m : seam.messages())
             *messages << m.text;
     return firstPage;
 }
@@ -186,4 +186,4 @@ HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptio
     return printHeadless(report, *window, options);
 }
 
-} // namespace voran::library
+} // namespace voran::app

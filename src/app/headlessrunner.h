@@ -15,7 +15,7 @@ class Document;
 
 // Running a registered report window without a screen, exactly as a user would:
 // voran-render and voran-bench-report use it for R08 and R10 alike.
-namespace voran::library {
+namespace voran::app {
 
 using reports::HeadlessReport;
 using reports::RenderOptions;
@@ -52,4 +52,4 @@ double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messa
 // openHeadlessWindow, then printHeadless: what voran-render does.
 HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options);
 
-} // namespace voran::library
+} // namespace voran::app

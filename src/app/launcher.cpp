@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace voran::library {
+namespace voran::app {
 
 namespace {
 
@@ -98,7 +98,7 @@ void ExecutaForm(QWidget *form, bool modal)
     if (clocksAgree(server, local))
         runModal(form);
     else
-        framework::showWarning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        uiseam::showWarning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     delete guard.data();
 }
 
@@ -115,4 +115,4 @@ void Ex_F_RMapaRegistroPHV6(bool modal)
 QWidget *F_RMapeamentoCamaraResfriamentoV6() { return g_r08; }
 QWidget *F_RMapaRegistroPHV6() { return g_r10; }
 
-} // namespace voran::library
+} // namespace voran::app

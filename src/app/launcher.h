@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace voran::library {
+namespace voran::app {
 
 // The tolerance of the clock check, inclusive: exactly 3 hours apart still agree.
 inline constexpr qint64 kClockToleranceMs = 3LL * 60 * 60 * 1000;
@@ -31,4 +31,4 @@ void Ex_F_RMapaRegistroPHV6(bool modal);
 QWidget *F_RMapeamentoCamaraResfriamentoV6();
 QWidget *F_RMapaRegistroPHV6();
 
-} // namespace voran::library
+} // namespace voran::app

@@ -20,7 +20,7 @@
 #    include <dlfcn.h>
 #endif
 
-namespace voran::library {
+namespace voran::app {
 
 namespace {
 
@@ -238,4 +238,4 @@ QWidget *applicationWindow() { return state().applicationWindow; }
 QWidget *F_PesquisaGlobal7() { return state().pesquisaGlobal7; }
 QWidget *F_PesquisaGlobal7Report() { return state().pesquisaGlobal7Report; }
 
-} // namespace voran::library
+} // namespace voran::app

@@ -6,7 +6,7 @@ class QWidget;
 
 // The library's life: non-visual initialisation at load, start-up on the first export
 // that needs windows, LibExit. Everything on the host's user-interface thread.
-namespace voran::library {
+namespace voran::app {
 
 using WindowFactory = QWidget *(*)(QWidget *owner);
 
@@ -52,4 +52,4 @@ QWidget *applicationWindow(); // null before start-up
 QWidget *F_PesquisaGlobal7();
 QWidget *F_PesquisaGlobal7Report();
 
-} // namespace voran::library
+} // namespace voran::app

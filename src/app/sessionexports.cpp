@@ -6,7 +6,7 @@
 #include "session/connectiontext.h"
 #include "session/connectsession.h"
 
-namespace voran::library {
+namespace voran::app {
 
 void DBSyncXE(const char *connectionText)
 {
@@ -26,4 +26,4 @@ void SetEmpresa(double codigoEmpresa)
     session::TGlobal_Library::runSetEmpresa(session::mainConnection(), codigoEmpresa);
 }
 
-} // namespace voran::library
+} // namespace voran::app

@@ -6,7 +6,7 @@
 #include "reports/r10/windowfactory.h"
 #include "search/windowfactories.h"
 
-namespace voran::library {
+namespace voran::app {
 
 void installWindowFactories()
 {
@@ -25,4 +25,4 @@ void registerHeadlessReports()
     reports::r10::registerHeadlessReport();
 }
 
-} // namespace voran::library
+} // namespace voran::app

@@ -12,6 +12,10 @@
 
 namespace voran::framework {
 
+using uiseam::execPrintDialog;
+using uiseam::PrintDialogRequest;
+using uiseam::runHandler;
+
 struct TCF_Print_Form7::Private
 {
     Ui::TCF_Print_Form7_ToolBar ui;

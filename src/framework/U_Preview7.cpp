@@ -35,6 +35,12 @@
 
 namespace voran::framework {
 
+using uiseam::execPrintDialog;
+using uiseam::getSaveFileName;
+using uiseam::PrintDialogRequest;
+using uiseam::runHandler;
+using uiseam::showError;
+
 namespace {
 
 // Bold (from the layout) navy captions, as on the report windows' tool bars.

@@ -200,7 +200,7 @@ void TF_PesquisaGlobal7::reopen()
 void TF_PesquisaGlobal7::B_LocalizaClick()
 {
     d->lastRows = -1;
-    framework::runHandler(
+    uiseam::runHandler(
         [this] {
             Ui::TF_PesquisaGlobal7 &ui = d->ui;
             {
@@ -235,7 +235,7 @@ void TF_PesquisaGlobal7::Localizar1Click()
 
 void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 {
-    framework::runHandler(
+    uiseam::runHandler(
         [this, column] {
             if (!d->cdsMain.isOpen() || column < 0 || column >= d->cdsMain.fieldCount())
                 return;

@@ -320,7 +320,7 @@ void TF_PesquisaGlobal7Report::runSearch()
     const TParametrosPesquisa &p = parametrosPesquisa;
     d->lastRows = -1;
     if (d->situationShown && !ui.chkAtivos->isChecked() && !ui.chkInativos->isChecked()) {
-        framework::showInformation(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
+        uiseam::showInformation(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
         return;
     }
     MontaConsulta();
@@ -360,7 +360,7 @@ void TF_PesquisaGlobal7Report::runSearch()
 
 void TF_PesquisaGlobal7Report::B_LocalizaClick()
 {
-    framework::runHandler([this] { runSearch(); }, this);
+    uiseam::runHandler([this] { runSearch(); }, this);
 }
 
 void TF_PesquisaGlobal7Report::Localizar1Click()
@@ -389,7 +389,7 @@ void TF_PesquisaGlobal7Report::situationClick()
 
 void TF_PesquisaGlobal7Report::setTicks(int mode)
 {
-    framework::runHandler(
+    uiseam::runHandler(
         [this, mode] {
             db::DataSet &list = d->cdsMain;
             if (!list.isOpen() || list.isEmpty())
@@ -422,13 +422,13 @@ void TF_PesquisaGlobal7Report::toggleCurrentTick()
         return;
     const QModelIndex check = current.sibling(current.row(), 0);
     const bool ticked = check.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    framework::runHandler(
+    uiseam::runHandler(
         [&] { d->ui.cxGrid1->model()->setData(check, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole); }, this);
 }
 
 void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
 {
-    framework::runHandler(
+    uiseam::runHandler(
         [this] {
             db::DataSet &list = d->cdsMain;
             if (!list.isOpen() || list.isEmpty())

@@ -138,7 +138,7 @@ FilterField::FilterField(QPlainTextEdit *memo, QAbstractButton *button, QLabel *
 
 void FilterField::runClick()
 {
-    framework::runHandler([this] { searchClick(); }, m_memo->window());
+    uiseam::runHandler([this] { searchClick(); }, m_memo->window());
 }
 
 bool FilterField::eventFilter(QObject *watched, QEvent *event)
@@ -244,8 +244,8 @@ void FilterField::searchClick()
 {
     if (m_config.search == FilterSearch::Lotes
         && !hasDate(m_context.slaughterDate ? m_context.slaughterDate() : QDate())) {
-        framework::showWarning(QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "),
-                               m_memo->window());
+        uiseam::showWarning(QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. "),
+                            m_memo->window());
         return;
     }
     writeList(m_config.searchKey);

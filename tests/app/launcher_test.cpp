@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace voran::library;
+using namespace voran::app;
 
 TEST(ClockCheck, WholeMillisecondsWithAnInclusiveThreeHourTolerance)
 {

@@ -26,10 +26,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace voran::library;
+using namespace voran::app;
 using namespace voran::session;
-using voran::framework::MessageKind;
-using voran::framework::RecordingSeam;
+using voran::uiseam::MessageKind;
+using voran::uiseam::RecordingSeam;
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "tools.h"
 
 #include "app/lifecycle.h"
-#include "app/windowfactories.h"
+#include "app/startlibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ bool haveQtPortuguese()
 
 TEST(QtTranslations, MissingFileLeavesQtDialogsAsTheyAre)
 {
-    EXPECT_FALSE(library::installQtTranslations(QStringLiteral("/nonexistent/translations")));
+    EXPECT_FALSE(app::installQtTranslations(QStringLiteral("/nonexistent/translations")));
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
@@ -48,13 +48,13 @@ TEST(QtTranslations, StartUpOnTheHostsApplicationTranslatesQtDialogsUntilLibExit
 {
     if (!voran::test::installed(haveQtPortuguese(), QStringLiteral("qtbase_pt_BR.qm")))
         GTEST_SKIP() << "qtbase_pt_BR.qm is not installed (qt6-translations-l10n)";
-    library::installWindowFactories();
-    library::startUp();
+    app::startLibrary();
+    app::startUp();
     EXPECT_EQ(cancel(), QStringLiteral("Cancelar"));
     EXPECT_EQ(print(), QStringLiteral("Imprimir"));
-    library::startUp(); // again: still one translation, still Portuguese
+    app::startUp(); // again: still one translation, still Portuguese
     EXPECT_EQ(cancel(), QStringLiteral("Cancelar"));
-    library::LibExit();
+    app::LibExit();
     EXPECT_EQ(cancel(), QStringLiteral("Cancel")) << "the library's translation leaves with it";
 }
 
@@ -64,10 +64,10 @@ TEST(QtTranslations, HostsOwnTranslationOfQtIsKept)
         GTEST_SKIP() << "qtbase_pt_BR.qm is not installed (qt6-translations-l10n)";
     HostTranslator host;
     QCoreApplication::installTranslator(&host);
-    library::installWindowFactories();
-    library::startUp();
+    app::startLibrary();
+    app::startUp();
     EXPECT_EQ(cancel(), QStringLiteral("Anular"));
     EXPECT_EQ(print(), QStringLiteral("Print")) << "no translation of the library's mixed into the host's";
-    library::LibExit();
+    app::LibExit();
     QCoreApplication::removeTranslator(&host);
 }

@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<engine::Report> report;
     db::DataSet rows;
     int generations = 0;
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
 };
 
 } // namespace
@@ -136,8 +136,8 @@ TEST_F(Preview, PageNumberTooLargeForAnIntegerIsAConversionError)
         pageBox(p)->setValue(99999999999.0);
         QTest::keyClick(pageBox(p), Qt::Key_Return);
         EXPECT_EQ(p.viewer()->absolutePageNo(), 2);
-        ASSERT_FALSE(seam.texts(framework::MessageKind::Error).isEmpty());
-        EXPECT_EQ(seam.texts(framework::MessageKind::Error).first(),
+        ASSERT_FALSE(seam.texts(uiseam::MessageKind::Error).isEmpty());
+        EXPECT_EQ(seam.texts(uiseam::MessageKind::Error).first(),
                   QStringLiteral("'99999999999' não é um valor inteiro válido"));
         EXPECT_EQ(pageBox(p)->Value(), 2.0) << "the box shows the page on screen again";
     });
@@ -234,7 +234,7 @@ TEST_F(Preview, MenuShortcutsWorkFromEveryControl)
             EXPECT_FALSE(p.isVisible()) << "Esc closes";
         });
     }
-    EXPECT_TRUE(seam.texts(framework::MessageKind::Error).isEmpty());
+    EXPECT_TRUE(seam.texts(uiseam::MessageKind::Error).isEmpty());
 }
 
 // An open pop-up takes Esc for itself: the list closes, the preview stays.
@@ -432,7 +432,7 @@ TEST_F(Preview, GenerationErrorIsShownAndTheNextEntryGeneratesAgain)
     });
     runInPreview([&](TCF_Preview7 &p) {
         EXPECT_FALSE(p.Executed());
-        EXPECT_EQ(seam.texts(framework::MessageKind::Error),
+        EXPECT_EQ(seam.texts(uiseam::MessageKind::Error),
                   QStringList{QStringLiteral("ORA-00942: table or view does not exist")});
         auto *zoom = p.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
         zoom->setFocus();

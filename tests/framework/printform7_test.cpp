@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-using voran::framework::MessageKind;
-using voran::framework::RecordingSeam;
 using voran::framework::TCF_Print_Form7;
+using voran::uiseam::MessageKind;
+using voran::uiseam::RecordingSeam;
 
 namespace {
 

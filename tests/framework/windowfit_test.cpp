@@ -10,7 +10,7 @@
 #include "app/lifecycle.h"
 #include "app/sessionexports.h"
 #include "session/connectsession.h"
-#include "app/windowfactories.h"
+#include "librarysampleplant.h"
 #include "platform/suitedb/sampleplant.h"
 
 #include <QAbstractButton>
@@ -132,32 +132,9 @@ struct WindowCase
     std::function<QWidget *()> make;
 };
 
-class WindowFit : public ::testing::Test
+class WindowFit : public LibraryOnSamplePlant
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        suitedb::SamplePlantOptions options;
-        options.days = 1;
-        options.rolePassword = QString::fromLatin1(suitedb::SamplePlant::kDevelopmentRolePassword);
-        const QString path = dir->filePath(QStringLiteral("plant.db"));
-        library::installWindowFactories();
-        library::initialise();
-        suitedb::SamplePlant::write(path, options);
-        qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
-        library::DBSyncXE(
-            QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
-    }
-    static void TearDownTestSuite()
-    {
-        library::LibExit();
-        delete dir;
-        dir = nullptr;
-    }
-    static QTemporaryDir *dir;
 };
-QTemporaryDir *WindowFit::dir = nullptr;
 
 } // namespace
 
@@ -171,10 +148,10 @@ TEST_F(WindowFit, EveryWindowFitsItsCaptionsAtDesktopFontsAndScales)
              return w;
          }},
         {"TCF_Print_Form7", [] { return new framework::TCF_Print_Form7; }},
-        {"R08", [] { return library::createWindow(library::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08"); }},
-        {"R10", [] { return library::createWindow(library::windowFactories().rMapaRegistroPHV6, "R10"); }},
-        {"F_PesquisaGlobal7", [] { return library::F_PesquisaGlobal7(); }},
-        {"F_PesquisaGlobal7Report", [] { return library::F_PesquisaGlobal7Report(); }},
+        {"R08", [] { return app::createWindow(app::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08"); }},
+        {"R10", [] { return app::createWindow(app::windowFactories().rMapaRegistroPHV6, "R10"); }},
+        {"F_PesquisaGlobal7", [] { return app::F_PesquisaGlobal7(); }},
+        {"F_PesquisaGlobal7Report", [] { return app::F_PesquisaGlobal7Report(); }},
         {"TCF_Preview7", [] { return new framework::TCF_Preview7; }},
     };
     struct FontCase
@@ -231,10 +208,9 @@ TEST_F(WindowFit, DesignedFontKeepsTheDesignedSize)
         bool owned;
     };
     const Designed windows[] = {
-        {"R08", [] { return library::createWindow(library::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08"); },
+        {"R08", [] { return app::createWindow(app::windowFactories().rMapeamentoCamaraResfriamentoV6, "R08"); },
          QSize(508, 435), true},
-        {"R10", [] { return library::createWindow(library::windowFactories().rMapaRegistroPHV6, "R10"); },
-         QSize(560, 502), true},
+        {"R10", [] { return app::createWindow(app::windowFactories().rMapaRegistroPHV6, "R10"); }, QSize(560, 502), true},
     };
     for (const Designed &d : windows) {
         QWidget *w = d.make();

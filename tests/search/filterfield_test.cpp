@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 using namespace voran;
-using framework::MessageKind;
 using search::FilterField;
+using uiseam::MessageKind;
 
 namespace {
 
@@ -72,7 +72,7 @@ protected:
     void cancel() { inDialog<QToolButton>("B_Cancela")->click(); }
 
     SearchDatabase db;
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     std::unique_ptr<search::TF_PesquisaGlobal7Report> dialog;
     QWidget window;
     QLineEdit *other = nullptr;

@@ -60,7 +60,7 @@ protected:
     }
 
     SearchDatabase db;
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     std::unique_ptr<TF_PesquisaGlobal7> dialog;
     bool ran = false;
 };

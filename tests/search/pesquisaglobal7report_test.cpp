@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 
 using namespace voran;
-using framework::MessageKind;
 using search::TF_PesquisaGlobal7Report;
+using uiseam::MessageKind;
 
 namespace {
 
@@ -77,7 +77,7 @@ protected:
     }
 
     SearchDatabase db;
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     std::unique_ptr<TF_PesquisaGlobal7Report> dialog;
     std::unique_ptr<ModalDriver> driver;
     bool ran = false;

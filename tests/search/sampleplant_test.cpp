@@ -92,7 +92,7 @@ protected:
 
     static QTemporaryDir *dir;
     db::Connection connection;
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     std::unique_ptr<search::TF_PesquisaGlobal7Report> dialog;
     QWidget window;
     qint16 flag = -1;

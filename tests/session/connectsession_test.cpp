@@ -7,7 +7,7 @@
 #include "session/U_Global_Library.h"
 #include "session/U_VORAN7.h"
 #include "session/connectiontext.h"
-#include "app/lifecycle.h"
+#include "app/startlibrary.h"
 #include "app/sessionexports.h"
 #include "session/connectsession.h"
 
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-using namespace voran::library;
+using namespace voran::app;
 using namespace voran::session;
 using voran::db::Connection;
 using voran::db::Query;
@@ -133,7 +133,7 @@ class SuiteSession : public ::testing::Test
 protected:
     void SetUp() override
     {
-        initialise();
+        startLibrary();
         SuiteFixture::useRolePassword();
     }
     void connect(TGlobal_Library &module, const QString &extraLines = QString())

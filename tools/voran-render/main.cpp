@@ -13,7 +13,7 @@
 #include "reports/common/toolpassword.h"
 
 #include "app/lifecycle.h"
-#include "app/windowfactories.h"
+#include "app/startlibrary.h"
 #include "platform/engine/fitaudit.h"
 #include "platform/engine/output.h"
 #include "platform/engine/outputfiles.h"
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     voran::reports::prepareQuietTool();
     QApplication app(argc, argv);
 
-    voran::library::registerHeadlessReports();
+    voran::app::startLibrary();
 
     QStringList args = app.arguments().mid(1);
     const bool checkFit = args.removeAll(QStringLiteral("--check-fit")) > 0;
@@ -179,9 +179,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     try {
-        voran::library::installWindowFactories();
-        voran::library::initialise();
-        const voran::library::HeadlessResult result = voran::library::runHeadlessReport(*report, options);
+        const voran::app::HeadlessResult result = voran::app::runHeadlessReport(*report, options);
         for (const QString &message : result.messages)
             write(stderr, message + QLatin1Char('\n'));
         status = result.exitCode;
@@ -206,6 +204,6 @@ int main(int argc, char **argv)
         write(stderr, QStringLiteral("voran-render: %1\n").arg(QString::fromUtf8(e.what())));
         status = 1;
     }
-    voran::library::LibExit();
+    voran::app::LibExit();
     return status;
 }

@@ -7,7 +7,7 @@
 
 #include "session/U_Global_Library.h"
 #include "session/connectiontext.h"
-#include "app/lifecycle.h"
+#include "app/startlibrary.h"
 #include "session/connectsession.h"
 
 #include "platform/db/connection.h"
@@ -395,7 +395,7 @@ int main(int argc, char **argv)
     const bool interactive = fromStdin && isatty(STDIN_FILENO);
     const Format format = options.csv ? Format::Csv : isatty(STDOUT_FILENO) ? Format::Table : Format::Tabs;
 
-    voran::library::initialise();
+    voran::app::startLibrary();
     voran::session::TGlobal_Library module;
     voran::db::Connection plain;
     voran::db::Connection *connection = &plain;

@@ -542,7 +542,10 @@ std::string DateModel::format(const DateTime &v) const
         // a DATE here is always of the Christian era (years 1 to 9999)
         case Kind::AD: out += applyCase("AD", e.letterCase); break;
         case Kind::ADDOT: out += applyCase("A.D.", e.letterCase); break;
-        case Kind::SYYYY: out += (e.fm ? "" : " ") + padded(v.year, 4, e.fm); break;
+        case Kind::SYYYY:
+            out += e.fm ? "" : " ";
+            out += padded(v.year, 4, e.fm);
+            break;
         case Kind::YCOMMA: {
             char buf[16];
             std::snprintf(buf, sizeof buf, "%d,%03d", v.year / 1000, v.year % 1000);

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace voran::framework {
+namespace voran::uiseam {
 
 namespace {
 
@@ -281,4 +281,4 @@ bool RecordingSeam::printDialog(QWidget *, QPrinter &printer, const PrintDialogR
     return m_answer.accept;
 }
 
-} // namespace voran::framework
+} // namespace voran::uiseam

@@ -10,7 +10,7 @@
 class QPrinter;
 class QWidget;
 
-namespace voran::framework {
+namespace voran::uiseam {
 
 // Every message box, standard error box and print dialog of the library goes through
 // the current seam, so tests and headless runs can answer them instead of blocking.
@@ -161,4 +161,4 @@ private:
     std::vector<PrintDialogRequest> m_printDialogs;
 };
 
-} // namespace voran::framework
+} // namespace voran::uiseam

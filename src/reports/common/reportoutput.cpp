@@ -58,9 +58,9 @@ std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWid
     QPrinter printer(QPrinter::HighResolution);
     // The job name the preview's print gives it too.
     printer.setDocName(QStringLiteral("Report"));
-    framework::PrintDialogRequest request;
+    uiseam::PrintDialogRequest request;
     request.pageRangeEnabled = true;
-    if (!framework::execPrintDialog(printer, parent, request))
+    if (!uiseam::execPrintDialog(printer, parent, request))
         return nullptr;
     std::shared_ptr<const engine::Document> document = engine::layout(report);
     // The session's user signs an archival PDF; a window on a connection of its own (tests)

@@ -54,7 +54,7 @@ FilterFields setUpSelection(QWidget &form, const SelectionWidgets &w, db::Connec
     w.line->setKeyField(QStringLiteral("ID_LINHA_PRODUCAO"));
     w.line->setListField(QStringLiteral("DESCRICAO"));
     QObject::connect(w.line, &framework::DBLookupComboBox::closeUp, &form,
-                     [&form, closeUp = std::move(lineCloseUp)] { framework::runHandler(closeUp, &form); });
+                     [&form, closeUp = std::move(lineCloseUp)] { uiseam::runHandler(closeUp, &form); });
 
     const QIcon glyph = form.style()->standardIcon(QStyle::SP_FileDialogContentsView);
     for (QAbstractButton *b : {w.destinosButton, w.lotesButton, w.camarasButton})

@@ -161,7 +161,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::showEvent(QShowEvent *event)
 {
     framework::TCF_Print_Form7::showEvent(event);
     if (!event->spontaneous())
-        framework::runHandler([this] { FormShow(); }, this);
+        uiseam::runHandler([this] { FormShow(); }, this);
 }
 
 void TF_RMapeamentoCamaraResfriamentoV6::FormShow()
@@ -200,7 +200,7 @@ void TF_RMapeamentoCamaraResfriamentoV6::B_VisualizaClick(QObject *sender)
     reopenDataSet(relatorio);
 
     if (relatorio.isEmpty()) {
-        framework::showInformation(kNenhumMapeamento, this);
+        uiseam::showInformation(kNenhumMapeamento, this);
         return;
     }
 

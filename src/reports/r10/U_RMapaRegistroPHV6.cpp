@@ -194,7 +194,7 @@ void TF_RMapaRegistroPHV6::showEvent(QShowEvent *event)
 {
     framework::TCF_Print_Form7::showEvent(event);
     if (!event->spontaneous())
-        framework::runHandler([this] { FormShow(); }, this);
+        uiseam::runHandler([this] { FormShow(); }, this);
 }
 
 void TF_RMapaRegistroPHV6::FormShow()

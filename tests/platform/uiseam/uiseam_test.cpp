@@ -27,7 +27,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-using namespace voran::framework;
+using namespace voran::uiseam;
 
 TEST(UiSeam, RecordingSeamRecordsKindTextAndWindowAndRestoresThePreviousSeam)
 {
@@ -164,8 +164,8 @@ TEST(UiSeam, MessageBoxIsTitledAfterItsWindow)
     } cases[] = {
         {"R08 - Mapeamento de Câmaras de Resfriamento", QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento")},
         {"Pesquisa ", QStringLiteral("Pesquisa")},
-        {"", voran::framework::kProductTitle},
-        {nullptr, voran::framework::kProductTitle},
+        {"", voran::uiseam::kProductTitle},
+        {nullptr, voran::uiseam::kProductTitle},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caption ? c.caption : "no window");

@@ -18,7 +18,7 @@
 #include "reports/r08/r08elements.h"
 #include "platform/uiseam/uiseam.h"
 #include "app/lifecycle.h"
-#include "app/windowfactories.h"
+#include "app/startlibrary.h"
 #include "platform/engine/document.h"
 #include "platform/engine/pagedump.h"
 #include "platform/engine/viewer/reportviewer.h"
@@ -69,9 +69,7 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     plant.rolePassword = QString::fromLatin1(voran::suitedb::SamplePlant::kDevelopmentRolePassword);
     voran::suitedb::SamplePlant::write(dir.filePath("plant.db"), plant);
 
-    voran::library::installWindowFactories();
-    voran::library::initialise();
-    voran::library::registerHeadlessReports();
+    voran::app::startLibrary();
     voran::reports::RenderOptions options;
     options.server = "sqlite:" + dir.filePath("plant.db");
     options.user = "VORAN";
@@ -79,9 +77,9 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     options.company = "1";
     options.busiest = true;
     std::unique_ptr<voran::framework::TCF_Print_Form7> window =
-        voran::library::openHeadlessWindow(*voran::reports::findHeadlessReport("r08"), options);
+        voran::app::openHeadlessWindow(*voran::reports::findHeadlessReport("r08"), options);
 
-    voran::framework::RecordingSeam seam;
+    voran::uiseam::RecordingSeam seam;
     const QString xlsx = dir.filePath("r08.xlsx"), pdfa = dir.filePath("r08-arquivo"),
                   bad = dir.filePath("no/such/dir/r08.xlsx"), printed = dir.filePath("impresso.pdf");
     seam.setPrintAnswer({true, printed, 0, 0});
@@ -102,7 +100,7 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
 
                                                seam.setSaveFileAnswer({QString(), 0}); // cancelled: nothing happens
                                                exporta->trigger();
-                                               errorsAfterCancel = seam.texts(voran::framework::MessageKind::Error);
+                                               errorsAfterCancel = seam.texts(voran::uiseam::MessageKind::Error);
                                                seam.setSaveFileAnswer({xlsx, 0});
                                                exporta->trigger();
                                                ASSERT_FALSE(seam.saveFileDialogs().empty());
@@ -170,13 +168,13 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
         EXPECT_TRUE(pdfMeta(printed).contains("<rdf:li>VORAN</rdf:li>"));
     }
 
-    const QStringList errors = seam.texts(voran::framework::MessageKind::Error);
+    const QStringList errors = seam.texts(voran::uiseam::MessageKind::Error);
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].contains(bad)) << errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(bad));
 
     window.reset();
-    voran::library::LibExit();
+    voran::app::LibExit();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "r08fixture.h"
+#include "librarysampleplant.h"
 #include "suitequery.h"
 
 #include "reports/common/reportoutput.h"
@@ -11,7 +12,6 @@
 #include "app/lifecycle.h"
 #include "app/sessionexports.h"
 #include "session/connectsession.h"
-#include "app/windowfactories.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/suitedb/sampleplant.h"
@@ -28,21 +28,12 @@ void R08Sample::SetUpTestSuite()
     if (dir)
         return;
     dir = new QTemporaryDir;
-    suitedb::SamplePlantOptions options;
-    options.days = 1;
-    options.rolePassword = QString::fromLatin1(suitedb::SamplePlant::kDevelopmentRolePassword);
-    const QString path = dir->filePath(QStringLiteral("plant.db"));
-    library::installWindowFactories();
-    library::initialise();
-    suitedb::SamplePlant::write(path, options);
-    qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
-    library::DBSyncXE(
-        QStringLiteral("SERVER NAME=sqlite:%1\nUSER NAME=VORAN\nPASSWORD=voran\nDEFAULT COMPANY=1").arg(path));
+    openLibraryOnSamplePlant(dir->filePath(QStringLiteral("plant.db")));
 }
 
 void R08Sample::TearDownTestSuite()
 {
-    library::LibExit();
+    app::LibExit();
     delete dir;
     dir = nullptr;
 }
@@ -80,7 +71,7 @@ QStringList R08Sample::column(const QString &sql, const std::vector<std::pair<QS
 
 std::unique_ptr<R08Sample::Window> R08Sample::openWindow()
 {
-    QWidget *w = library::windowFactories().rMapeamentoCamaraResfriamentoV6(library::applicationWindow());
+    QWidget *w = app::windowFactories().rMapeamentoCamaraResfriamentoV6(app::applicationWindow());
     auto *window = qobject_cast<Window *>(w);
     EXPECT_NE(window, nullptr) << "the library's factory made no R08 window";
     std::unique_ptr<Window> owned(window);
@@ -98,8 +89,8 @@ void R08Sample::choose(Window &window, double line, const QDate &date)
 
 R08Sample::Run R08Sample::imprime(Window &window)
 {
-    framework::RecordingSeam seam;
-    framework::PrintAnswer answer;
+    uiseam::RecordingSeam seam;
+    uiseam::PrintAnswer answer;
     answer.accept = true;
     answer.pdfFile = dir->filePath(QStringLiteral("r08.pdf"));
     seam.setPrintAnswer(answer);
@@ -107,8 +98,8 @@ R08Sample::Run R08Sample::imprime(Window &window)
     reports::setOutputObserver({[&run](const std::shared_ptr<const Document> &d) { run.document = d; }, {}});
     window.B_Imprime()->click();
     reports::setOutputObserver({});
-    run.information = seam.texts(framework::MessageKind::Information);
-    run.errors = seam.texts(framework::MessageKind::Error);
+    run.information = seam.texts(uiseam::MessageKind::Information);
+    run.errors = seam.texts(uiseam::MessageKind::Error);
     run.printDialogs = int(seam.printDialogs().size());
     return run;
 }

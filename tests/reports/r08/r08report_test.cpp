@@ -690,7 +690,7 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
 {
     auto window = openWindow();
     choose(*window, kLine1, kDay);
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     QPointer<QWidget> seen;
     int pagesShown = 0;
     bool outline = false;
@@ -733,7 +733,7 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
                                 }});
     window->B_Visualiza()->click();
     reports::setOutputObserver({});
-    EXPECT_EQ(seam.texts(framework::MessageKind::Error), QStringList({"falha ao abrir a visualização"}));
+    EXPECT_EQ(seam.texts(uiseam::MessageKind::Error), QStringList({"falha ao abrir a visualização"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(seen);
 }

@@ -1,4 +1,5 @@
 #include "r10fixture.h"
+#include "librarysampleplant.h"
 #include "reports/r10/r10elements.h"
 #include "suitequery.h"
 
@@ -9,7 +10,6 @@
 #include "framework/dblookupcombobox.h"
 #include "platform/uiseam/uiseam.h"
 #include "session/U_Global_Library.h"
-#include "app/lifecycle.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/engine/document.h"
@@ -32,12 +32,7 @@ const QDate R10Sample::kDay(2024, 3, 5);
 
 namespace {
 
-void prepareEnvironment()
-{
-    library::initialise();
-    suitedb::registerEmbeddedExtension();
-    qputenv("VORAN_ROLE_PASSWORD", suitedb::SamplePlant::kDevelopmentRolePassword);
-}
+void prepareEnvironment() { startLibraryForSamplePlants(); }
 
 } // namespace
 
@@ -161,8 +156,8 @@ void R10Window::setFilters(const QString &destinos, const QString &lotes, const 
 
 PrintedReport R10Window::print(QStringList *messages)
 {
-    framework::RecordingSeam seam;
-    framework::PrintAnswer answer;
+    uiseam::RecordingSeam seam;
+    uiseam::PrintAnswer answer;
     answer.accept = true;
     answer.pdfFile = m_dir.filePath(QStringLiteral("r10.pdf"));
     seam.setPrintAnswer(answer);

@@ -14,7 +14,7 @@
 #include "framework/dblookupcombobox.h"
 #include "platform/uiseam/uiseam.h"
 #include "app/lifecycle.h"
-#include "app/windowfactories.h"
+#include "app/startlibrary.h"
 #include "platform/db/dataset.h"
 #include "platform/engine/document.h"
 #include "platform/engine/viewer/reportviewer.h"
@@ -81,7 +81,7 @@ TEST(R10Window, RequestRewritesTheFilterListsFirst)
     w.choose(R10Sample::kLine, R10Sample::kDay);
     w.setFilters(QStringLiteral("UE\n  \nMI"), QStringLiteral("1\n1"), QStringLiteral("1002"));
     {
-        framework::RecordingSeam seam; // the print dialog is cancelled
+        uiseam::RecordingSeam seam; // the print dialog is cancelled
         bool printed = false;
         reports::setOutputObserver({[&printed](const auto &) { printed = true; }, {}});
         w.window().B_Imprime()->click();
@@ -119,9 +119,9 @@ TEST(R10Window, ABadLotLineIsShownAndTheWindowStaysUsable)
     w.choose(R10Sample::kLine, R10Sample::kDay);
     w.setFilters(QString(), QStringLiteral("12 "), QString());
     {
-        framework::RecordingSeam seam;
+        uiseam::RecordingSeam seam;
         w.window().B_Imprime()->click();
-        EXPECT_EQ(seam.texts(framework::MessageKind::Error),
+        EXPECT_EQ(seam.texts(uiseam::MessageKind::Error),
                   QStringList{QStringLiteral("'12 ' is not a valid integer value")});
         EXPECT_TRUE(seam.printDialogs().empty());
     }
@@ -141,7 +141,7 @@ TEST(R10Window, VisualizaPreviewsOneBlankPageWhenNothingIsFound)
     R10Session session;
     R10Window w(session);
     w.choose(R10Sample::kLine, QDate(2023, 1, 2));
-    framework::RecordingSeam seam;
+    uiseam::RecordingSeam seam;
     framework::TCF_Preview7 *seen = nullptr;
     int pages = -1;
     QWidget *owner = nullptr;
@@ -175,9 +175,7 @@ TEST(R10Window, VisualizaPreviewsOneBlankPageWhenNothingIsFound)
 // factory, the report's --situacao option set on the radio group before Imprime.
 TEST(R10Headless, SituacaoOptionReachesTheReport)
 {
-    library::installWindowFactories();
-    library::initialise();
-    reports::r10::registerHeadlessReport();
+    app::startLibrary();
     const reports::HeadlessReport *r10 = reports::findHeadlessReport(QStringLiteral("r10"));
     ASSERT_NE(r10, nullptr);
     reports::RenderSyntax syntax;
@@ -194,9 +192,9 @@ TEST(R10Headless, SituacaoOptionReachesTheReport)
             syntax, options);
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());
-        return library::runHeadlessReport(*r10, options);
+        return app::runHeadlessReport(*r10, options);
     };
-    const library::HeadlessResult result = run(QStringLiteral("1"));
+    const app::HeadlessResult result = run(QStringLiteral("1"));
     EXPECT_EQ(result.exitCode, 0) << result.messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(result.document);
     const PrintedReport report(result.document);
@@ -208,19 +206,19 @@ TEST(R10Headless, SituacaoOptionReachesTheReport)
     } catch (const std::exception &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("--situacao must be 0, 1 or 2, not '3'"));
     }
-    library::LibExit();
+    app::LibExit();
 }
 
 namespace {
 
 // Answers every print dialog with "cancel" and keeps the job name it was opened with.
-class JobNameSeam : public framework::RecordingSeam
+class JobNameSeam : public uiseam::RecordingSeam
 {
 public:
-    bool printDialog(QWidget *parent, QPrinter &printer, const framework::PrintDialogRequest &request) override
+    bool printDialog(QWidget *parent, QPrinter &printer, const uiseam::PrintDialogRequest &request) override
     {
         jobNames << printer.docName();
-        return framework::RecordingSeam::printDialog(parent, printer, request);
+        return uiseam::RecordingSeam::printDialog(parent, printer, request);
     }
     QStringList jobNames;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace voran::app {
+
+// The one start-up call of whoever runs the library (the exports at load, the tools, the
+// benches, the tests): the search dialogs' and report windows' factories with the shared
+// report dialog, the library-wide formats, the embedded database's suite extension and
+// the reports the headless runner knows. No window and no database; idempotent. The
+// windows themselves come later, with startUp() on the first export that needs them.
+void startLibrary();
+
+} // namespace voran::app
