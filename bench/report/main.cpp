@@ -17,10 +17,10 @@
 // of the rounds; cpu_ms as CPU time), slowest first. A first run warms caches (fonts,
 // prepared statements) and is not counted. The application role's password comes from
 // VORAN_ROLE_PASSWORD, as for the library.
-#include "app/headlessrunner.h"
-#include "reports/common/headlessreport.h"
+#include "tooling/headlessrunner.h"
+#include "tooling/headlessreport.h"
 #include "reports/common/sqlresource.h"
-#include "reports/common/statementlog.h"
+#include "tooling/statementlog.h"
 
 #include "framework/C_Print_Form7.h"
 #include "session/U_Global_Library.h"
@@ -125,11 +125,11 @@ struct StatementFigures
 
 // Runs the logged statements again and fetches their rows (the data floor), timing each;
 // the figures are added up per statement name.
-void replay(voran::db::Connection &connection, const std::vector<voran::reports::LoggedStatement> &statements,
+void replay(voran::db::Connection &connection, const std::vector<voran::tooling::LoggedStatement> &statements,
             const QHash<QString, QString> &names, std::map<QString, StatementFigures> &figures)
 {
     QElapsedTimer clock;
-    for (const voran::reports::LoggedStatement &s : statements) {
+    for (const voran::tooling::LoggedStatement &s : statements) {
         clock.start();
         const double cpuStart = threadCpuMs();
         voran::db::Query query(connection);
@@ -166,22 +166,22 @@ int main(int argc, char **argv)
         write(stderr, QStringLiteral("voran-bench-report: --repeat takes a number of rounds from 1 to 50\n"));
         return 2;
     }
-    const voran::reports::HeadlessReport *report =
-        args.isEmpty() ? nullptr : voran::reports::findHeadlessReport(args.first());
+    const voran::tooling::HeadlessReport *report =
+        args.isEmpty() ? nullptr : voran::tooling::findHeadlessReport(args.first());
     if (!report) {
         write(stderr,
               QStringLiteral("usage: voran-bench-report %1 --db PATH [--user U --password P] [--line ID --date "
                              "DD/MM/YYYY] [--repeat N] [--statements]\n")
-                  .arg(voran::reports::headlessReportNames().join(QLatin1Char('|'))));
+                  .arg(voran::tooling::headlessReportNames().join(QLatin1Char('|'))));
         return 2;
     }
-    voran::reports::RenderOptions options;
-    voran::reports::RenderSyntax syntax;
+    voran::tooling::RenderOptions options;
+    voran::tooling::RenderSyntax syntax;
     syntax.reportOptions = report->options;
     syntax.needUser = false;
     syntax.needOutput = false;
     syntax.needLineAndDate = false;
-    if (const QString error = voran::reports::parseRenderOptions(args, syntax, options); !error.isEmpty()) {
+    if (const QString error = voran::tooling::parseRenderOptions(args, syntax, options); !error.isEmpty()) {
         write(stderr, QStringLiteral("voran-bench-report: %1\n").arg(error));
         return 2;
     }
@@ -195,8 +195,8 @@ int main(int argc, char **argv)
         QTemporaryDir scratch;
         options.pdf = scratch.filePath(QStringLiteral("whole.pdf"));
 
-        auto window = voran::app::openHeadlessWindow(*report, options);
-        const voran::app::HeadlessResult warm = voran::app::printHeadless(*window, options);
+        auto window = voran::tooling::openHeadlessWindow(*report, options);
+        const voran::tooling::HeadlessResult warm = voran::tooling::printHeadless(*window, options);
         if (warm.exitCode != 0)
             throw std::runtime_error(warm.messages.join(QLatin1Char('\n')).toStdString());
 
@@ -204,14 +204,14 @@ int main(int argc, char **argv)
         // compares runs made moments apart, so a machine that changes speed between rounds
         // moves all three together; the medians are printed.
         std::vector<double> wholes, dataFloors, dataFloorsCpu, paintFloors, ratios, firstPages;
-        std::vector<voran::reports::LoggedStatement> statements;
+        std::vector<voran::tooling::LoggedStatement> statements;
         const QHash<QString, QString> names = statementNames();
         std::vector<std::map<QString, StatementFigures>> roundFigures;
         int pages = 0;
         for (int round = 0; round < repeat; ++round) {
-            voran::reports::StatementLog::start();
-            const voran::app::HeadlessResult whole = voran::app::printHeadless(*window, options);
-            statements = voran::reports::StatementLog::stop();
+            voran::tooling::StatementLog log(voran::session::mainConnection());
+            const voran::tooling::HeadlessResult whole = voran::tooling::printHeadless(*window, options);
+            statements = log.stop();
             if (whole.exitCode != 0)
                 throw std::runtime_error(whole.messages.join(QLatin1Char('\n')).toStdString());
             pages = whole.document->pageCount();
@@ -236,7 +236,7 @@ int main(int argc, char **argv)
             ratios.push_back(whole.clickMs / (dataFloor + paintFloor));
 
             QStringList previewMessages;
-            const double firstPage = voran::app::previewFirstPageMs(*window, &previewMessages);
+            const double firstPage = voran::tooling::previewFirstPageMs(*window, &previewMessages);
             if (firstPage < 0)
                 throw std::runtime_error(
                     ("the preview showed no page: " + previewMessages.join(QLatin1Char('\n'))).toStdString());

@@ -8,7 +8,6 @@ namespace voran::app {
 void startLibrary()
 {
     installWindowFactories();
-    registerHeadlessReports();
     initialise();
 }
 

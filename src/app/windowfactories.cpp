@@ -19,10 +19,4 @@ void installWindowFactories()
     search::setSharedReportDialogSource(&F_PesquisaGlobal7Report);
 }
 
-void registerHeadlessReports()
-{
-    reports::r08::registerHeadlessReport();
-    reports::r10::registerHeadlessReport();
-}
-
 } // namespace voran::app

@@ -8,7 +8,4 @@ namespace voran::app {
 // report exports, and tells the search layer where the shared report dialog lives.
 void installWindowFactories();
 
-// Makes R08 and R10 known to the headless runner (voran-render, voran-bench-report).
-void registerHeadlessReports();
-
 } // namespace voran::app

@@ -7,10 +7,10 @@
 // all. An empty result exits with 1 and the window's message on standard error.
 // --check-fit lists every text that was cut, overflowed or split, and exits with 3
 // when one of them is a fault (a number not printed whole, a cut without its mark).
-#include "app/headlessrunner.h"
-#include "reports/common/headlessreport.h"
-#include "reports/common/quiettool.h"
-#include "reports/common/toolpassword.h"
+#include "tooling/headlessrunner.h"
+#include "tooling/headlessreport.h"
+#include "tooling/quiettool.h"
+#include "tooling/toolpassword.h"
 
 #include "app/lifecycle.h"
 #include "app/startlibrary.h"
@@ -45,15 +45,15 @@ QString usage()
     QString text = QStringLiteral("usage: voran-render REPORT --server S --user U [--password-file F] [--company N]\n"
                                   "                    (--line ID --date DD/MM/YYYY | --busiest) [options] [--pdf FILE "
                                   "[--pdfa]] [--dump FILE] [--xlsx FILE]\n");
-    text += voran::reports::commonRenderUsage();
+    text += voran::tooling::commonRenderUsage();
     text += QStringLiteral("  --png DIR [--dpi N]                each page as DIR/page-001.png ..., painted as the "
                            "preview paints it (150 dpi)\n");
     text += QStringLiteral("  --check-fit                        list every text cut, overflowing or split, with page, "
                            "element and whole value; exit 3 on a number not printed whole or a cut without \"…\"\n");
-    for (const QString &name : voran::reports::headlessReportNames()) {
-        const voran::reports::HeadlessReport *r = voran::reports::findHeadlessReport(name);
+    for (const QString &name : voran::tooling::headlessReportNames()) {
+        const voran::tooling::HeadlessReport *r = voran::tooling::findHeadlessReport(name);
         text += QStringLiteral("%1: %2\n").arg(name, r->title);
-        for (const voran::reports::ReportOption &o : r->options)
+        for (const voran::tooling::ReportOption &o : r->options)
             text += QStringLiteral("  --%1%2  %3\n")
                         .arg(o.name, o.valueName.isEmpty() ? QString() : QLatin1Char(' ') + o.valueName, o.help);
     }
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
 #if defined(Q_OS_UNIX)
     removeTemporariesOnStopSignals();
 #endif
-    voran::reports::prepareQuietTool();
+    voran::tooling::prepareQuietTool();
     QApplication app(argc, argv);
 
     voran::app::startLibrary();
@@ -146,19 +146,19 @@ int main(int argc, char **argv)
         write(args.isEmpty() ? stderr : stdout, usage());
         return args.isEmpty() ? 2 : 0;
     }
-    const voran::reports::HeadlessReport *report = voran::reports::findHeadlessReport(args.first());
+    const voran::tooling::HeadlessReport *report = voran::tooling::findHeadlessReport(args.first());
     if (!report) {
         write(stderr,
               QStringLiteral("voran-render: unknown report \"%1\" (known: %2)\n")
-                  .arg(args.first(), voran::reports::headlessReportNames().join(QStringLiteral(", "))));
+                  .arg(args.first(), voran::tooling::headlessReportNames().join(QStringLiteral(", "))));
         return 2;
     }
-    voran::reports::RenderOptions options;
-    voran::reports::RenderSyntax syntax;
+    voran::tooling::RenderOptions options;
+    voran::tooling::RenderSyntax syntax;
     syntax.reportOptions = report->options;
     syntax.needOutput = pngDir.isEmpty() && !checkFit;
-    const QString error = voran::reports::parseRenderOptions(
-        args, syntax, options, [] { return voran::reports::askPasswordOnTerminal(QStringLiteral("Password: ")); });
+    const QString error = voran::tooling::parseRenderOptions(
+        args, syntax, options, [] { return voran::tooling::askPasswordOnTerminal(QStringLiteral("Password: ")); });
     if (!error.isEmpty()) {
         write(stderr, QStringLiteral("voran-render: %1\n").arg(error));
         return 2;
@@ -179,7 +179,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     try {
-        const voran::app::HeadlessResult result = voran::app::runHeadlessReport(*report, options);
+        const voran::tooling::HeadlessResult result = voran::tooling::runHeadlessReport(*report, options);
         for (const QString &message : result.messages)
             write(stderr, message + QLatin1Char('\n'));
         status = result.exitCode;

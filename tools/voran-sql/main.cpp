@@ -14,7 +14,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/embeddedbackend.h"
 #include "platform/db/query.h"
-#include "reports/common/toolpassword.h"
+#include "tooling/toolpassword.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,7 +116,7 @@ QString parse(const QStringList &args, Options &o)
                 return QStringLiteral("give --password or --password-file, once");
             err = value(o.password, &o.hasPassword);
             if (err.isEmpty() && a == QLatin1String("--password-file"))
-                o.password = voran::reports::readPasswordFile(o.password, &err);
+                o.password = voran::tooling::readPasswordFile(o.password, &err);
         } else if (a == QLatin1String("--company"))
             err = value(o.company, &o.hasCompany);
         else if (a == QLatin1String("--file"))
@@ -146,7 +146,7 @@ QString parse(const QStringList &args, Options &o)
     if (o.db.isEmpty() == o.server.isEmpty())
         return QStringLiteral("give either --db PATH or --server S");
     if (o.hasUser && !o.hasPassword) {
-        if (const std::optional<QString> asked = voran::reports::askPasswordOnTerminal(QStringLiteral("Password: "))) {
+        if (const std::optional<QString> asked = voran::tooling::askPasswordOnTerminal(QStringLiteral("Password: "))) {
             o.password = *asked;
             o.hasPassword = true;
         }

@@ -35,6 +35,7 @@ struct Connection::Private
     std::vector<std::pair<QString, QString>> params; // insertion order, names as first given
     std::function<void(Connection &)> beforeConnect;
     std::function<void(Connection &)> afterConnect;
+    std::function<void(const Query &)> statementTrace;
     std::unique_ptr<Backend> backend;
 
     int find(const QString &name) const
@@ -128,5 +129,9 @@ void Connection::close() { d->backend.reset(); }
 bool Connection::isOpen() const { return bool(d->backend); }
 
 Backend *Connection::backend() const { return d->backend.get(); }
+
+void Connection::setStatementTrace(std::function<void(const Query &)> trace) { d->statementTrace = std::move(trace); }
+
+const std::function<void(const Query &)> &Connection::statementTrace() const { return d->statementTrace; }
 
 } // namespace voran::db

@@ -10,6 +10,7 @@
 namespace voran::db {
 
 class Backend;
+class Query;
 
 // The file an embedded server name ("sqlite:<path>") names; nullopt for any other server.
 std::optional<QString> embeddedPath(const QString &server);
@@ -51,6 +52,11 @@ public:
     bool isOpen() const;
 
     Backend *backend() const; // null while closed
+
+    // Called with each statement that fetches rows on this connection, before it runs
+    // (a tool's statement log); empty: none.
+    void setStatementTrace(std::function<void(const Query &)> trace);
+    const std::function<void(const Query &)> &statementTrace() const;
 
 private:
     struct Private;

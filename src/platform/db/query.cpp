@@ -74,6 +74,8 @@ DataSet Query::open()
 
 void Query::fetchInto(DataSet &target)
 {
+    if (const auto &trace = d->connection->statementTrace())
+        trace(*this);
     ResultSet rs = d->backend().execute(sqlText(), d->params, true);
     target.reset(std::move(rs.fields), std::move(rs.cells));
 }

@@ -130,6 +130,10 @@ QString UiSeam::saveFileName(QWidget *, const QString &, const QString &, const 
     return QString();
 }
 
+void UiSeam::reportPrinted(QWidget *, const std::shared_ptr<const engine::Document> &) { }
+
+void UiSeam::previewOpening(QWidget *) { }
+
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
                         int *filterIndex)
 {
@@ -266,6 +270,23 @@ void RecordingSeam::clear()
     m_printDialogs.clear();
     m_saveDialogs.clear();
     m_saveSuggestions.clear();
+    m_printed.clear();
+}
+
+std::shared_ptr<const engine::Document> RecordingSeam::lastPrinted() const
+{
+    return m_printed.empty() ? nullptr : m_printed.back();
+}
+
+void RecordingSeam::reportPrinted(QWidget *, const std::shared_ptr<const engine::Document> &document)
+{
+    m_printed.push_back(document);
+}
+
+void RecordingSeam::previewOpening(QWidget *preview)
+{
+    if (m_previewHandler)
+        m_previewHandler(preview);
 }
 
 void RecordingSeam::message(QWidget *parent, MessageKind kind, const QString &text)

@@ -5,10 +5,15 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPrinter;
 class QWidget;
+
+namespace voran::engine {
+class Document;
+}
 
 namespace voran::uiseam {
 
@@ -56,6 +61,12 @@ public:
     // and the chosen filter's index. The base answers "cancelled".
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
                                  const QStringList &filters, int *filterIndex);
+    // What a report window's print produced, once its pages went to the printer the dialog
+    // chose. A headless run reads its pages here; the base lets it go.
+    virtual void reportPrinted(QWidget *parent, const std::shared_ptr<const engine::Document> &document);
+    // A report's preview window, made and about to run modally. A headless run may watch it
+    // and close it; the base leaves it to the person.
+    virtual void previewOpening(QWidget *preview);
 };
 
 // The seam in effect: the installed one, else headless when no window can be seen
@@ -118,8 +129,9 @@ private:
     SaveFileAnswer m_saveAnswer;
 };
 
-// For tests: records every message and print dialog and answers the dialog with the
-// configured answer. Installs itself while it lives and restores the previous seam.
+// For tests and headless runs: records every message, print dialog and printed document,
+// answers the dialog with the configured answer and hands each preview window that opens
+// to the preview handler. Installs itself while it lives and restores the previous seam.
 class RecordingSeam : public UiSeam
 {
 public:
@@ -143,6 +155,10 @@ public:
     const std::vector<QStringList> &saveFileDialogs() const { return m_saveDialogs; }
     const std::vector<QString> &saveFileSuggestions() const { return m_saveSuggestions; }
     const std::vector<PrintDialogRequest> &printDialogs() const { return m_printDialogs; }
+    // Every document printed while the seam was in place, in order; the last, null when none.
+    const std::vector<std::shared_ptr<const engine::Document>> &printedDocuments() const { return m_printed; }
+    std::shared_ptr<const engine::Document> lastPrinted() const;
+    void setPreviewHandler(std::function<void(QWidget *preview)> handler) { m_previewHandler = std::move(handler); }
     QStringList texts(MessageKind kind) const;
     void clear();
 
@@ -150,6 +166,8 @@ public:
     bool printDialog(QWidget *parent, QPrinter &printer, const PrintDialogRequest &request) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested, const QStringList &filters,
                          int *filterIndex) override;
+    void reportPrinted(QWidget *parent, const std::shared_ptr<const engine::Document> &document) override;
+    void previewOpening(QWidget *preview) override;
 
 private:
     UiSeam *m_previous;
@@ -159,6 +177,8 @@ private:
     std::vector<QString> m_saveSuggestions;
     std::vector<Message> m_messages;
     std::vector<PrintDialogRequest> m_printDialogs;
+    std::vector<std::shared_ptr<const engine::Document>> m_printed;
+    std::function<void(QWidget *)> m_previewHandler;
 };
 
 } // namespace voran::uiseam

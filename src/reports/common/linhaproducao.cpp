@@ -1,6 +1,6 @@
 #include "linhaproducao.h"
 
-#include "statementlog.h"
+#include "reopendataset.h"
 
 #include "framework/dblookupcombobox.h"
 #include "platform/db/dataset.h"

@@ -18,12 +18,6 @@ namespace voran::reports {
 
 namespace {
 
-OutputObserver &observer()
-{
-    static OutputObserver o;
-    return o;
-}
-
 QPointer<framework::TCF_Preview7> &previewReference()
 {
     static QPointer<framework::TCF_Preview7> preview;
@@ -44,14 +38,11 @@ void previewReport(framework::TCF_Print_Form7 &window, engine::Report &report, c
     preview->setWorkbookExporter(options.exportWorkbook);
     preview->setDocumentAuthor(options.author);
     preview->setExportBaseName(options.exportName);
-    if (observer().previewCreated)
-        observer().previewCreated(preview);
+    uiseam::uiSeam().previewOpening(preview);
     preview->Execute(&report);
 }
 
 } // namespace
-
-void setOutputObserver(OutputObserver o) { observer() = std::move(o); }
 
 std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWidget *parent)
 {
@@ -68,8 +59,7 @@ std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWid
     const QString author =
         session::Global_Library ? session::Global_Library->DBXConnection.param(QStringLiteral("User_Name")) : QString();
     engine::print(*document, printer, 0, 0, author, parent ? parent->window()->windowTitle() : QString());
-    if (observer().printed)
-        observer().printed(document);
+    uiseam::uiSeam().reportPrinted(parent, document);
     return document;
 }
 

@@ -34,8 +34,9 @@ struct PreviewOptions
 
 // Sender B_Visualiza: the report goes to the screen: a preview window (TCF_Preview7)
 // owned by `window` runs it modally and is released when it returns, also when it
-// fails (the failure goes on to the caller). Sender B_Imprime: the report goes to the
-// printer through printReport. Any other sender prints nothing.
+// fails (the failure goes on to the caller); the user-interface seam sees it open.
+// Sender B_Imprime: the report goes to the printer through printReport. Any other
+// sender prints nothing.
 void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, engine::Report &report,
                     const PreviewOptions &preview = {});
 
@@ -43,21 +44,10 @@ void previewOrPrint(framework::TCF_Print_Form7 &window, QObject *sender, engine:
 // reference to it).
 QWidget *currentPreview();
 
-// The engine's print operation: the print dialog first (through the framework's seam,
-// page range offered), then the report is laid out and the chosen pages are printed.
-// Returns the laid-out document; null when the dialog was cancelled (nothing is laid
-// out then, so no handler runs).
+// The engine's print operation: the print dialog first (through the user-interface seam,
+// page range offered), then the report is laid out, the chosen pages are printed and the
+// seam is handed the document. Returns the laid-out document; null when the dialog was
+// cancelled (nothing is laid out then, so no handler runs).
 std::shared_ptr<const engine::Document> printReport(engine::Report &report, QWidget *parent);
-
-// Tools (voran-render, the bench) watch what a window's click produced: every document
-// printReport lays out, and the preview window each time it opens. Null removes them.
-struct OutputObserver
-{
-    std::function<void(const std::shared_ptr<const engine::Document> &)> printed;
-    // The preview window (a TCF_Preview7), created and about to run modally; the tool
-    // may watch its viewer and close it.
-    std::function<void(QWidget *preview)> previewCreated;
-};
-void setOutputObserver(OutputObserver observer);
 
 } // namespace voran::reports

@@ -2,7 +2,7 @@
 
 #include "linhaproducao.h"
 #include "sqlresource.h"
-#include "statementlog.h"
+#include "reopendataset.h"
 
 #include "framework/dateedit.h"
 #include "framework/dblookupcombobox.h"

@@ -8,7 +8,4 @@ namespace voran::reports::r08 {
 // the headless runner create it through this.
 QWidget *newTF_RMapeamentoCamaraResfriamentoV6(QWidget *owner);
 
-// Makes the report known to the headless runner under "r08" (voran-render, benchmarks).
-void registerHeadlessReport();
-
 } // namespace voran::reports::r08

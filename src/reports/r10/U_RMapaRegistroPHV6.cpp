@@ -10,7 +10,7 @@
 #include "reports/common/reportoutput.h"
 #include "reports/common/selection.h"
 #include "reports/common/sqlresource.h"
-#include "reports/common/statementlog.h"
+#include "reports/common/reopendataset.h"
 
 #include "framework/U_Preview7.h"
 #include "framework/dateedit.h"

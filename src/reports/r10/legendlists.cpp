@@ -7,7 +7,6 @@
 #include "platform/db/query.h"
 #include "reports/common/legenditems.h"
 #include "reports/common/sqlresource.h"
-#include "reports/common/statementlog.h"
 
 #include <algorithm>
 #include <optional>
@@ -57,7 +56,6 @@ struct LegendLists::Private
         query.setParam(kFilterDestinosBind, db::Value::fromInt32(filter.filtrarProcedencia));
         query.setParam(kFilterLotsBind, db::Value::fromInt32(filter.filtrarLote));
         query.setParam(kFilterChambersBind, db::Value::fromInt32(filter.filtrarCamara));
-        StatementLog::record(query);
         db::DataSet rows = query.open();
         ++statements;
 

@@ -8,7 +8,4 @@ namespace voran::reports::r10 {
 // the headless runner create it through this.
 QWidget *newTF_RMapaRegistroPHV6(QWidget *owner);
 
-// Makes the report known to the headless runner under "r10" (voran-render, benchmarks).
-void registerHeadlessReport();
-
 } // namespace voran::reports::r10

@@ -7,8 +7,8 @@
 #include "tools.h"
 #include "xlsxreader.h"
 
-#include "app/headlessrunner.h"
-#include "reports/common/headlessreport.h"
+#include "tooling/headlessrunner.h"
+#include "tooling/headlessreport.h"
 #include "reports/common/reportoutput.h"
 #include "reports/common/workbook.h"
 
@@ -70,14 +70,14 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     voran::suitedb::SamplePlant::write(dir.filePath("plant.db"), plant);
 
     voran::app::startLibrary();
-    voran::reports::RenderOptions options;
+    voran::tooling::RenderOptions options;
     options.server = "sqlite:" + dir.filePath("plant.db");
     options.user = "VORAN";
     options.password = "voran";
     options.company = "1";
     options.busiest = true;
     std::unique_ptr<voran::framework::TCF_Print_Form7> window =
-        voran::app::openHeadlessWindow(*voran::reports::findHeadlessReport("r08"), options);
+        voran::tooling::openHeadlessWindow(*voran::tooling::findHeadlessReport("r08"), options);
 
     voran::uiseam::RecordingSeam seam;
     const QString xlsx = dir.filePath("r08.xlsx"), pdfa = dir.filePath("r08-arquivo"),
@@ -89,37 +89,34 @@ TEST(PreviewExporta, WritesTheWorkbookOrPdfAOfTheRunShownAndNamesAPathItCannotWr
     QKeySequence shortcut;
     int printedRows = -1;
     QStringList errorsAfterCancel;
-    voran::reports::setOutputObserver({{}, [&](QWidget *created) {
-                                           auto *preview = qobject_cast<voran::framework::TCF_Preview7 *>(created);
-                                           ASSERT_NE(preview, nullptr);
-                                           QTimer::singleShot(0, preview, [&, preview] {
-                                               QAction *exporta = preview->findChild<QAction *>("Exporta1");
-                                               ASSERT_NE(exporta, nullptr);
-                                               shortcut = exporta->shortcut();
-                                               ASSERT_NE(preview->findChild<QToolButton *>("B_Exporta"), nullptr);
+    seam.setPreviewHandler([&](QWidget *created) {
+        auto *preview = qobject_cast<voran::framework::TCF_Preview7 *>(created);
+        ASSERT_NE(preview, nullptr);
+        QTimer::singleShot(0, preview, [&, preview] {
+            QAction *exporta = preview->findChild<QAction *>("Exporta1");
+            ASSERT_NE(exporta, nullptr);
+            shortcut = exporta->shortcut();
+            ASSERT_NE(preview->findChild<QToolButton *>("B_Exporta"), nullptr);
 
-                                               seam.setSaveFileAnswer({QString(), 0}); // cancelled: nothing happens
-                                               exporta->trigger();
-                                               errorsAfterCancel = seam.texts(voran::uiseam::MessageKind::Error);
-                                               seam.setSaveFileAnswer({xlsx, 0});
-                                               exporta->trigger();
-                                               ASSERT_FALSE(seam.saveFileDialogs().empty());
-                                               filters = seam.saveFileDialogs().back();
-                                               seam.setSaveFileAnswer({pdfa, 2}); // no suffix given: ".pdf" is added
-                                               exporta->trigger();
-                                               seam.setSaveFileAnswer({bad, 0});
-                                               exporta->trigger();
-                                               printedRows =
-                                                   int(voran::test::allTexts(*preview->viewer()->document(),
-                                                                             voran::reports::r08::kSlaughterSequenceText)
-                                                           .size());
-                                               preview->findChild<QAction *>("Imprime1")->trigger();
-                                               preview->B_SairClick();
-                                           });
-                                           QTimer::singleShot(120000, preview, [preview] { preview->B_SairClick(); });
-                                       }});
+            seam.setSaveFileAnswer({QString(), 0}); // cancelled: nothing happens
+            exporta->trigger();
+            errorsAfterCancel = seam.texts(voran::uiseam::MessageKind::Error);
+            seam.setSaveFileAnswer({xlsx, 0});
+            exporta->trigger();
+            ASSERT_FALSE(seam.saveFileDialogs().empty());
+            filters = seam.saveFileDialogs().back();
+            seam.setSaveFileAnswer({pdfa, 2}); // no suffix given: ".pdf" is added
+            exporta->trigger();
+            seam.setSaveFileAnswer({bad, 0});
+            exporta->trigger();
+            printedRows = int(
+                voran::test::allTexts(*preview->viewer()->document(), voran::reports::r08::kSlaughterSequenceText).size());
+            preview->findChild<QAction *>("Imprime1")->trigger();
+            preview->B_SairClick();
+        });
+        QTimer::singleShot(120000, preview, [preview] { preview->B_SairClick(); });
+    });
     window->B_Visualiza()->click();
-    voran::reports::setOutputObserver({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(shortcut, QKeySequence(Qt::CTRL | Qt::Key_E));

@@ -95,9 +95,8 @@ R08Sample::Run R08Sample::imprime(Window &window)
     answer.pdfFile = dir->filePath(QStringLiteral("r08.pdf"));
     seam.setPrintAnswer(answer);
     Run run;
-    reports::setOutputObserver({[&run](const std::shared_ptr<const Document> &d) { run.document = d; }, {}});
     window.B_Imprime()->click();
-    reports::setOutputObserver({});
+    run.document = seam.lastPrinted();
     run.information = seam.texts(uiseam::MessageKind::Information);
     run.errors = seam.texts(uiseam::MessageKind::Error);
     run.printDialogs = int(seam.printDialogs().size());

@@ -694,30 +694,28 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
     QPointer<QWidget> seen;
     int pagesShown = 0;
     bool outline = false;
-    reports::setOutputObserver(
-        {{}, [&](QWidget *preview) {
-             seen = preview;
-             EXPECT_EQ(preview->parent(), window.get());
-             auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
-             ASSERT_NE(p, nullptr);
-             // As on a screen: the preview becomes the active window,
-             // its page box takes the focus and the report is laid out.
-             QTimer::singleShot(0, p, [&, p] {
-                 p->activateWindow();
-                 QApplication::setActiveWindow(p);
-                 EXPECT_TRUE(QTest::qWaitForWindowActive(p)) << "the preview never became active";
-                 QCoreApplication::processEvents();
-                 EXPECT_EQ(p->viewer()->report(), &window->ppRel());
-                 p->viewer()->finishGeneration();
-                 pagesShown = p->viewer()->pageCount();
-                 auto *panel = p->findChild<engine::OutlinePanel *>();
-                 auto *tabs = p->findChild<QTabWidget *>();
-                 outline = panel && tabs && tabs->isVisible() && tabs->isTabVisible(tabs->indexOf(panel));
-                 p->B_SairClick();
-             });
-         }});
+    seam.setPreviewHandler([&](QWidget *preview) {
+        seen = preview;
+        EXPECT_EQ(preview->parent(), window.get());
+        auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
+        ASSERT_NE(p, nullptr);
+        // As on a screen: the preview becomes the active window,
+        // its page box takes the focus and the report is laid out.
+        QTimer::singleShot(0, p, [&, p] {
+            p->activateWindow();
+            QApplication::setActiveWindow(p);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(p)) << "the preview never became active";
+            QCoreApplication::processEvents();
+            EXPECT_EQ(p->viewer()->report(), &window->ppRel());
+            p->viewer()->finishGeneration();
+            pagesShown = p->viewer()->pageCount();
+            auto *panel = p->findChild<engine::OutlinePanel *>();
+            auto *tabs = p->findChild<QTabWidget *>();
+            outline = panel && tabs && tabs->isVisible() && tabs->isTabVisible(tabs->indexOf(panel));
+            p->B_SairClick();
+        });
+    });
     window->B_Visualiza()->click();
-    reports::setOutputObserver({});
     EXPECT_TRUE(seam.messages().empty());
     EXPECT_EQ(pagesShown, line1->pageCount());
     EXPECT_TRUE(outline);
@@ -727,12 +725,11 @@ TEST_F(R08Report, PreviewBelongsToTheWindowAndIsReleasedAfterwards)
     EXPECT_EQ(reports::currentPreview(), nullptr);
 
     // A preview that fails is released all the same, and the error is shown.
-    reports::setOutputObserver({{}, [&](QWidget *preview) {
-                                    seen = preview;
-                                    throw std::runtime_error("falha ao abrir a visualização");
-                                }});
+    seam.setPreviewHandler([&](QWidget *preview) {
+        seen = preview;
+        throw std::runtime_error("falha ao abrir a visualização");
+    });
     window->B_Visualiza()->click();
-    reports::setOutputObserver({});
     EXPECT_EQ(seam.texts(uiseam::MessageKind::Error), QStringList({"falha ao abrir a visualização"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(seen);

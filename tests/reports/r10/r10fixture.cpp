@@ -161,10 +161,8 @@ PrintedReport R10Window::print(QStringList *messages)
     answer.accept = true;
     answer.pdfFile = m_dir.filePath(QStringLiteral("r10.pdf"));
     seam.setPrintAnswer(answer);
-    std::shared_ptr<const engine::Document> printed;
-    reports::setOutputObserver({[&printed](const std::shared_ptr<const engine::Document> &d) { printed = d; }, {}});
     m_window->B_Imprime()->click();
-    reports::setOutputObserver({});
+    const std::shared_ptr<const engine::Document> printed = seam.lastPrinted();
     if (messages) {
         for (const auto &m : seam.messages())
             *messages << m.text;

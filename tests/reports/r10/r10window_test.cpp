@@ -3,8 +3,8 @@
 #include "r10fixture.h"
 #include "reports/r10/r10elements.h"
 
-#include "app/headlessrunner.h"
-#include "reports/common/headlessreport.h"
+#include "tooling/headlessrunner.h"
+#include "tooling/headlessreport.h"
 #include "reports/r10/windowfactory.h"
 #include "reports/common/reportoutput.h"
 #include "reports/r10/U_RMapaRegistroPHV6.h"
@@ -82,11 +82,8 @@ TEST(R10Window, RequestRewritesTheFilterListsFirst)
     w.setFilters(QStringLiteral("UE\n  \nMI"), QStringLiteral("1\n1"), QStringLiteral("1002"));
     {
         uiseam::RecordingSeam seam; // the print dialog is cancelled
-        bool printed = false;
-        reports::setOutputObserver({[&printed](const auto &) { printed = true; }, {}});
         w.window().B_Imprime()->click();
-        reports::setOutputObserver({});
-        EXPECT_FALSE(printed);
+        EXPECT_TRUE(seam.printedDocuments().empty());
         EXPECT_EQ(seam.printDialogs().size(), 1u);
         EXPECT_TRUE(seam.messages().empty());
     }
@@ -145,25 +142,24 @@ TEST(R10Window, VisualizaPreviewsOneBlankPageWhenNothingIsFound)
     framework::TCF_Preview7 *seen = nullptr;
     int pages = -1;
     QWidget *owner = nullptr;
-    reports::setOutputObserver({{}, [&](QWidget *preview) {
-                                    seen = qobject_cast<framework::TCF_Preview7 *>(preview);
-                                    owner = preview->parentWidget();
-                                    // Close once the page box has had the focus and the
-                                    // report is generated.
-                                    auto *poll = new QTimer(preview);
-                                    QObject::connect(poll, &QTimer::timeout, preview, [&, preview, poll] {
-                                        auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
-                                        if (!p->Executed())
-                                            return;
-                                        p->viewer()->finishGeneration();
-                                        pages = p->viewer()->pageCount();
-                                        poll->stop();
-                                        p->B_SairClick();
-                                    });
-                                    poll->start(10);
-                                }});
+    seam.setPreviewHandler([&](QWidget *preview) {
+        seen = qobject_cast<framework::TCF_Preview7 *>(preview);
+        owner = preview->parentWidget();
+        // Close once the page box has had the focus and the
+        // report is generated.
+        auto *poll = new QTimer(preview);
+        QObject::connect(poll, &QTimer::timeout, preview, [&, preview, poll] {
+            auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
+            if (!p->Executed())
+                return;
+            p->viewer()->finishGeneration();
+            pages = p->viewer()->pageCount();
+            poll->stop();
+            p->B_SairClick();
+        });
+        poll->start(10);
+    });
     w.window().B_Visualiza()->click();
-    reports::setOutputObserver({});
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(owner, &w.window());
     EXPECT_EQ(pages, 1);
@@ -176,14 +172,14 @@ TEST(R10Window, VisualizaPreviewsOneBlankPageWhenNothingIsFound)
 TEST(R10Headless, SituacaoOptionReachesTheReport)
 {
     app::startLibrary();
-    const reports::HeadlessReport *r10 = reports::findHeadlessReport(QStringLiteral("r10"));
+    const tooling::HeadlessReport *r10 = tooling::findHeadlessReport(QStringLiteral("r10"));
     ASSERT_NE(r10, nullptr);
-    reports::RenderSyntax syntax;
+    tooling::RenderSyntax syntax;
     syntax.reportOptions = r10->options;
     QTemporaryDir out;
     const auto run = [&](const QString &situacao) {
-        reports::RenderOptions options;
-        const QString error = reports::parseRenderOptions(
+        tooling::RenderOptions options;
+        const QString error = tooling::parseRenderOptions(
             {QStringLiteral("r10"), QStringLiteral("--db"), R10Sample::sharedPath(), QStringLiteral("--user"),
              QStringLiteral("VORAN"), QStringLiteral("--password"), QStringLiteral("voran"),
              QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--line"), QStringLiteral("1"),
@@ -192,9 +188,9 @@ TEST(R10Headless, SituacaoOptionReachesTheReport)
             syntax, options);
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());
-        return app::runHeadlessReport(*r10, options);
+        return tooling::runHeadlessReport(*r10, options);
     };
-    const app::HeadlessResult result = run(QStringLiteral("1"));
+    const tooling::HeadlessResult result = run(QStringLiteral("1"));
     EXPECT_EQ(result.exitCode, 0) << result.messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(result.document);
     const PrintedReport report(result.document);
@@ -238,20 +234,19 @@ TEST(R10Window, PrintJobIsNamedReportWhereverItStarts)
     }
     {
         JobNameSeam seam;
-        reports::setOutputObserver({{}, [&](QWidget *preview) {
-                                        auto *poll = new QTimer(preview);
-                                        QObject::connect(poll, &QTimer::timeout, preview, [preview, poll] {
-                                            auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
-                                            if (!p->Executed())
-                                                return;
-                                            poll->stop();
-                                            p->B_ImprimeClick();
-                                            p->B_SairClick();
-                                        });
-                                        poll->start(10);
-                                    }});
+        seam.setPreviewHandler([&](QWidget *preview) {
+            auto *poll = new QTimer(preview);
+            QObject::connect(poll, &QTimer::timeout, preview, [preview, poll] {
+                auto *p = qobject_cast<framework::TCF_Preview7 *>(preview);
+                if (!p->Executed())
+                    return;
+                poll->stop();
+                p->B_ImprimeClick();
+                p->B_SairClick();
+            });
+            poll->start(10);
+        });
         w.window().B_Visualiza()->click();
-        reports::setOutputObserver({});
         EXPECT_EQ(seam.jobNames, QStringList{QStringLiteral("Report")}) << "the preview's print";
     }
 }

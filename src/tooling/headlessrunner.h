@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/common/headlessreport.h"
+#include "headlessreport.h"
 
 #include <QStringList>
 
@@ -15,10 +15,7 @@ class Document;
 
 // Running a registered report window without a screen, exactly as a user would:
 // voran-render and voran-bench-report use it for R08 and R10 alike.
-namespace voran::app {
-
-using reports::HeadlessReport;
-using reports::RenderOptions;
+namespace voran::tooling {
 
 struct HeadlessResult
 {
@@ -28,7 +25,7 @@ struct HeadlessResult
     double clickMs = 0; // from the Imprime click until the last page was printed
 };
 
-// With the library started (installWindowFactories, initialise): opens the session with
+// With the library started (app::startLibrary): opens the session with
 // DBSyncXE from the options, creates and shows the window and sets its controls (the
 // busiest line and date for --busiest). Bad options and database failures throw
 // std::exception with a clear text.
@@ -52,4 +49,4 @@ double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messa
 // openHeadlessWindow, then printHeadless: what voran-render does.
 HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptions &options);
 
-} // namespace voran::app
+} // namespace voran::tooling

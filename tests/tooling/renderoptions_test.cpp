@@ -1,8 +1,8 @@
-#include "reports/common/renderoptions.h"
+#include "tooling/renderoptions.h"
 
 #include <gtest/gtest.h>
 
-using namespace voran::reports;
+using namespace voran::tooling;
 
 namespace {
 

@@ -12,7 +12,7 @@ class QWidget;
 
 // Running a report window without a screen, exactly as a user would: voran-render and
 // voran-bench-report use it for R08 and R10 alike.
-namespace voran::reports {
+namespace voran::tooling {
 
 // What the runner needs of one report. The common controls of a report window (objects
 // DBLookupComboBoxLinha, cxDateEditDataAbate, edtDestinos, edtLote, edtCamara and the
@@ -29,8 +29,9 @@ struct HeadlessReport
     std::function<void(QWidget *window, const QString &path)> exportWorkbook;
 };
 
-void registerHeadlessReport(HeadlessReport report);
+// The reports the tools know, by name ("r08"); null for another name. A new report adds
+// its entry to the list in headlessreport.cpp.
 const HeadlessReport *findHeadlessReport(const QString &name);
-QStringList headlessReportNames();
+QStringList headlessReportNames(); // in name order
 
-} // namespace voran::reports
+} // namespace voran::tooling

@@ -1,19 +1,18 @@
-#include "U_RMapeamentoCamaraResfriamentoV6.h"
+#include "headlessreports_p.h"
 
-#include "xlsxexport.h"
-
-#include "reports/common/headlessreport.h"
-
-#include "windowfactory.h"
+#include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
+#include "reports/r08/windowfactory.h"
+#include "reports/r08/xlsxexport.h"
 
 #include <QCheckBox>
 
 #include <stdexcept>
 
-namespace voran::reports::r08 {
+namespace voran::tooling {
 
-void registerHeadlessReport()
+HeadlessReport r08HeadlessReport()
 {
+    using namespace reports::r08;
     HeadlessReport r;
     r.name = QStringLiteral("r08");
     r.title = QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento");
@@ -36,7 +35,7 @@ void registerHeadlessReport()
             throw std::runtime_error("r08: the window is not the R08 window");
         exportWorkbook(*w, path);
     };
-    reports::registerHeadlessReport(std::move(r));
+    return r;
 }
 
-} // namespace voran::reports::r08
+} // namespace voran::tooling

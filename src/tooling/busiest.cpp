@@ -3,7 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
-namespace voran::reports {
+namespace voran::tooling {
 
 std::optional<LineAndDate> busiestLineAndDate(db::Connection &connection)
 {
@@ -27,4 +27,4 @@ std::optional<LineAndDate> busiestLineAndDate(db::Connection &connection)
     return LineAndDate{rows.value(0).toDouble(), rows.value(1).toDateTime().date(), rows.value(2).toInt64()};
 }
 
-} // namespace voran::reports
+} // namespace voran::tooling

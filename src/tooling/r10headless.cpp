@@ -1,17 +1,16 @@
-#include "U_RMapaRegistroPHV6.h"
+#include "headlessreports_p.h"
 
-#include "xlsxexport.h"
-
-#include "reports/common/headlessreport.h"
-
-#include "windowfactory.h"
+#include "reports/r10/U_RMapaRegistroPHV6.h"
+#include "reports/r10/windowfactory.h"
+#include "reports/r10/xlsxexport.h"
 
 #include <stdexcept>
 
-namespace voran::reports::r10 {
+namespace voran::tooling {
 
-void registerHeadlessReport()
+HeadlessReport r10HeadlessReport()
 {
+    using namespace reports::r10;
     HeadlessReport r;
     r.name = QStringLiteral("r10");
     r.title = QStringLiteral("R10 - Registro de pH em Meias Carcaças");
@@ -37,7 +36,7 @@ void registerHeadlessReport()
             throw std::runtime_error("r10: the window is not the R10 window");
         exportWorkbook(*w, path);
     };
-    reports::registerHeadlessReport(std::move(r));
+    return r;
 }
 
-} // namespace voran::reports::r10
+} // namespace voran::tooling

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace voran::reports {
+namespace voran::tooling {
 
 namespace {
 
@@ -172,4 +172,4 @@ QString commonRenderUsage()
         "  the application role's password comes from VORAN_ROLE_PASSWORD\n");
 }
 
-} // namespace voran::reports
+} // namespace voran::tooling

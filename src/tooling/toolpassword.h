@@ -6,7 +6,7 @@
 
 // The database password of a tool, taken so that other users of the machine cannot
 // read it (a command line shows in ps): from a file, or asked on the terminal.
-namespace voran::reports {
+namespace voran::tooling {
 
 // The first line of `path` without its line end. Sets `error`
 // (naming the file) and returns "" when it cannot be read or holds nothing.
@@ -16,4 +16,4 @@ QString readPasswordFile(const QString &path, QString *error);
 // terminal; nothing otherwise (or when the input ends first).
 std::optional<QString> askPasswordOnTerminal(const QString &prompt);
 
-} // namespace voran::reports
+} // namespace voran::tooling

@@ -8,7 +8,7 @@ namespace voran::db {
 class Connection;
 }
 
-namespace voran::reports {
+namespace voran::tooling {
 
 struct LineAndDate
 {
@@ -22,4 +22,4 @@ struct LineAndDate
 // ties go to the lowest line, then the earliest date. Nothing when no line has any.
 std::optional<LineAndDate> busiestLineAndDate(db::Connection &connection);
 
-} // namespace voran::reports
+} // namespace voran::tooling

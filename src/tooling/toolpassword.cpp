@@ -14,7 +14,7 @@
 #    include <unistd.h>
 #endif
 
-namespace voran::reports {
+namespace voran::tooling {
 
 QString readPasswordFile(const QString &path, QString *error)
 {
@@ -72,4 +72,4 @@ std::optional<QString> askPasswordOnTerminal(const QString &prompt)
     return QString::fromStdString(line);
 }
 
-} // namespace voran::reports
+} // namespace voran::tooling

@@ -18,7 +18,7 @@
 #    include <unistd.h>
 #endif
 
-namespace voran::reports {
+namespace voran::tooling {
 
 namespace {
 
@@ -106,4 +106,4 @@ void prepareQuietTool()
     g_previous = qInstallMessageHandler(quietHandler);
 }
 
-} // namespace voran::reports
+} // namespace voran::tooling

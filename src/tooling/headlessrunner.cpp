@@ -1,10 +1,9 @@
 #include "headlessrunner.h"
 
-#include "lifecycle.h"
-#include "sessionexports.h"
+#include "busiest.h"
 
-#include "reports/common/busiest.h"
-#include "reports/common/reportoutput.h"
+#include "app/lifecycle.h"
+#include "app/sessionexports.h"
 
 #include "framework/U_Preview7.h"
 #include "framework/C_Print_Form7.h"
@@ -30,9 +29,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace voran::app {
-
-using namespace voran::reports;
+namespace voran::tooling {
 
 namespace {
 
@@ -46,17 +43,11 @@ template<typename T> T *control(QWidget *window, const char *name)
     return w;
 }
 
-// Forgets the observer whatever happens.
-struct ObserverScope
-{
-    ~ObserverScope() { setOutputObserver({}); }
-};
-
 } // namespace
 
 std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessReport &report, const RenderOptions &options)
 {
-    DBSyncXE(options.connectionText());
+    app::DBSyncXE(options.connectionText());
 
     std::optional<double> line = options.line;
     std::optional<QDate> date = options.date;
@@ -68,7 +59,7 @@ std::unique_ptr<framework::TCF_Print_Form7> openHeadlessWindow(const HeadlessRep
         date = busiest->date;
     }
 
-    QWidget *made = report.newWindow(applicationWindow());
+    QWidget *made = report.newWindow(app::applicationWindow());
     std::unique_ptr<framework::TCF_Print_Form7> window(qobject_cast<framework::TCF_Print_Form7 *>(made));
     if (!window) {
         delete made;
@@ -111,13 +102,11 @@ HeadlessResult printHeadless(framework::TCF_Print_Form7 &window, const RenderOpt
     seam.setPrintAnswer(answer);
 
     HeadlessResult result;
-    ObserverScope observing;
-    setOutputObserver(
-        {[&result](const std::shared_ptr<const engine::Document> &document) { result.document = document; }, {}});
     QElapsedTimer clock;
     clock.start();
     window.B_Imprime()->click();
     result.clickMs = double(clock.nsecsElapsed()) / 1e6;
+    result.document = seam.lastPrinted();
 
     for (const uiseam::RecordingSeam::Message &m : seam.messages())
         result.messages << m.text;
@@ -148,29 +137,27 @@ HeadlessResult printHeadless(const HeadlessReport &report, framework::TCF_Print_
 double previewFirstPageMs(framework::TCF_Print_Form7 &window, QStringList *messages)
 {
     uiseam::RecordingSeam seam;
-    ObserverScope observing;
     QElapsedTimer clock;
     double firstPage = -1;
-    setOutputObserver({{}, [&](QWidget *created) {
-                           auto *preview = qobject_cast<framework::TCF_Preview7 *>(created);
-                           if (!preview)
-                               return;
-                           QObject::connect(
-                               preview->viewer(), &engine::ReportViewer::pagesAdded, preview, [&, preview](int pages) {
-                                   if (pages >= 1 && firstPage < 0) {
-                                       firstPage = double(clock.nsecsElapsed()) / 1e6;
-                                       QTimer::singleShot(0, preview, [preview] { preview->B_SairClick(); });
-                                   }
-                               });
-                           // No screen gives the preview the focus by itself: make it active as
-                           // a window manager would; its page box then lays out page 1.
-                           QTimer::singleShot(0, preview, [preview] {
-                               preview->activateWindow();
-                               QApplication::setActiveWindow(preview);
-                           });
-                           // Whatever happens, the preview does not stay open.
-                           QTimer::singleShot(60000, preview, [preview] { preview->B_SairClick(); });
-                       }});
+    seam.setPreviewHandler([&](QWidget *created) {
+        auto *preview = qobject_cast<framework::TCF_Preview7 *>(created);
+        if (!preview)
+            return;
+        QObject::connect(preview->viewer(), &engine::ReportViewer::pagesAdded, preview, [&, preview](int pages) {
+            if (pages >= 1 && firstPage < 0) {
+                firstPage = double(clock.nsecsElapsed()) / 1e6;
+                QTimer::singleShot(0, preview, [preview] { preview->B_SairClick(); });
+            }
+        });
+        // No screen gives the preview the focus by itself: make it active as
+        // a window manager would; its page box then lays out page 1.
+        QTimer::singleShot(0, preview, [preview] {
+            preview->activateWindow();
+            QApplication::setActiveWindow(preview);
+        });
+        // Whatever happens, the preview does not stay open.
+        QTimer::singleShot(60000, preview, [preview] { preview->B_SairClick(); });
+    });
     clock.start();
     window.B_Visualiza()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -186,4 +173,4 @@ HeadlessResult runHeadlessReport(const HeadlessReport &report, const RenderOptio
     return printHeadless(report, *window, options);
 }
 
-} // namespace voran::app
+} // namespace voran::tooling

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace voran::reports {
+namespace voran::tooling {
 
 // An option a report adds to the common ones of voran-render and the bench.
 struct ReportOption
@@ -75,4 +75,4 @@ QStringList splitListOption(const QString &value);
 // The usage text of the common options, for --help.
 QString commonRenderUsage();
 
-} // namespace voran::reports
+} // namespace voran::tooling

@@ -4,7 +4,7 @@
 
 // What a headless tool sets up before its QApplication, so that a normal run prints
 // only the tool's own messages.
-namespace voran::reports {
+namespace voran::tooling {
 
 // Without a display the offscreen platform is used (unless QT_QPA_PLATFORM says
 // otherwise); XDG_RUNTIME_DIR is set to a private folder when the session has none (on
@@ -18,4 +18,4 @@ void prepareQuietTool();
 // True for a message prepareQuietTool's handler drops.
 bool isHarmlessPlatformNotice(const char *category, const QString &message);
 
-} // namespace voran::reports
+} // namespace voran::tooling
