@@ -19,6 +19,7 @@
 // VORAN_ROLE_PASSWORD, as for the library.
 #include "tooling/headlessrunner.h"
 #include "tooling/headlessreport.h"
+#include "tooling/quiettool.h"
 #include "reports/common/sqlresource.h"
 #include "tooling/statementlog.h"
 
@@ -155,6 +156,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    voran::tooling::prepareQuietTool(); // the figures without the offscreen platform's notices
     QApplication app(argc, argv);
 
     voran::app::startLibrary();

@@ -9,7 +9,6 @@
 
 #include "tooling/headlessrunner.h"
 #include "tooling/headlessreport.h"
-#include "reports/common/reportoutput.h"
 #include "reports/common/workbook.h"
 
 #include "framework/U_Preview7.h"

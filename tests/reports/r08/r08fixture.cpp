@@ -2,7 +2,6 @@
 #include "librarysampleplant.h"
 #include "suitequery.h"
 
-#include "reports/common/reportoutput.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 
 #include "framework/dateedit.h"
@@ -20,23 +19,7 @@
 
 using namespace voran;
 
-QTemporaryDir *R08Sample::dir = nullptr;
 const QDate R08Sample::kDay(2024, 3, 5);
-
-void R08Sample::SetUpTestSuite()
-{
-    if (dir)
-        return;
-    dir = new QTemporaryDir;
-    openLibraryOnSamplePlant(dir->filePath(QStringLiteral("plant.db")));
-}
-
-void R08Sample::TearDownTestSuite()
-{
-    app::LibExit();
-    delete dir;
-    dir = nullptr;
-}
 
 std::shared_ptr<const engine::Document> R08Line1::line1;
 
@@ -50,7 +33,7 @@ void R08Line1::SetUp()
 void R08Line1::TearDownTestSuite()
 {
     line1.reset();
-    R08Sample::TearDownTestSuite();
+    LibraryOnSamplePlant::TearDownTestSuite();
 }
 
 db::Connection &R08Sample::connection() { return session::mainConnection(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "librarysampleplant.h"
 #include "printedreport.h"
 
 #include "platform/db/value.h"
@@ -29,16 +30,13 @@ using voran::test::firstPageWith;
 using voran::test::items;
 using voran::test::texts;
 
-// The sample plant's first slaughter day, opened the library's way (DBSyncXE with
-// company 1), and the R08 window run as a user runs it.
-class R08Sample : public ::testing::Test
+// The library on the sample plant (its first slaughter day, opened the library's way: DBSyncXE
+// with company 1), and the R08 window run as a user runs it.
+class R08Sample : public LibraryOnSamplePlant
 {
 public: // the tests' free helpers read the display list and the session too
     using Window = voran::reports::r08::TF_RMapeamentoCamaraResfriamentoV6;
     using Document = voran::engine::Document;
-
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
 
     static const QDate kDay;            // the sample's first day: every situation is on it
     static constexpr double kLine1 = 1; // company 1: sides apart, issue date printed
@@ -69,7 +67,7 @@ public: // the tests' free helpers read the display list and the session too
     std::shared_ptr<const Document> print(double line, const QDate &date = kDay,
                                           const std::function<void(Window &)> &setUp = {});
 
-    static QTemporaryDir *dir;
+    using LibraryOnSamplePlant::dir; // the plant's folder; the prints go there too
 };
 
 // The sample fixture with the whole report of line 1 (the window's defaults), printed

@@ -3,7 +3,6 @@
 #include "reports/r10/r10elements.h"
 #include "suitequery.h"
 
-#include "reports/common/reportoutput.h"
 #include "reports/r10/U_RMapaRegistroPHV6.h"
 
 #include "framework/dateedit.h"

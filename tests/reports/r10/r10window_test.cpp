@@ -6,7 +6,6 @@
 #include "tooling/headlessrunner.h"
 #include "tooling/headlessreport.h"
 #include "reports/r10/windowfactory.h"
-#include "reports/common/reportoutput.h"
 #include "reports/r10/U_RMapaRegistroPHV6.h"
 
 #include "framework/U_Preview7.h"
