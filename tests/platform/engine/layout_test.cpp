@@ -953,6 +953,47 @@ TEST(ReportLayout, SecondSubReportThatDoesNotFitBelowTheFirstGoesOnAloneToTheNex
         check(c);
 }
 
+TEST(ReportLayout, SecondSubReportWithARowTallerThanAPageStillEnds)
+{
+    // A row of the second list is 270 mm tall, the body 257 mm: moved on below the first
+    // list, each row prints at the top of a page of its own instead of moving on page
+    // after page, kept together or not.
+    auto check = [](const char *keep) {
+        SCOPED_TRACE(*keep ? "kept together" : "loose");
+        QByteArray json = withPage(stackedLists);
+        json.replace("%KEEP%", keep);
+        const QByteArray row = R"({"name": "secondRow", "kind": "detail", "height": )";
+        ASSERT_TRUE(json.contains(row + "5,"));
+        json.replace(row + "5,", row + "270,");
+        auto rep = load(json);
+        DataSet main = table({"C"}, {{text("Câmara 7")}});
+        DataSet first = numbered("N", 2), second = numbered("N", 2);
+        rep->setPipeline("main", &main);
+        rep->setPipeline("first", &first);
+        rep->setPipeline("second", &second);
+        // Page by page: a layout that never ends fails here instead of hanging.
+        LayoutSession session(*rep, fixedOptions());
+        for (int n = 0; n < 10 && !session.atEnd(); ++n)
+            session.nextPage();
+        ASSERT_TRUE(session.atEnd());
+        const auto doc = session.document();
+
+        EXPECT_EQ(textsOf(*doc, "head"), QStringList({"Câmara 7"}));
+        EXPECT_EQ(textsOf(*doc, "a"), numbers(1, 2));
+        EXPECT_EQ(textsOf(*doc, "a", 0), numbers(1, 2));
+        EXPECT_EQ(textsOf(*doc, "b"), numbers(1, 2));
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_EQ(pageOf(*doc, "b", QString::number(i)), i);
+            const Item *top = firstOf(*doc, "b", i);
+            ASSERT_TRUE(top);
+            EXPECT_NEAR(top->y, 20, 1e-4);
+        }
+        EXPECT_EQ(textsOf(*doc, "closing"), QStringList({"Fim"}));
+    };
+    for (const char *keep : {"", R"("keepTogether": true,)"})
+        check(keep);
+}
+
 TEST(ReportLayout, GroupKeptTogetherStartsInTheNextColumnWhenItDoesNotFit)
 {
     auto rep = load(R"({
