@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 #include <vector>
 
 // Element names in failure messages.
@@ -47,22 +48,41 @@ struct PrintedRect
     QRgb fill = 0; // alpha 0: none
 };
 
-// A printed document held for reading; throws when nothing was printed.
+// What a report printed, held for reading: the texts and rectangles of a laid-out
+// document, or of a page dump (voran-render --dump) read back into the same records.
+// Throws when nothing was printed or the dump cannot be read.
 class PrintedReport
 {
 public:
     explicit PrintedReport(std::shared_ptr<const engine::Document> document);
+    static PrintedReport fromDump(const QString &path);
 
-    const engine::Document &document() const { return *m_document; }
-    int pageCount() const;
+    // The laid-out document; throws for a report read from a page dump.
+    const engine::Document &document() const;
+    int pageCount() const { return int(m_pageStart.size()) - 1; }
     // Every text, or the element's, on every page in order or on one page.
     std::vector<PrintedText> texts(const QString &element = QString()) const;
     std::vector<PrintedText> textsOnPage(int page, const QString &element = QString()) const;
     QStringList strings(const QString &element) const;
     std::vector<PrintedRect> rects(const QString &element) const;
 
+    // The first text of `element` on `page`; "" when none.
+    QString firstOnPage(int page, const QString &element) const;
+    // The text of `element` on the same line as `anchor`: its page, its top within
+    // 0.6 mm (the texts of a line share their top to a few tenths; the reports' lines are
+    // 2.9 mm or more apart) and, when `columnSplit` is set, its side of that x (a page
+    // printed in two columns); "" when none.
+    QString sameRow(const PrintedText &anchor, const QString &element, double columnSplit = 0) const;
+
 private:
+    PrintedReport() = default;
+    void indexPages(int pageCount);
+    std::span<const PrintedText> textsOf(int page) const; // throws for a page not printed
+
     std::shared_ptr<const engine::Document> m_document;
+    std::vector<PrintedText> m_texts; // page by page, in painting order
+    std::vector<PrintedRect> m_rects;
+    std::vector<size_t> m_pageStart; // page p's texts: [m_pageStart[p], m_pageStart[p + 1])
 };
 
 } // namespace voran::test

@@ -1,5 +1,6 @@
 // voran-render's outputs read back: the workbook of a run against the page dump of the
 // same run, files that fail half-way, and a quiet normal run.
+#include "printedreport.h"
 #include "printers.h"
 #include "runprogram.h"
 #include "sampleplantsuite.h"
@@ -15,9 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +28,8 @@
 
 namespace {
 
+using voran::test::PrintedReport;
+using voran::test::PrintedText;
 using xlsxtest::Cell;
 using xlsxtest::printedNumber;
 using xlsxtest::Sheet;
@@ -44,50 +44,17 @@ struct Result
     QString err;
 };
 
-// One text item of the page dump.
-struct Item
-{
-    int page;
-    QString name;
-    double x, y;
-    QString text;
-};
-
-QVector<Item> dumpItems(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    QVector<Item> items;
-    const QJsonArray pages = QJsonDocument::fromJson(f.readAll()).object()["pages"].toArray();
-    for (const QJsonValue &page : pages) {
-        const int number = page.toObject()["number"].toInt();
-        for (const QJsonValue &v : page.toObject()["items"].toArray()) {
-            const QJsonObject o = v.toObject();
-            if (o["kind"].toString() == "text")
-                items << Item{number, o["name"].toString(), o["x"].toDouble(), o["y"].toDouble(), o["text"].toString()};
-        }
-    }
-    return items;
-}
-
-QStringList textsOf(const QVector<Item> &items, const QString &name)
-{
-    QStringList out;
-    for (const Item &i : items)
-        if (i.name == name)
-            out << i.text;
-    return out;
-}
+// Two columns per page: the texts of the right one start past half the A4 landscape width.
+constexpr double kColumnSplit = 297.0 / 2;
 
 // One text per legend row: a description wrapped onto a second line (3.2 mm below, where
 // the next row starts 4 mm below) joins its row again.
-QStringList legendRowsOf(const QVector<Item> &items, const QString &name)
+QStringList legendRowsOf(const PrintedReport &report, const QString &name)
 {
     QStringList out;
-    const Item *last = nullptr;
-    for (const Item &i : items) {
-        if (i.name != name)
-            continue;
+    const PrintedText *last = nullptr;
+    const std::vector<PrintedText> lines = report.texts(name);
+    for (const PrintedText &i : lines) {
         if (last && last->page == i.page && i.y - last->y < 3.6)
             out.last() += QLatin1Char(' ') + i.text;
         else
@@ -95,28 +62,6 @@ QStringList legendRowsOf(const QVector<Item> &items, const QString &name)
         last = &i;
     }
     return out;
-}
-
-// The text of element `name` on the same page, line and column (two columns per page)
-// as `anchor` (tops within a few tenths of a millimetre; rows are 2.9 mm or more
-// apart); "" when none.
-QString sameRow(const QVector<Item> &items, const Item &anchor, const QString &name, bool twoColumns = true)
-{
-    const bool right = anchor.x > 148.5;
-    for (const Item &i : items)
-        if (i.name == name && i.page == anchor.page && (!twoColumns || (i.x > 148.5) == right)
-            && std::abs(i.y - anchor.y) < 0.6)
-            return i.text;
-    return QString();
-}
-
-// The text of element `name` on a page (the chamber of that page's group header).
-QString onPage(const QVector<Item> &items, int page, const QString &name)
-{
-    for (const Item &i : items)
-        if (i.name == name && i.page == page)
-            return i.text;
-    return QString();
 }
 
 // Cells after a row's last written one are empty.
@@ -213,7 +158,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     EXPECT_EQ(book.sheets[0].name, QStringLiteral("Meias Carcaças"));
     EXPECT_EQ(book.sheets[1].name, QStringLiteral("Resumo"));
     EXPECT_EQ(book.sheets[2].name, QStringLiteral("Legendas"));
-    const QVector<Item> items = dumpItems(dump);
+    const PrintedReport report = PrintedReport::fromDump(dump);
 
     // Half carcasses: every printed row (lot, sequence, band, habilitation under its
     // chamber) is a row of the sheet, and no other.
@@ -225,12 +170,11 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     std::vector<Row> printed, exported;
     QStringList printedChambers, exportedChambers;
     int statusChecked = 0;
-    for (const Item &seq : items) {
-        if (seq.name != r08::kSlaughterSequenceText)
-            continue;
-        const QString chamber = onPage(items, seq.page, r08::kChamberText);
-        printed.emplace_back(chamber, sameRow(items, seq, r08::kLotSequenceText), seq.text,
-                             sameRow(items, seq, r08::kSideText), sameRow(items, seq, r08::kHabilitacaoText));
+    for (const PrintedText &seq : report.texts(r08::kSlaughterSequenceText)) {
+        const QString chamber = report.firstOnPage(seq.page, r08::kChamberText);
+        printed.emplace_back(chamber, report.sameRow(seq, r08::kLotSequenceText, kColumnSplit), seq.text,
+                             report.sameRow(seq, r08::kSideText, kColumnSplit),
+                             report.sameRow(seq, r08::kHabilitacaoText, kColumnSplit));
         if (printedChambers.isEmpty() || printedChambers.last() != chamber)
             printedChambers << chamber;
     }
@@ -263,14 +207,12 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     EXPECT_EQ(exported, printed);
 
     // "Conforme Para" holds the whole text: the printed cell's first line starts it.
-    for (const Item &seq : items) {
-        if (seq.name != r08::kSlaughterSequenceText)
-            continue;
-        const QString shown = sameRow(items, seq, r08::kHalfConformeParaText).trimmed();
+    for (const PrintedText &seq : report.texts(r08::kSlaughterSequenceText)) {
+        const QString shown = report.sameRow(seq, r08::kHalfConformeParaText, kColumnSplit).trimmed();
         for (int row = 1; row <= n && !shown.isEmpty(); ++row) {
             if (at(halves.rows[row], 5).value == seq.text
-                && at(halves.rows[row], 4).value == sameRow(items, seq, r08::kLotSequenceText)
-                && at(halves.rows[row], 6).value == sameRow(items, seq, r08::kSideText)) {
+                && at(halves.rows[row], 4).value == report.sameRow(seq, r08::kLotSequenceText, kColumnSplit)
+                && at(halves.rows[row], 6).value == report.sameRow(seq, r08::kSideText, kColumnSplit)) {
                 EXPECT_TRUE(at(halves.rows[row], 10).value.startsWith(shown)) << shown.toStdString();
                 ++statusChecked;
                 break;
@@ -296,7 +238,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
               (QStringList{"Câmara", "Descrição da Câmara", "Habilitação", "Conforme Para", "Motivo Desclassificação",
                            "Total", "Desclassificadas Abate", "Habilitadas p/ Exportação"}));
     const int summaryRows = dataRows(summary);
-    EXPECT_EQ(summaryRows, textsOf(items, r08::kSummaryTotalText).size());
+    EXPECT_EQ(summaryRows, report.strings(r08::kSummaryTotalText).size());
     EXPECT_EQ(at(summary.rows[1], 5).type, "n");
     QStringList halvesChambers, summaryChambers;
     for (int row = 1; row <= n; ++row)
@@ -311,9 +253,9 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     const QVector<Cell> &totals = summary.rows.value(summaryRows + 2);
     ASSERT_GE(totals.size(), 8);
     EXPECT_EQ(at(totals, 0).value, "Total");
-    EXPECT_EQ(at(totals, 5).number(), printedNumber(textsOf(items, r08::kGrandTotalCalc).value(0)));
-    EXPECT_EQ(at(totals, 6).number(), printedNumber(textsOf(items, r08::kGrandDeclassifiedCalc).value(0)));
-    EXPECT_EQ(at(totals, 7).number(), printedNumber(textsOf(items, r08::kGrandClassifiedCalc).value(0)));
+    EXPECT_EQ(at(totals, 5).number(), printedNumber(report.strings(r08::kGrandTotalCalc).value(0)));
+    EXPECT_EQ(at(totals, 6).number(), printedNumber(report.strings(r08::kGrandDeclassifiedCalc).value(0)));
+    EXPECT_EQ(at(totals, 7).number(), printedNumber(report.strings(r08::kGrandClassifiedCalc).value(0)));
 
     // Printing: landscape, one page wide, the header row on every page, the run stated.
     for (const Sheet &sheet : book.sheets) {
@@ -321,7 +263,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
         EXPECT_TRUE(sheet.xml.contains("orientation=\"landscape\"")) << sheet.xml.right(800).toStdString();
         EXPECT_TRUE(sheet.xml.contains("<pageSetUpPr fitToPage=\"1\"/>"));
         EXPECT_TRUE(sheet.xml.contains("fitToHeight=\"0\""));
-        EXPECT_TRUE(sheet.xml.contains("Data do Abate: " + textsOf(items, r08::kSlaughterDateText).value(0).left(10)))
+        EXPECT_TRUE(sheet.xml.contains("Data do Abate: " + report.strings(r08::kSlaughterDateText).value(0).left(10)))
             << sheet.xml.right(800).toStdString();
         EXPECT_TRUE(sheet.xml.contains("Habilitação: &lt;Todas&gt;; Lote: &lt;Todas&gt;; Câmara: &lt;Todas&gt;"))
             << sheet.xml.right(800).toStdString();
@@ -335,7 +277,7 @@ TEST_F(ExportRender, R08WorkbookHoldsThePrintedHalfCarcassesSummaryAndLegends)
     const Sheet &legends = book.sheets[2];
     QStringList printedLegends, exportedLegends;
     for (QLatin1StringView name : {r08::kHabilitacoesLegendText, r08::kConformeParaLegendText, r08::kAnomaliesLegendText})
-        printedLegends += legendRowsOf(items, name);
+        printedLegends += legendRowsOf(report, name);
     for (int row = 1; row <= dataRows(legends); ++row)
         exportedLegends << text(legends, row, 1);
     EXPECT_EQ(exportedLegends, printedLegends);
@@ -360,13 +302,13 @@ TEST_F(ExportRender, R08WithoutConformeParaLeavesItOutOfSummaryAndLegends)
     ASSERT_EQ(book.sheets.size(), 3);
     EXPECT_FALSE(header(book.sheets[1]).contains("Conforme Para"));
     EXPECT_TRUE(header(book.sheets[0]).contains("Conforme Para")); // the list always prints it
-    const QVector<Item> items = dumpItems(dump);
+    const PrintedReport report = PrintedReport::fromDump(dump);
     QStringList exportedLegends;
     for (int row = 1; row <= dataRows(book.sheets[2]); ++row)
         exportedLegends << text(book.sheets[2], row, 1);
     EXPECT_EQ(exportedLegends,
-              legendRowsOf(items, r08::kHabilitacoesLegendText) + legendRowsOf(items, r08::kAnomaliesLegendText));
-    EXPECT_TRUE(textsOf(items, r08::kConformeParaLegendText).isEmpty());
+              legendRowsOf(report, r08::kHabilitacoesLegendText) + legendRowsOf(report, r08::kAnomaliesLegendText));
+    EXPECT_TRUE(report.strings(r08::kConformeParaLegendText).isEmpty());
 }
 
 TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
@@ -381,7 +323,7 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     EXPECT_EQ(book.sheets[0].name, "pH");
     EXPECT_EQ(book.sheets[1].name, "Totais");
     EXPECT_EQ(book.sheets[2].name, "Motivos");
-    const QVector<Item> items = dumpItems(dump);
+    const PrintedReport report = PrintedReport::fromDump(dump);
 
     const Sheet &ph = book.sheets[0];
     ASSERT_EQ(header(ph),
@@ -389,10 +331,11 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
                            "Motivo Desclassificação", "Início Coleta", "Final Coleta"}));
     using Row = std::tuple<QString, QString, QString, QString, QString>;
     std::vector<Row> printed, exported;
-    for (const Item &seq : items)
-        if (seq.name == r10::kHalfSequenceText)
-            printed.emplace_back(onPage(items, seq.page, r10::kChamberText), sameRow(items, seq, r10::kHalfLotText),
-                                 seq.text, sameRow(items, seq, r10::kSideText), sameRow(items, seq, r10::kPhText));
+    for (const PrintedText &seq : report.texts(r10::kHalfSequenceText))
+        printed.emplace_back(report.firstOnPage(seq.page, r10::kChamberText),
+                             report.sameRow(seq, r10::kHalfLotText, kColumnSplit), seq.text,
+                             report.sameRow(seq, r10::kSideText, kColumnSplit),
+                             report.sameRow(seq, r10::kPhText, kColumnSplit));
     const int n = dataRows(ph);
     ASSERT_GT(n, 20);
     int measured = 0;
@@ -420,7 +363,7 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
         }
     }
     EXPECT_GT(measured, 0);
-    const QStringList printedTimes = textsOf(items, r10::kReadingStartText) + textsOf(items, r10::kReadingEndText);
+    const QStringList printedTimes = report.strings(r10::kReadingStartText) + report.strings(r10::kReadingEndText);
     EXPECT_FALSE(exportedTimes.isEmpty());
     for (const QString &time : exportedTimes)
         EXPECT_TRUE(printedTimes.contains(time)) << time.toStdString();
@@ -432,9 +375,9 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     // Totals per status of each chamber, as its footer printed them: the printed status
     // is cut to its cell, the sheet holds the whole text.
     std::vector<std::pair<int, QString>> printedTotals, exportedTotals;
-    for (const Item &quantity : items)
-        if (quantity.name == r10::kTotalQuantityText)
-            printedTotals.emplace_back(quantity.text.toInt(), sameRow(items, quantity, r10::kTotalDestinationText));
+    for (const PrintedText &quantity : report.texts(r10::kTotalQuantityText))
+        printedTotals.emplace_back(quantity.text.toInt(),
+                                   report.sameRow(quantity, r10::kTotalDestinationText, kColumnSplit));
     const Sheet &totals = book.sheets[1];
     for (int row = 1; row <= dataRows(totals); ++row)
         exportedTotals.emplace_back(text(totals, row, 2).toInt(), text(totals, row, 1));
@@ -451,10 +394,9 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     // Reasons with their counts, then the printed total.
     const Sheet &reasons = book.sheets[2];
     QStringList printedReasons, exportedReasons;
-    for (const Item &code : items)
-        if (code.name == r10::kReasonCodeText)
-            printedReasons << code.text + "|" + sameRow(items, code, r10::kReasonText, false) + "|"
-                    + sameRow(items, code, r10::kReasonQuantityText, false);
+    for (const PrintedText &code : report.texts(r10::kReasonCodeText))
+        printedReasons << code.text + "|" + report.sameRow(code, r10::kReasonText) + "|"
+                + report.sameRow(code, r10::kReasonQuantityText);
     const int reasonRows = dataRows(reasons);
     for (int row = 1; row <= reasonRows; ++row) {
         EXPECT_EQ(at(reasons.rows[row], 0).type, "n") << "reason codes are numbers";
@@ -463,7 +405,7 @@ TEST_F(ExportRender, R10WorkbookHoldsThePrintedPhTotalsAndReasons)
     EXPECT_EQ(exportedReasons, printedReasons);
     if (reasonRows > 0) {
         EXPECT_EQ(reasons.rows.value(reasonRows + 2).value(2).number(),
-                  printedNumber(textsOf(items, r10::kReasonsSumCalc).value(0)));
+                  printedNumber(report.strings(r10::kReasonsSumCalc).value(0)));
     }
 }
 
@@ -495,11 +437,11 @@ TEST_F(ExportRender, FilteredRunsExportExactlyThePrintedHalves)
         const QString dump = dir->filePath("filtered.json"), xlsx = dir->filePath("filtered.xlsx");
         const Result r = render(session(c.report) + c.filters + QStringList{"--dump", dump, "--xlsx", xlsx});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const QVector<Item> items = dumpItems(dump);
+        const PrintedReport report = PrintedReport::fromDump(dump);
         std::vector<std::tuple<QString, QString, QString>> printed, exported;
-        for (const Item &seq : items)
-            if (seq.name == c.seqElement)
-                printed.emplace_back(sameRow(items, seq, c.lotElement), seq.text, sameRow(items, seq, c.bandElement));
+        for (const PrintedText &seq : report.texts(c.seqElement))
+            printed.emplace_back(report.sameRow(seq, c.lotElement, kColumnSplit), seq.text,
+                                 report.sameRow(seq, c.bandElement, kColumnSplit));
         const Workbook book = xlsxtest::readWorkbook(xlsx);
         ASSERT_FALSE(book.sheets.isEmpty());
         const Sheet &halves = book.sheets[0];

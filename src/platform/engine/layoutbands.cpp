@@ -294,7 +294,9 @@ std::optional<LayoutEngine::Private::BandResult> LayoutEngine::Private::startSub
     sr.flow.assign(1, FlowState{});
     sr.flow[0].report = ed.child.get();
     ca.y = mapY(br, sp.vTop);
-    ca.fresh = a.fresh && ca.y <= a.y + eps && !br.subProgress;
+    // At the top of a page's body it starts afresh, unless a sibling already printed
+    // beside it in this first fragment; on a later page the band has nothing above it.
+    ca.fresh = a.fresh && ca.y <= a.y + eps && !(br.firstFragment && br.subProgress);
     const Mark m = mark();
     FlowResult r = runFlow(sr.flow[0], ca);
     if (!r.done && ed.keepTogether && !ca.fresh) {

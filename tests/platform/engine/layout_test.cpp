@@ -846,6 +846,154 @@ TEST(ReportLayout, KeptTogetherSubReportWeighsThePageItWouldMoveToWithItsRepeate
     EXPECT_EQ(textsOf(*doc, "seq", 1), numbers(95, 97));
 }
 
+namespace {
+
+// Under a group header, one main row whose detail band stacks two lists: the second
+// starts 1 mm below where the first ends, and a closing line follows the second.
+const char *stackedLists = R"({
+  "name": "rep", "pipelines": ["main", "first", "second"], "pipeline": "main", %PAGE%,
+  "bands": [
+    {"name": "hdr", "kind": "pageHeader", "height": 10, "elements": []},
+    {"name": "det", "kind": "detail", "height": 16, "stretch": true, "elements": [
+      {"name": "head", "kind": "dbText", "field": "C", "left": 0, "top": 0, "width": 40, "height": 5},
+      {"name": "firstList", "kind": "subreport", "left": 0, "top": 5, "width": 190, "height": 5,
+       "report": {"name": "firstReport", "pipeline": "first", "bands": [
+         {"name": "firstRow", "kind": "detail", "height": 5, "elements": [
+           {"name": "a", "kind": "dbText", "field": "N", "left": 1, "top": 0, "width": 20, "height": 5}]}]}},
+      {"name": "secondList", "kind": "subreport", "left": 0, "top": 11, "width": 190, "height": 5, %KEEP%
+       "shiftRelativeTo": "firstList",
+       "report": {"name": "secondReport", "pipeline": "second", "bands": [
+         {"name": "secondRow", "kind": "detail", "height": 5, "elements": [
+           {"name": "b", "kind": "dbText", "field": "N", "left": 1, "top": 0, "width": 20, "height": 5}]}]}},
+      {"name": "closing", "kind": "label", "caption": "Fim", "left": 0, "top": 16, "width": 40, "height": 4,
+       "shiftRelativeTo": "secondList"}]},
+    {"name": "ftr", "kind": "pageFooter", "height": 10, "elements": []}
+  ],
+  "groups": [
+    {"name": "chamber", "field": "C",
+     "header": {"name": "gh", "height": 5, "elements": [
+       {"name": "cname", "kind": "dbText", "field": "C", "left": 0, "top": 0, "width": 40, "height": 5}]},
+     "footer": {"name": "gf", "height": 0}}
+  ]
+})";
+
+} // namespace
+
+TEST(ReportLayout, SecondSubReportThatDoesNotFitBelowTheFirstGoesOnAloneToTheNextPage)
+{
+    // Body 20..277. Below the 5 mm group header the band starts at 25 (not at the top of
+    // the page) with its 5 mm head; the first list starts at 30 with 5 mm rows, the second
+    // 1 mm below the first's last row. The first list always fits the first page; what of
+    // the second is printed there depends on the room left and on keeping it together.
+    struct Case
+    {
+        const char *name;
+        int firstRows, secondRows;
+        const char *keep;
+        std::vector<QStringList> secondByPage;
+    };
+    const Case cases[] = {
+        // The first list ends at 275: the second would start at 276, no room for a row.
+        {"no room for a row", 49, 3, "", {{}, numbers(1, 3)}},
+        // The same, the second longer than a page: 51 rows of 5 mm fill 20..275.
+        {"no room, then more than a page", 49, 60, "", {{}, numbers(1, 51), numbers(52, 60)}},
+        // The first list ends at 255: 21 mm (four rows) are left, the second needs 50 mm
+        // and fits a page of its own.
+        {"kept together", 45, 10, R"("keepTogether": true,)", {{}, numbers(1, 10)}},
+        // The same room without keeping together: four rows here, the rest on.
+        {"split", 45, 10, "", {numbers(1, 4), numbers(5, 10)}},
+    };
+    // A case that stops early does not stop the others.
+    auto check = [](const Case &c) {
+        SCOPED_TRACE(c.name);
+        QByteArray json = withPage(stackedLists);
+        json.replace("%KEEP%", c.keep);
+        auto rep = load(json);
+        DataSet main = table({"C"}, {{text("Câmara 7")}});
+        DataSet first = numbered("N", c.firstRows), second = numbered("N", c.secondRows);
+        rep->setPipeline("main", &main);
+        rep->setPipeline("first", &first);
+        rep->setPipeline("second", &second);
+        auto doc = layout(*rep, fixedOptions());
+        const int pages = int(c.secondByPage.size());
+        EXPECT_EQ(doc->pageCount(), pages);
+
+        // The band is not moved whole: the group header, the band's head and the first
+        // list stay on the first page, each once.
+        EXPECT_EQ(textsOf(*doc, "cname"), QStringList({"Câmara 7"}));
+        EXPECT_EQ(textsOf(*doc, "head"), QStringList({"Câmara 7"}));
+        EXPECT_EQ(pageOf(*doc, "head", "Câmara 7"), 0);
+        EXPECT_EQ(textsOf(*doc, "a", 0), numbers(1, c.firstRows));
+        EXPECT_EQ(textsOf(*doc, "a").size(), c.firstRows);
+        const Item *head = firstOf(*doc, "head", 0);
+        const Item *firstRow = firstOf(*doc, "a", 0);
+        ASSERT_TRUE(head && firstRow);
+        EXPECT_NEAR(head->y, 25, 1e-4);
+        EXPECT_NEAR(firstRow->y, 30, 1e-4);
+
+        // Every row of the second list once, in order, split as the room allows; on each
+        // later page it starts at the top of the body.
+        EXPECT_EQ(textsOf(*doc, "b"), numbers(1, c.secondRows));
+        for (int p = 0; p < pages; ++p) {
+            EXPECT_EQ(textsOf(*doc, "b", p), c.secondByPage[size_t(p)]) << "page " << p;
+            const Item *top = firstOf(*doc, "b", p);
+            if (p > 0 && top) {
+                EXPECT_NEAR(top->y, 20, 1e-4) << "page " << p;
+            }
+        }
+
+        // The closing line comes right under the second list's last row, on its page.
+        EXPECT_EQ(textsOf(*doc, "closing"), QStringList({"Fim"}));
+        EXPECT_EQ(pageOf(*doc, "closing", "Fim"), pages - 1);
+        const Item *closing = firstOf(*doc, "closing");
+        ASSERT_TRUE(closing);
+        EXPECT_NEAR(closing->y, 20 + c.secondByPage.back().size() * 5, 1e-4);
+    };
+    for (const Case &c : cases)
+        check(c);
+}
+
+TEST(ReportLayout, SecondSubReportWithARowTallerThanAPageStillEnds)
+{
+    // A row of the second list is 270 mm tall, the body 257 mm: moved on below the first
+    // list, each row prints at the top of a page of its own instead of moving on page
+    // after page, kept together or not.
+    auto check = [](const char *keep) {
+        SCOPED_TRACE(*keep ? "kept together" : "loose");
+        QByteArray json = withPage(stackedLists);
+        json.replace("%KEEP%", keep);
+        const QByteArray row = R"({"name": "secondRow", "kind": "detail", "height": )";
+        ASSERT_TRUE(json.contains(row + "5,"));
+        json.replace(row + "5,", row + "270,");
+        auto rep = load(json);
+        DataSet main = table({"C"}, {{text("Câmara 7")}});
+        DataSet first = numbered("N", 2), second = numbered("N", 2);
+        rep->setPipeline("main", &main);
+        rep->setPipeline("first", &first);
+        rep->setPipeline("second", &second);
+        // Page by page: a layout that never ends fails here instead of hanging.
+        LayoutSession session(*rep, fixedOptions());
+        for (int n = 0; n < 10 && !session.atEnd(); ++n)
+            session.nextPage();
+        ASSERT_TRUE(session.atEnd());
+        const auto doc = session.document();
+
+        EXPECT_EQ(textsOf(*doc, "head"), QStringList({"Câmara 7"}));
+        EXPECT_EQ(textsOf(*doc, "a"), numbers(1, 2));
+        EXPECT_EQ(textsOf(*doc, "a", 0), numbers(1, 2));
+        EXPECT_EQ(textsOf(*doc, "b"), numbers(1, 2));
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_EQ(pageOf(*doc, "b", QString::number(i)), i);
+            const Item *top = firstOf(*doc, "b", i);
+            ASSERT_TRUE(top);
+            EXPECT_NEAR(top->y, 20, 1e-4);
+        }
+        EXPECT_EQ(textsOf(*doc, "closing"), QStringList({"Fim"}));
+    };
+    for (const char *keep : {"", R"("keepTogether": true,)"})
+        check(keep);
+}
+
 TEST(ReportLayout, GroupKeptTogetherStartsInTheNextColumnWhenItDoesNotFit)
 {
     auto rep = load(R"({

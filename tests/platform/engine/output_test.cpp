@@ -1,4 +1,5 @@
 #include "filesizelimit.h"
+#include "printedreport.h"
 #include "runprogram.h"
 #include "reporttestutil.h"
 #include "tools.h"
@@ -199,6 +200,76 @@ TEST(ReportOutput, PageDumpListsItemsWithTheirGeometryFontAndColours)
     EXPECT_EQ(band.value("y").toDouble(), 18.0);
     EXPECT_EQ(band.value("w").toDouble(), 277.0);
     EXPECT_EQ(dump.value("outline").toArray().at(0).toObject().value("title").toString(), "Página 1");
+}
+
+// Tests compare a tool's outputs with its page dump through the reader they use on a
+// laid-out document: read back, the dump must give the same texts and shapes.
+TEST(ReportOutput, PageDumpReadsBackAsTheTextsAndShapesOfTheDocument)
+{
+    DataSet data = rowsOf(60);
+    auto rep = listReport(data);
+    const std::shared_ptr<const Document> doc = layout(*rep, fixedOptions());
+    // Body: 210 - 20 (margins) - 12 (header) - 8 (footer) = 170 mm, 21 rows of 8 mm a page.
+    const int rowsPerPage = 21;
+    ASSERT_EQ(doc->pageCount(), 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dump.json");
+    writeFileAtomically(path, PageDump::toJson(*doc));
+    const voran::test::PrintedReport printed(doc), dumped = voran::test::PrintedReport::fromDump(path);
+
+    ASSERT_EQ(dumped.pageCount(), 3);
+    const std::vector<voran::test::PrintedText> expected = printed.texts(), texts = dumped.texts();
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(expected[i].text.toStdString());
+        EXPECT_EQ(texts[i].page, expected[i].page);
+        EXPECT_EQ(texts[i].element, expected[i].element);
+        EXPECT_EQ(texts[i].text, expected[i].text);
+        EXPECT_NEAR(texts[i].x, expected[i].x, 0.005); // the dump keeps hundredths of a mm
+        EXPECT_NEAR(texts[i].y, expected[i].y, 0.005);
+        EXPECT_NEAR(texts[i].w, expected[i].w, 0.005);
+        EXPECT_NEAR(texts[i].h, expected[i].h, 0.005);
+        EXPECT_EQ(texts[i].color, expected[i].color);
+    }
+    const std::vector<voran::test::PrintedRect> bands = dumped.rects("band");
+    ASSERT_EQ(bands.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(bands[size_t(p)].page, p);
+        EXPECT_EQ(bands[size_t(p)].fill, qRgb(255, 0, 0));
+    }
+
+    // The look-ups: a page's first row, the pH on each row's line (not across a column
+    // boundary between them), nothing on a page not printed.
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(dumped.firstOnPage(p, "name"), QStringLiteral("Meia carcaça nº %1").arg(p * rowsPerPage + 1));
+    const std::vector<voran::test::PrintedText> names = dumped.texts("name");
+    ASSERT_EQ(names.size(), 60u);
+    for (int i = 1; i <= 60; ++i) {
+        const voran::test::PrintedText &name = names[size_t(i - 1)];
+        EXPECT_EQ(dumped.sameRow(name, "ph"), QString::number(5.5 + i / 100.0, 'f', 2).replace('.', ','));
+        EXPECT_EQ(dumped.sameRow(name, "ph", 100), QString()); // pH prints at 140, the name at 10
+    }
+    EXPECT_THROW(dumped.textsOnPage(3), std::out_of_range);
+    EXPECT_THROW(dumped.document(), std::logic_error);
+
+    // A file that is not a page dump fails, naming it.
+    struct Bad
+    {
+        const char *name;
+        QByteArray content; // empty: the file is missing
+    };
+    for (const Bad &bad : {Bad{"missing.json", {}}, Bad{"cut.json", PageDump::toJson(*doc).left(500)},
+                           Bad{"other.json", R"({"sheets": []})"}}) {
+        const QString file = dir.filePath(bad.name);
+        if (!bad.content.isEmpty())
+            writeFileAtomically(file, bad.content);
+        try {
+            voran::test::PrintedReport::fromDump(file);
+            ADD_FAILURE() << bad.name << " was read";
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(file + ": ")) << e.what();
+        }
+    }
 }
 
 // ---- Files written whole or not at all ----
