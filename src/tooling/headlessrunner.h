@@ -13,7 +13,7 @@ namespace voran::engine {
 class Document;
 }
 
-// Running a registered report window without a screen, exactly as a user would:
+// Running a report window the tools know without a screen, exactly as a user would:
 // voran-render and voran-bench-report use it for R08 and R10 alike.
 namespace voran::tooling {
 
