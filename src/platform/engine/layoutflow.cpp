@@ -99,12 +99,13 @@ LayoutEngine::Private::Area LayoutEngine::Private::columnArea(const FlowState &s
     // A new page starts with the column header and the reprinted group headers.
     ca.freshHeight =
         a.freshHeight - g.colFooterH - (s.report->d_func()->columnHeader ? s.colHeaderH : 0) - reprintedHeadersHeight(s);
+    // A full-width band above (a title) is body on this page as much as a band of the column.
     if (g.across) {
         ca.y = s.lineTop;
-        ca.fresh = a.fresh && !s.acrossBody;
+        ca.fresh = a.fresh && !s.bodyOnPage && !s.acrossBody;
     } else {
         ca.y = s.colY[size_t(s.col)];
-        ca.fresh = a.fresh && !s.colBody[size_t(s.col)];
+        ca.fresh = a.fresh && !s.bodyOnPage && !s.colBody[size_t(s.col)];
     }
     return ca;
 }

@@ -1343,3 +1343,52 @@ TEST(Layout, GroupFooterTakesTheGroupsLastRowAlongRatherThanStandAlone)
         EXPECT_EQ(lastRowOnOwnColumnTop, c.moves);
     }
 }
+
+// Below a title band a detail band is no longer at the top of the page: one that does not
+// fit the room left goes to the next page instead of printing past the bottom margin.
+TEST(ReportLayout, DetailBandBelowATitleGoesToTheNextPageWhenItDoesNotFit)
+{
+    // A4 with 10 mm margins: body 10..287 mm. Rows are 100 mm, their text at 90 mm.
+    // Across then down, two columns of 90 mm: rows 1 and 2 share a line.
+    struct Case
+    {
+        int titleHeight;
+        bool across;
+        QList<int> rowPages; // the page of rows 1, 2, 3
+    };
+    const Case cases[] = {
+        {200, false, {1, 1, 2}}, // 200 + 100 > 277: row 1 starts page 2
+        {150, false, {0, 1, 1}}, // 150 + 100 fits; 250 + 100 does not
+        {10, false, {0, 0, 1}},  // 10 + 200 fits; 210 + 100 does not
+        {200, true, {1, 1, 1}},  // the first line starts page 2, the second fits under it
+        {150, true, {0, 0, 1}},  // the first line fits under the title, the second does not
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("title %1%2").arg(c.titleHeight).arg(c.across ? ", across" : "").toStdString());
+        QByteArray page = page10();
+        if (c.across)
+            page.replace("}}", R"(}, "columns": {"count": 2, "width": 90, "order": "acrossThenDown"}})");
+        QByteArray json = QByteArray(R"({
+          "name": "rep", "pipelines": ["main"], "pipeline": "main", %PAGE%,
+          "bands": [
+            {"name": "ttl", "kind": "title", "height": %TITLE%, "elements": [
+              {"name": "cap", "kind": "label", "caption": "Mapa", "left": 0, "top": 0, "width": 60, "height": 5}]},
+            {"name": "det", "kind": "detail", "height": 100, "elements": [
+              {"name": "val", "kind": "dbText", "field": "V", "left": 0, "top": 90, "width": 30, "height": 5}]}
+          ]
+        })")
+                              .replace("%PAGE%", page);
+        json.replace("%TITLE%", QByteArray::number(c.titleHeight));
+        auto rep = load(json);
+        DataSet data = numbered("V", 3);
+        rep->setPipeline("main", &data);
+        const auto doc = layout(*rep, fixedOptions());
+
+        EXPECT_EQ(textsOf(*doc, "val"), numbers(1, 3));
+        EXPECT_EQ(textsOf(*doc, "cap"), QStringList({"Mapa"}));
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(pageOf(*doc, "val", QString::number(row)), c.rowPages[row - 1]) << "row " << row;
+        for (const Placed &p : itemsOf(*doc, "val"))
+            EXPECT_LE(p.item->y + p.item->h, 287 + 1e-6) << "row " << p.item->text.toStdString() << " past the margin";
+    }
+}
