@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
+#include <utility>
+
 namespace voran::tooling {
 
 StatementLog::StatementLog(db::Connection &connection)
@@ -25,7 +27,7 @@ std::vector<LoggedStatement> StatementLog::stop()
         m_connection.setStatementTrace({});
         m_running = false;
     }
-    return std::move(m_statements);
+    return std::exchange(m_statements, {}); // a second stop gives nothing
 }
 
 } // namespace voran::tooling
