@@ -4,7 +4,8 @@
 // a date TO_DATE returns must be a real date, and what TO_DATE or TO_NUMBER read, written back
 // with the same model, must read again to the same date or number (save a TM or EEEE model,
 // which reads any number but writes only the digits it shows, a short or repeated year that
-// reads back in another century, and an FM date model, whose numbers may run together).
+// reads back in another century, an hour named twice, whose last code read wins, and an FM
+// date model, whose numbers may run together).
 
 #include "platform/oradialect/corefunctions.h"
 #include "platform/oradialect/dateformat_p.h"
@@ -221,6 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 || (count('Y') == 0 && count('R') == 4 && upperModel.find("RRRR") != std::string::npos);
             const bool shortYear = !fourDigitYearOnly;
             const bool otherYear = reread.ok && reread.text.compare(0, 4, date.text, 0, 4) != 0;
+            // so also the hour: HH24 then HH reads 17 from a text that ends after the first,
+            // but what it writes ("17" then "05") reads back as 5 o'clock
+            size_t hourCodes = 0;
+            for (size_t at = upperModel.find("HH"); at != std::string::npos; at = upperModel.find("HH", at + 2))
+                ++hourCodes;
+            if (hourCodes > 1)
+                return 0;
             if (reread.ok && reread.text != date.text && !(shortYear && otherYear))
                 fail("TO_DATE(TO_CHAR(TO_DATE(t, m), m), m) differs from TO_DATE(t, m)", in, date.text, reread.text);
         }
